@@ -1,0 +1,197 @@
+#pragma once
+// The simulated desktop: running applications with element trees, served through the
+// accessibility interface. A test owns one instance; while it lives it is the installed
+// accessibility service. It records every request it is asked (counts always, a log of
+// requests with their element and name while recording is on), serves scripted failures,
+// and counts the element handles that are alive.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Accessibility.h"
+
+namespace platform::sim {
+
+enum class Request : std::uint8_t {
+  CopyAttributeValue,
+  CopyAttributeNames,
+  CopyActionNames,
+  CopyActionDescription,
+  CopyMultipleAttributeValues,
+  CopyElementAtPosition,
+  GetAttributeValueCount,
+  IsAttributeSettable,
+  GetPid,
+  SetAttributeValue,
+  PerformAction,
+  SetMessagingTimeout,
+  CreateApplication,
+  CreateSystemWide,
+  ObserverCreate,
+  ObserverAddNotification,
+  ObserverRemoveNotification,
+  kCount,
+};
+
+const char* nameOfRequest(Request request);
+
+struct AppInfo {
+  std::string bundleIdentifier;
+  std::string name;
+  std::string bundlePath;
+};
+
+struct Application {
+  pid_t pid = -1;
+  AppInfo info;
+  bool running = false;
+};
+
+// One request as the log keeps it: the element by its serial number (0 for none).
+struct RecordedRequest {
+  Request request;
+  std::uint64_t element;
+  std::string name;
+};
+
+struct PerformedAction {
+  std::uint64_t element;
+  std::string action;
+};
+
+struct AttributeSet {
+  std::uint64_t element;
+  std::string attribute;
+  Ref<Object> value;
+};
+
+struct Node;
+struct DesktopShared;
+
+class Desktop : public AccessibilityService {
+ public:
+  Desktop();
+  ~Desktop() override;
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  // --- applications and trees ---
+  // Starts an application whose element tree is `tree` (its first line is the application
+  // element). Returns its new process identifier, or -1 when the tree text is malformed
+  // (see lastError()).
+  pid_t launch(const AppInfo& info, std::string_view tree);
+  // Ends the application: its elements are destroyed and its requests fail from then on.
+  void quit(pid_t pid);
+  const Application* application(pid_t pid) const;
+  // Running applications in launch order.
+  std::vector<const Application*> runningApplications() const;
+
+  // The live element with that #id in the application's tree, or null.
+  Ref<Element> element(pid_t pid, std::string_view id);
+  // Adds the elements of `tree` as the last children of `parent`; returns the first added.
+  Ref<Element> addChildren(Element* parent, std::string_view tree);
+  // Adds one child with role `role` only: fast enough for very large trees.
+  Ref<Element> addChild(Element* parent, std::string_view role);
+  // Sets or replaces an attribute; an explicit "AXParent" or "AXChildren" overrides the tree's.
+  void setAttribute(Element* element, std::string_view name, Ref<Object> value, bool settable = false,
+                    bool listed = true);
+  void removeAttribute(Element* element, std::string_view name);
+  // Destroys the element and its subtree: every later request on them fails.
+  void destroy(Element* element);
+  // The serial number that identifies an element's node in logs (0 for a foreign handle).
+  std::uint64_t serialOf(const Element* element) const;
+  const std::string& lastError() const { return lastError_; }
+
+  // --- the switch for access for assistive devices ---
+  void setAPIEnabled(bool enabled) { apiEnabled_ = enabled; }
+
+  // --- scripted failures ---
+  // Makes `request` fail with `code` for `element` (null: any element) and `name` (the
+  // attribute, action or notification; empty: any).
+  void failRequest(Request request, Element* element = nullptr, std::string_view name = {},
+                   AXError code = kAXErrorCannotComplete);
+  void clearFailures() { failures_.clear(); }
+
+  // --- accounting ---
+  std::size_t requestCount(Request request) const { return counts_[static_cast<std::size_t>(request)]; }
+  std::size_t requestCount(Request request, std::string_view name) const;
+  std::size_t requestCount(Request request, const Element* element) const;
+  std::size_t totalRequests() const;
+  void resetRequests();
+  // The per-request log costs memory on very large runs; counts are kept either way.
+  void setRecording(bool recording) { recording_ = recording; }
+  const std::vector<RecordedRequest>& requestLog() const { return log_; }
+  // Element handles alive now.
+  std::size_t liveHandles() const;
+  const std::vector<PerformedAction>& performedActions() const { return performed_; }
+  const std::vector<AttributeSet>& attributeSets() const { return sets_; }
+  // The messaging timeout last set on the element, or 0.
+  float messagingTimeout(const Element* element) const;
+
+  // --- AccessibilityService ---
+  bool apiEnabled() override { return apiEnabled_; }
+  Ref<Element> createApplication(pid_t pid) override;
+  Ref<Element> createSystemWide() override;
+  AXError copyAttributeValue(Element* element, const String* attribute, Object** out) override;
+  AXError copyAttributeNames(Element* element, Array** out) override;
+  AXError copyActionNames(Element* element, Array** out) override;
+  AXError copyActionDescription(Element* element, const String* action, String** out) override;
+  AXError copyMultipleAttributeValues(Element* element, const Array* attributes, std::uint32_t options,
+                                      Array** out) override;
+  AXError copyElementAtPosition(Element* element, float x, float y, Element** out) override;
+  AXError getAttributeValueCount(Element* element, const String* attribute, std::int64_t* count) override;
+  AXError isAttributeSettable(Element* element, const String* attribute, bool* settable) override;
+  AXError getPid(Element* element, pid_t* pid) override;
+  AXError setAttributeValue(Element* element, const String* attribute, const Object* value) override;
+  AXError performAction(Element* element, const String* action) override;
+  AXError setMessagingTimeout(Element* element, float seconds) override;
+  AXError observerCreate(pid_t pid, AXObserverCallback callback, Observer** out) override;
+  AXError observerAddNotification(Observer* observer, Element* element, const String* notification,
+                                  void* refcon) override;
+  AXError observerRemoveNotification(Observer* observer, Element* element, const String* notification) override;
+  RunLoopSource* observerGetRunLoopSource(Observer* observer) override;
+
+ private:
+  struct Failure {
+    Request request;
+    std::shared_ptr<Node> node;
+    std::string name;
+    AXError code;
+  };
+
+  std::shared_ptr<Node> newNode(pid_t pid, Node* parent, std::string role);
+  Ref<Element> handleFor(const std::shared_ptr<Node>& node);
+  std::shared_ptr<Node> nodeOf(const Element* element) const;
+  // Counts and logs the request, then gives the code it must fail with (0 to go on):
+  // a scripted failure, the switch being off, or an element that is foreign or gone.
+  AXError begin(Request request, const Element* element, std::string_view name, Node** node);
+  // The value of an attribute as the element answers it, listed or not; null when it has none.
+  Ref<Object> valueOf(Node& node, std::string_view attribute);
+  std::vector<std::string> listedNames(const Node& node) const;
+  Ref<Element> buildTree(pid_t pid, Node* parent, std::string_view tree);
+  void destroyNode(Node& node);
+
+  std::shared_ptr<DesktopShared> shared_;
+  bool apiEnabled_ = true;
+  bool recording_ = true;
+  pid_t nextPid_ = 100;
+  std::uint64_t nextSerial_ = 1;
+  std::string lastError_;
+  std::vector<Application> applications_;
+  std::unordered_map<pid_t, std::shared_ptr<Node>> roots_;
+  std::unordered_map<const Node*, std::shared_ptr<Node>> nodes_;  // every live node, owned
+  std::shared_ptr<Node> systemWide_;
+  std::vector<Failure> failures_;
+  std::size_t counts_[static_cast<std::size_t>(Request::kCount)] = {};
+  std::vector<RecordedRequest> log_;
+  std::vector<PerformedAction> performed_;
+  std::vector<AttributeSet> sets_;
+  std::unordered_map<std::uint64_t, float> timeouts_;
+  Installed<AccessibilityService> installation_;
+};
+
+}  // namespace platform::sim
