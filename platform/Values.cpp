@@ -56,7 +56,8 @@ Ref<Number> Number::floating(double value) {
 
 Number* Number::boolean(bool value) {
   static Number no(Kind::Boolean, 0, 0.0), yes(Kind::Boolean, 1, 1.0);
-  return Object::immortal(value ? &yes : &no);
+  static Number* const constants[2] = {Object::immortal(&no), Object::immortal(&yes)};
+  return constants[value ? 1 : 0];
 }
 
 std::int64_t Number::longValue() const {

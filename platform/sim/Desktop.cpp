@@ -57,7 +57,9 @@ std::uint64_t nextIdentity = 1;
 }
 
 Desktop::Desktop()
-    : shared_(std::make_shared<DesktopShared>(DesktopShared{nextIdentity++, 0})), installation_(*this) {}
+    : shared_(std::make_shared<DesktopShared>(DesktopShared{nextIdentity++, 0, {}})),
+      installation_(*this),
+      notificationInstallation_(*this) {}
 
 Desktop::~Desktop() {
   // Handles that outlive the desktop keep their own node; break the tree's links first.
@@ -136,7 +138,14 @@ Ref<Element> Desktop::buildTree(pid_t pid, Node* parent, std::string_view tree) 
       built[i]->attribute(attribute.name)->element = *target;
     }
   }
+  for (const auto& node : built) announceIfWindow(*node);
   return handleFor(built.front());
+}
+
+void Desktop::announceIfWindow(const Node& node) {
+  Node* application = node.parent;
+  if (application && !application->parent && node.role() == "AXWindow")
+    emit(nodes_.at(application), "AXWindowCreated", nodes_.at(&node));
 }
 
 pid_t Desktop::launch(const AppInfo& info, std::string_view tree) {
@@ -146,6 +155,12 @@ pid_t Desktop::launch(const AppInfo& info, std::string_view tree) {
   ++nextPid_;
   roots_[pid] = nodeOf(root.get());
   applications_.push_back(Application{pid, info, true});
+  Ref<Dictionary> userInfo = Dictionary::create(4);
+  userInfo->set("NSApplicationBundleIdentifier", String::create(info.bundleIdentifier));
+  userInfo->set("NSApplicationProcessIdentifier", Number::integer(pid));
+  userInfo->set("NSApplicationName", String::create(info.name));
+  userInfo->set("NSApplicationPath", String::create(info.bundlePath));
+  postWorkspaceNotification(NSWorkspaceDidLaunchApplicationNotification, std::move(userInfo));
   return pid;
 }
 
@@ -193,7 +208,9 @@ Ref<Element> Desktop::addChildren(Element* parent, std::string_view tree) {
 Ref<Element> Desktop::addChild(Element* parent, std::string_view role) {
   auto node = nodeOf(parent);
   if (!node || node->destroyed) return nullptr;
-  return handleFor(newNode(node->pid, node.get(), std::string(role)));
+  std::shared_ptr<Node> child = newNode(node->pid, node.get(), std::string(role));
+  announceIfWindow(*child);
+  return handleFor(child);
 }
 
 void Desktop::setAttribute(Element* element, std::string_view name, Ref<Object> value, bool settable, bool listed) {
@@ -208,6 +225,7 @@ void Desktop::setAttribute(Element* element, std::string_view name, Ref<Object> 
   } else {
     target.value = std::move(value);
   }
+  if (name == "AXValue") emit(node, "AXValueChanged", node);
 }
 
 void Desktop::removeAttribute(Element* element, std::string_view name) {
@@ -226,7 +244,9 @@ void Desktop::destroyNode(Node& top) {
   while (!pending.empty()) {
     Node* node = pending.back();
     pending.pop_back();
-    pending.insert(pending.end(), node->children.begin(), node->children.end());
+    pending.insert(pending.end(), node->children.rbegin(), node->children.rend());
+    if (auto record = nodes_.find(node); record != nodes_.end())
+      emit(record->second, "AXUIElementDestroyed", record->second);
     node->destroyed = true;
     node->parent = nullptr;
     node->children.clear();
@@ -269,15 +289,20 @@ void Desktop::resetRequests() {
   log_.clear();
 }
 
+AXError Desktop::scriptedFailure(Request request, const Node* node, std::string_view name) const {
+  for (const Failure& failure : failures_) {
+    if (failure.request == request && (!failure.node || failure.node.get() == node) &&
+        (failure.name.empty() || failure.name == name))
+      return failure.code;
+  }
+  return kAXErrorSuccess;
+}
+
 AXError Desktop::begin(Request request, const Element* element, std::string_view name, Node** out) {
   ++counts_[static_cast<std::size_t>(request)];
   std::shared_ptr<Node> node = element ? nodeOf(element) : nullptr;
   if (recording_) log_.push_back(RecordedRequest{request, node ? node->serial : 0, std::string(name)});
-  for (const Failure& failure : failures_) {
-    if (failure.request == request && (!failure.node || failure.node == node) &&
-        (failure.name.empty() || failure.name == name))
-      return failure.code;
-  }
+  if (AXError scripted = scriptedFailure(request, node.get(), name)) return scripted;
   if (!apiEnabled_) return kAXErrorAPIDisabled;
   if (!element) return kAXErrorSuccess;
   if (!node) return kAXErrorIllegalArgument;
@@ -376,9 +401,13 @@ AXError Desktop::copyMultipleAttributeValues(Element* element, const Array* attr
   values.reserve(attributes->count());
   for (const Ref<Object>& item : attributes->items()) {
     const String* name = as<String>(item.get());
-    Ref<Object> value = name ? valueOf(*node, name->text()) : nullptr;
+    // A failure scripted for one attribute of this request fails only that attribute's entry.
+    AXError scripted = name ? scriptedFailure(Request::CopyMultipleAttributeValues, node, name->text()) : 0;
+    Ref<Object> value = name && !scripted ? valueOf(*node, name->text()) : nullptr;
     if (!value) {
-      AXError error = name && node->attribute(name->text()) ? kAXErrorNoValue : kAXErrorAttributeUnsupported;
+      AXError error = scripted                                ? scripted
+                      : name && node->attribute(name->text()) ? kAXErrorNoValue
+                                                              : kAXErrorAttributeUnsupported;
       if (options & kAXCopyMultipleAttributeOptionStopOnError) return error;
       value = AXValueCreate(error);
     }
@@ -429,6 +458,7 @@ AXError Desktop::setAttributeValue(Element* element, const String* attribute, co
   if (!target || !target->settable) return kAXErrorAttributeUnsupported;
   target->value = Ref<Object>::retain(const_cast<Object*>(value));
   sets_.push_back(AttributeSet{node->serial, attribute->text(), target->value});
+  if (attribute->text() == "AXValue") emit(nodes_.at(node), "AXValueChanged", nodes_.at(node));
   return kAXErrorSuccess;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The simulated desktop: running applications with element trees, served through the
-// accessibility interface. A test owns one instance; while it lives it is the installed
-// accessibility service. It records every request it is asked (counts always, a log of
+// accessibility interface, with observers that deliver notifications on its main run loop,
+// its clock, and the workspace's launch notifications. A test owns one instance; while it
+// lives it is the installed accessibility service, run loop, clock and notification centre. It records every request it is asked (counts always, a log of
 // requests with their element and name while recording is on), serves scripted failures,
 // and counts the element handles that are alive.
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "platform/Accessibility.h"
+#include "platform/WorkspaceNotifications.h"
+#include "platform/sim/SimRunLoop.h"
 
 namespace platform::sim {
 
@@ -72,7 +75,7 @@ struct AttributeSet {
 struct Node;
 struct DesktopShared;
 
-class Desktop : public AccessibilityService {
+class Desktop : public AccessibilityService, public WorkspaceNotificationService {
  public:
   Desktop();
   ~Desktop() override;
@@ -106,12 +109,19 @@ class Desktop : public AccessibilityService {
   std::uint64_t serialOf(const Element* element) const;
   const std::string& lastError() const { return lastError_; }
 
+  // --- time and events ---
+  SimClock& clock() { return clock_; }
+  SimRunLoop& runLoop() { return runLoop_; }
+  // Observers subscribed now, over all observers.
+  std::size_t subscriptionCount() const;
+
   // --- the switch for access for assistive devices ---
   void setAPIEnabled(bool enabled) { apiEnabled_ = enabled; }
 
   // --- scripted failures ---
   // Makes `request` fail with `code` for `element` (null: any element) and `name` (the
-  // attribute, action or notification; empty: any).
+  // attribute, action or notification; empty: any). For a multiple-attribute request a
+  // named failure fails only that attribute's entry, which then holds an error value.
   void failRequest(Request request, Element* element = nullptr, std::string_view name = {},
                    AXError code = kAXErrorCannotComplete);
   void clearFailures() { failures_.clear(); }
@@ -155,6 +165,10 @@ class Desktop : public AccessibilityService {
   AXError observerRemoveNotification(Observer* observer, Element* element, const String* notification) override;
   RunLoopSource* observerGetRunLoopSource(Observer* observer) override;
 
+  // --- WorkspaceNotificationService ---
+  std::uint64_t addObserver(const String* name, WorkspaceNotificationHandler handler) override;
+  void removeObserver(std::uint64_t token) override;
+
  private:
   struct Failure {
     Request request;
@@ -168,14 +182,23 @@ class Desktop : public AccessibilityService {
   std::shared_ptr<Node> nodeOf(const Element* element) const;
   // Counts and logs the request, then gives the code it must fail with (0 to go on):
   // a scripted failure, the switch being off, or an element that is foreign or gone.
+  AXError scriptedFailure(Request request, const Node* node, std::string_view name) const;
   AXError begin(Request request, const Element* element, std::string_view name, Node** node);
   // The value of an attribute as the element answers it, listed or not; null when it has none.
   Ref<Object> valueOf(Node& node, std::string_view attribute);
   std::vector<std::string> listedNames(const Node& node) const;
   Ref<Element> buildTree(pid_t pid, Node* parent, std::string_view tree);
   void destroyNode(Node& node);
+  // Queues `notification` about `subject` for every subscription to it on `target`.
+  void emit(const std::shared_ptr<Node>& target, std::string_view notification, const std::shared_ptr<Node>& subject);
+  void announceIfWindow(const Node& node);
+  void postWorkspaceNotification(const char* name, Ref<Dictionary> userInfo);
 
+  SimClock clock_;
+  SimRunLoop runLoop_{clock_};
   std::shared_ptr<DesktopShared> shared_;
+  std::vector<std::pair<std::uint64_t, std::pair<std::string, WorkspaceNotificationHandler>>> workspaceObservers_;
+  std::uint64_t nextToken_ = 1;
   bool apiEnabled_ = true;
   bool recording_ = true;
   pid_t nextPid_ = 100;
@@ -192,6 +215,9 @@ class Desktop : public AccessibilityService {
   std::vector<AttributeSet> sets_;
   std::unordered_map<std::uint64_t, float> timeouts_;
   Installed<AccessibilityService> installation_;
+  Installed<ClockService> clockInstallation_{clock_};
+  Installed<RunLoopService> runLoopInstallation_{runLoop_};
+  Installed<WorkspaceNotificationService> notificationInstallation_;
 };
 
 }  // namespace platform::sim

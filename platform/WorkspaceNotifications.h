@@ -1,0 +1,30 @@
+#pragma once
+// The shared workspace's notification centre: application launches, delivered on the main
+// run loop with a user-information dictionary.
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/Service.h"
+#include "platform/Values.h"
+
+namespace platform {
+
+inline constexpr const char* NSWorkspaceDidLaunchApplicationNotification = "NSWorkspaceDidLaunchApplicationNotification";
+
+// Called on the main run loop with the notification's user information (borrowed).
+using WorkspaceNotificationHandler = std::function<void(const Dictionary* userInfo)>;
+
+class WorkspaceNotificationService {
+ public:
+  virtual ~WorkspaceNotificationService() = default;
+  // Subscribes to `name` from any sender; the token removes the subscription.
+  virtual std::uint64_t addObserver(const String* name, WorkspaceNotificationHandler handler) = 0;
+  virtual void removeObserver(std::uint64_t token) = 0;
+};
+
+// 0 when no notification centre is installed.
+std::uint64_t workspaceAddObserver(const String* name, WorkspaceNotificationHandler handler);
+void workspaceRemoveObserver(std::uint64_t token);
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#include "platform/sim/SimRunLoop.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/ReleaseScope.h"
+
+namespace platform::sim {
+
+void SimRunLoop::addSource(RunLoopSource* source, const String*) {
+  std::lock_guard lock(mutex_);
+  sources_.insert(source);
+}
+
+void SimRunLoop::removeSource(RunLoopSource* source, const String*) {
+  std::lock_guard lock(mutex_);
+  sources_.erase(source);
+}
+
+bool SimRunLoop::hasSource(const RunLoopSource* source) const {
+  std::lock_guard lock(mutex_);
+  return sources_.count(source) > 0;
+}
+
+void SimRunLoop::perform(std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
+  }
+  wake_.notify_one();
+}
+
+void SimRunLoop::after(double seconds, std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    timers_.emplace(clock_.now() + seconds, std::move(work));
+  }
+  wake_.notify_one();
+}
+
+std::size_t SimRunLoop::pending() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+bool SimRunLoop::takeNext(std::function<void()>& work) {
+  std::lock_guard lock(mutex_);
+  if (queue_.empty()) return false;
+  work = std::move(queue_.front());
+  queue_.pop_front();
+  return true;
+}
+
+void SimRunLoop::handle(std::function<void()>& work) {
+  ReleaseScope scope;  // borrowed results live until the end of this event's handling
+  work();
+}
+
+std::size_t SimRunLoop::runUntilIdle() {
+  std::size_t handled = 0;
+  for (std::function<void()> work; takeNext(work); ++handled) handle(work);
+  return handled;
+}
+
+void SimRunLoop::advance(double seconds) {
+  const double end = clock_.now() + seconds;
+  for (;;) {
+    runUntilIdle();
+    std::function<void()> work;
+    {
+      std::lock_guard lock(mutex_);
+      if (timers_.empty() || timers_.begin()->first > end) break;
+      clock_.set(std::max(clock_.now(), timers_.begin()->first));
+      work = std::move(timers_.begin()->second);
+      timers_.erase(timers_.begin());
+    }
+    handle(work);
+  }
+  clock_.set(std::max(clock_.now(), end));
+}
+
+void SimRunLoop::setRealTime(bool realTime, double speed) {
+  std::lock_guard lock(mutex_);
+  realTime_ = realTime;
+  speed_ = speed > 0 ? speed : 1.0;
+}
+
+void SimRunLoop::run() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = false;
+  }
+  for (;;) {
+    runUntilIdle();
+    std::function<void()> work;
+    {
+      std::unique_lock lock(mutex_);
+      if (stopped_) return;
+      if (!queue_.empty()) continue;
+      if (timers_.empty()) {
+        wake_.wait(lock, [&] { return stopped_ || !queue_.empty() || !timers_.empty(); });
+        continue;
+      }
+      double due = timers_.begin()->first;
+      if (realTime_ && due > clock_.now()) {
+        auto wait = std::chrono::duration<double>((due - clock_.now()) / speed_);
+        double from = clock_.now();
+        auto start = std::chrono::steady_clock::now();
+        bool woken = wake_.wait_for(lock, wait, [&] { return stopped_ || !queue_.empty(); });
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        clock_.set(std::min(due, from + elapsed * speed_));
+        if (woken) continue;
+      }
+      clock_.set(std::max(clock_.now(), due));
+      work = std::move(timers_.begin()->second);
+      timers_.erase(timers_.begin());
+    }
+    handle(work);
+  }
+}
+
+void SimRunLoop::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  wake_.notify_one();
+}
+
+}  // namespace platform::sim

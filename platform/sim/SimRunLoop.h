@@ -1,0 +1,66 @@
+#pragma once
+// The simulated main run loop and clock. Work is handled one item at a time, each inside
+// its own release scope. Timers fire at clock times: in simulated time the clock jumps to
+// the next timer as soon as nothing else is pending; in real time the loop sleeps until
+// the timer's wall-clock moment. With nothing pending and no timer the loop blocks.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/Clock.h"
+#include "platform/RunLoop.h"
+
+namespace platform::sim {
+
+class SimClock final : public ClockService {
+ public:
+  double now() override { return now_; }
+  void set(double seconds) { now_ = seconds; }
+  void advance(double seconds) { now_ += seconds; }
+
+ private:
+  double now_ = 0.0;
+};
+
+class SimRunLoop final : public RunLoopService {
+ public:
+  explicit SimRunLoop(SimClock& clock) : clock_(clock) {}
+
+  void addSource(RunLoopSource* source, const String* mode) override;
+  void removeSource(RunLoopSource* source, const String* mode) override;
+  bool hasSource(const RunLoopSource* source) const;
+  void perform(std::function<void()> work) override;
+  void run() override;
+  void stop() override;
+
+  // Runs `work` when the clock reaches now + `seconds`.
+  void after(double seconds, std::function<void()> work);
+  // Handles everything pending, without moving the clock; returns how many items ran.
+  std::size_t runUntilIdle();
+  // Moves the clock forward by `seconds`, firing the timers due on the way at their times.
+  void advance(double seconds);
+  // Real time: the loop waits wall-clock time, `speed` simulated seconds per real second.
+  void setRealTime(bool realTime, double speed = 1.0);
+  std::size_t pending() const;
+
+ private:
+  bool takeNext(std::function<void()>& work);
+  void handle(std::function<void()>& work);
+
+  SimClock& clock_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+  std::multimap<double, std::function<void()>> timers_;
+  std::set<const RunLoopSource*> sources_;
+  bool stopped_ = false;
+  bool realTime_ = false;
+  double speed_ = 1.0;
+};
+
+}  // namespace platform::sim
