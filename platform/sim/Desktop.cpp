@@ -234,6 +234,18 @@ void Desktop::removeAttribute(Element* element, std::string_view name) {
   std::erase_if(node->attributes, [&](const NodeAttribute& attribute) { return attribute.name == name; });
 }
 
+std::vector<Ref<Element>> Desktop::children(Element* element) {
+  std::vector<Ref<Element>> handles;
+  if (auto node = nodeOf(element); node && !node->destroyed)
+    for (Node* child : node->children) handles.push_back(handleFor(nodes_.at(child)));
+  return handles;
+}
+
+std::string Desktop::roleOf(const Element* element) const {
+  auto node = nodeOf(element);
+  return node ? node->role() : std::string();
+}
+
 void Desktop::destroy(Element* element) {
   if (auto node = nodeOf(element); node && !node->destroyed) destroyNode(*node);
 }

@@ -103,6 +103,10 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   void setAttribute(Element* element, std::string_view name, Ref<Object> value, bool settable = false,
                     bool listed = true);
   void removeAttribute(Element* element, std::string_view name);
+  // The element's children, for drivers of simulated applications: not a request, not counted.
+  std::vector<Ref<Element>> children(Element* element);
+  // The element's role, for drivers: not a request, not counted; empty for a foreign handle.
+  std::string roleOf(const Element* element) const;
   // Destroys the element and its subtree: every later request on them fails.
   void destroy(Element* element);
   // The serial number that identifies an element's node in logs (0 for a foreign handle).

@@ -87,6 +87,15 @@ Ref<Object> parseStructured(std::string_view token) {
 
 }  // namespace
 
+std::string quoteTreeText(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
+  }
+  return quoted + '"';
+}
+
 Ref<Object> parseTreeValue(std::string_view token) {
   if (token.empty()) return nullptr;
   if (token.front() == '"') return parseQuoted(token);

@@ -58,6 +58,9 @@ struct TreeParse {
 // Parses the whole text; depths may grow by one level at a time only.
 TreeParse parseTree(std::string_view text);
 
+// The text as a quoted value token: "..." with \", \\ and \n escaped.
+std::string quoteTreeText(std::string_view text);
+
 // Parses one attribute value token ("x", 42, point(1,2), ...); null on a malformed value.
 Ref<Object> parseTreeValue(std::string_view token);
 

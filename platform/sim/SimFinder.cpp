@@ -1,0 +1,70 @@
+#include "platform/sim/SimFinder.h"
+
+#include "platform/Format.h"
+#include "platform/sim/TreeText.h"
+
+namespace platform::sim {
+
+pid_t SimFinder::launch() {
+  if (running()) return pid_;
+  pid_ = desktop_.launch({kBundleIdentifier, "Finder", kBundlePath},
+                         "AXApplication #finder AXTitle=\"Finder\"\n"
+                         "++AXWindow AXTitle=\"Macintosh HD\" AXSubrole=\"AXStandardWindow\"\n"
+                         "++++AXButton AXSubrole=\"AXCloseButton\" AXEnabled=true @AXPress=\"press\"\n");
+  return pid_;
+}
+
+void SimFinder::quit() {
+  if (!running()) return;
+  desktop_.quit(pid_);
+  pid_ = -1;
+}
+
+pid_t SimFinder::relaunch() {
+  quit();
+  return launch();
+}
+
+Ref<Element> SimFinder::openWindow(std::string_view tree) {
+  if (!running()) return nullptr;
+  Ref<Element> application = desktop_.element(pid_, "finder");
+  return desktop_.addChildren(application.get(), tree);
+}
+
+Ref<Element> SimFinder::openCopyWindow(const CopyWindow& window) {
+  std::string tree = "AXWindow AXTitle=" + quoteTreeText(window.title) + " AXSubrole=\"AXDialog\"\n";
+  tree += "++AXButton AXSubrole=\"AXCloseButton\" AXEnabled=" + std::string(window.closeButtonEnabled ? "true" : "false") +
+          " @AXPress=\"press\"\n";
+  tree += "++AXScrollArea\n";
+  for (const std::string& line : window.statusLines) tree += "++++AXStaticText AXValue=" + quoteTreeText(line) + "\n";
+  tree += "++++AXProgressIndicator AXMinValue=0 AXMaxValue=1 AXValue=";
+  tree += window.progress ? format("%.17g", {*window.progress}) : std::string("none");
+  tree += "\n++++AXButton AXTitle=\"Stop\" @AXPress=\"press\"\n";
+  return openWindow(tree);
+}
+
+Ref<Element> SimFinder::childWithRole(Element* parent, std::string_view role, std::size_t index) {
+  for (Ref<Element>& child : desktop_.children(parent)) {
+    if (desktop_.roleOf(child.get()) == role && index-- == 0) return child;
+  }
+  return nullptr;
+}
+
+void SimFinder::setStatusLine(Element* window, std::size_t line, std::string text) {
+  Ref<Element> scrollArea = childWithRole(window, "AXScrollArea");
+  if (Ref<Element> status = scrollArea ? childWithRole(scrollArea.get(), "AXStaticText", line) : nullptr)
+    desktop_.setAttribute(status.get(), "AXValue", String::create(std::move(text)));
+}
+
+void SimFinder::setProgress(Element* window, double value) {
+  Ref<Element> scrollArea = childWithRole(window, "AXScrollArea");
+  if (Ref<Element> indicator = scrollArea ? childWithRole(scrollArea.get(), "AXProgressIndicator") : nullptr)
+    desktop_.setAttribute(indicator.get(), "AXValue", Number::floating(value));
+}
+
+void SimFinder::setCloseButtonEnabled(Element* window, bool enabled) {
+  if (Ref<Element> button = childWithRole(window, "AXButton"))
+    desktop_.setAttribute(button.get(), "AXEnabled", Ref<Object>::retain(Number::boolean(enabled)));
+}
+
+}  // namespace platform::sim

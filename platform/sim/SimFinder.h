@@ -1,0 +1,56 @@
+#pragma once
+// A simulated file manager that tests and tools drive: it launches, quits and relaunches
+// under new process identifiers, and opens copy windows with the structure the copy-window
+// watcher reads: a title, a close button (subrole "AXCloseButton", "AXEnabled"), and a
+// scroll area holding the status lines (static texts; the second is the status) and a
+// progress indicator with a value from 0 to 1.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sim/Desktop.h"
+
+namespace platform::sim {
+
+struct CopyWindow {
+  std::string title = "Copy";
+  bool closeButtonEnabled = false;
+  std::vector<std::string> statusLines = {"Copying 3 items to \xE2\x80\x9C" "Backup\xE2\x80\x9D",
+                                          "Preparing to copy\xE2\x80\xA6"};
+  std::optional<double> progress = 0.0;  // none: the indicator has no value
+};
+
+class SimFinder {
+ public:
+  static constexpr const char* kBundleIdentifier = "com.apple.finder";
+  static constexpr const char* kBundlePath = "/System/Library/CoreServices/Finder.app";
+
+  explicit SimFinder(Desktop& desktop) : desktop_(desktop) {}
+
+  // Starts the file manager (with one ordinary window); returns its process identifier.
+  pid_t launch();
+  void quit();
+  pid_t relaunch();
+  pid_t pid() const { return pid_; }
+  bool running() const { return pid_ > 0; }
+
+  // Opens a copy window; null while the file manager is not running.
+  Ref<Element> openCopyWindow(const CopyWindow& window = {});
+  // Opens any other window from tree text (its first line is the window).
+  Ref<Element> openWindow(std::string_view tree);
+  // The status line is the second static text; the first is line 0.
+  void setStatusLine(Element* window, std::size_t line, std::string text);
+  void setStatus(Element* window, std::string text) { setStatusLine(window, 1, std::move(text)); }
+  void setProgress(Element* window, double value);
+  void setCloseButtonEnabled(Element* window, bool enabled);
+  void close(Element* window) { desktop_.destroy(window); }
+
+ private:
+  Ref<Element> childWithRole(Element* parent, std::string_view role, std::size_t index = 0);
+
+  Desktop& desktop_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace platform::sim
