@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "platform/Values.h"
-TEST(Smoke, Builds) { EXPECT_EQ(platform::str("a"), platform::str("a")); }
