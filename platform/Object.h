@@ -23,6 +23,7 @@ enum class TypeID : std::uint8_t {
   Element,
   Observer,
   RunLoopSource,
+  Event,
   Other,
 };
 

@@ -155,6 +155,7 @@ pid_t Desktop::launch(const AppInfo& info, std::string_view tree) {
   ++nextPid_;
   roots_[pid] = nodeOf(root.get());
   applications_.push_back(Application{pid, info, true});
+  raised_.push_back(pid);  // a new application comes up in front
   Ref<Dictionary> userInfo = Dictionary::create(4);
   userInfo->set("NSApplicationBundleIdentifier", String::create(info.bundleIdentifier));
   userInfo->set("NSApplicationProcessIdentifier", Number::integer(pid));

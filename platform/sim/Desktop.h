@@ -146,6 +146,23 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   // The messaging timeout last set on the element, or 0.
   float messagingTimeout(const Element* element) const;
 
+  // --- stacking order and hit tests ---
+  // A hit test looks at the applications front first, within an application at its windows
+  // in child order (the first is in front), and within a window for the deepest element
+  // whose "AXPosition" and "AXSize" frame holds the point (top and left edges in, bottom
+  // and right edges out), a later sibling lying above an earlier one. The system-wide
+  // element hit-tests every application; any other element its own application.
+  struct HitTest {
+    std::uint64_t element;
+    float x, y;
+  };
+  // Puts the application in front of the others (launching one puts it in front too).
+  void raiseApplication(pid_t pid);
+  // The running applications, front first.
+  std::vector<pid_t> applicationOrder() const;
+  // Every hit test asked, with the position exactly as it arrived.
+  const std::vector<HitTest>& hitTests() const { return hitTests_; }
+
   // --- AccessibilityService ---
   bool apiEnabled() override { return apiEnabled_; }
   Ref<Element> createApplication(pid_t pid) override;
@@ -218,6 +235,8 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   std::vector<PerformedAction> performed_;
   std::vector<AttributeSet> sets_;
   std::unordered_map<std::uint64_t, float> timeouts_;
+  std::vector<pid_t> raised_;  // launched or raised, the last in front; each once
+  std::vector<HitTest> hitTests_;
   Installed<AccessibilityService> installation_;
   Installed<ClockService> clockInstallation_{clock_};
   Installed<RunLoopService> runLoopInstallation_{runLoop_};
