@@ -54,6 +54,7 @@ bool SimRunLoop::takeNext(std::function<void()>& work) {
 void SimRunLoop::handle(std::function<void()>& work) {
   ReleaseScope scope;  // borrowed results live until the end of this event's handling
   work();
+  if (afterEach_) afterEach_();
 }
 
 std::size_t SimRunLoop::runUntilIdle() {

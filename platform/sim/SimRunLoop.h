@@ -47,12 +47,15 @@ class SimRunLoop final : public RunLoopService {
   // Real time: the loop waits wall-clock time, `speed` simulated seconds per real second.
   void setRealTime(bool realTime, double speed = 1.0);
   std::size_t pending() const;
+  // Called after each handled item, inside its release scope (a transcript reports there).
+  void setAfterEach(std::function<void()> hook) { afterEach_ = std::move(hook); }
 
  private:
   bool takeNext(std::function<void()>& work);
   void handle(std::function<void()>& work);
 
   SimClock& clock_;
+  std::function<void()> afterEach_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
