@@ -1,0 +1,48 @@
+#pragma once
+// The application's one controller: the launch sequence and settings, the copy-window
+// watcher, and the notification bridge that tells the user about copies.
+
+#include "platform/Notifications.h"
+#include "platform/Values.h"
+
+// The notifications the application registers and posts.
+inline constexpr const char* kFileCopyCompleteNotification = "File Copy Complete";
+inline constexpr const char* kFileCopyProgressNotification = "File Copy Progress";
+
+// Click-context keys and the actions a click can run.
+inline constexpr const char* kClickContextTypeKey = "TYPE";
+inline constexpr const char* kClickContextDataKey = "DATA";
+inline constexpr const char* kClickOpenURL = "Open URL";
+inline constexpr const char* kClickRevealInFinder = "Reveal In Finder";
+inline constexpr const char* kClickActivateProcess = "Activate Process";
+inline constexpr const char* kClickLaunchProcess = "Launch Process";
+
+class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate {
+ public:
+  // --- notifications: registration, posting and click actions ---
+
+  // The application name and both notification names, all enabled by default (borrowed).
+  platform::Dictionary* registrationDictionaryForGrowl() override;
+  // A new click context { "TYPE": type, "DATA": data } (borrowed); the two names are one operation.
+  platform::Dictionary* makeClickContext_data(const platform::String* type, const platform::String* data);
+  platform::Dictionary* makeClickContext_dataString(const platform::String* type, const platform::String* data);
+  // Posts with `iconData`, priority 0, not sticky; `clickContext` may be null. The forms
+  // without a title use the name as the title.
+  void nortifyWithGrowlWithName_title_description_clickContext(const platform::String* name,
+                                                               const platform::String* title,
+                                                               const platform::String* description,
+                                                               platform::Object* clickContext);
+  void nortifyWithGrowlWithName_title_description(const platform::String* name, const platform::String* title,
+                                                  const platform::String* description);
+  void nortifyWithGrowlWithName_description_clickContext(const platform::String* name,
+                                                         const platform::String* description,
+                                                         platform::Object* clickContext);
+  void nortifyWithGrowlWithName_description(const platform::String* name, const platform::String* description);
+  // Runs the context's action; an unknown type or a missing context does nothing.
+  void growlNotificationWasClicked(platform::Object* clickContext) override;
+
+  // --- fields ---
+
+  // The file manager's icon as TIFF data (owned); every notification carries it.
+  platform::Ref<platform::Data> iconData;
+};

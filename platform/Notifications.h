@@ -1,0 +1,75 @@
+#pragma once
+// The notification framework: an application registers the notifications it posts, posts
+// them with a click context, and is handed that context back, on the main run loop, when
+// the user clicks one of them.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Object.h"
+#include "platform/Service.h"
+#include "platform/Values.h"
+
+namespace platform {
+
+class GrowlApplicationBridgeDelegate {
+ public:
+  virtual ~GrowlApplicationBridgeDelegate() = default;
+  // The registration ("ApplicationName", "AllNotifications", "DefaultNotifications"), borrowed.
+  virtual Dictionary* registrationDictionaryForGrowl() = 0;
+  // On the main run loop: the click context of a notification this process posted (borrowed).
+  virtual void growlNotificationWasClicked(Object* clickContext) = 0;
+};
+
+struct GrowlNotification {
+  Ref<String> title;
+  Ref<String> description;
+  Ref<String> notificationName;
+  Ref<Data> iconData;
+  int priority = 0;
+  bool isSticky = false;
+  Ref<Object> clickContext;  // null: a click hands nothing back
+};
+
+// A notification backend. What every backend shares lives here: the delegate, and the click
+// context of each posted notification under the identifier the backend gave it, so that a
+// click reported by identifier reaches the delegate with the context it was posted with.
+class NotificationService {
+ public:
+  NotificationService();
+  virtual ~NotificationService();
+  NotificationService(const NotificationService&) = delete;
+  NotificationService& operator=(const NotificationService&) = delete;
+
+  // Null: none. The delegate is asked for its registration at once.
+  void setDelegate(GrowlApplicationBridgeDelegate* delegate);
+  void notify(const GrowlNotification& notification);
+
+ protected:
+  virtual void registerApplication(const Dictionary& registration) = 0;
+  // Shows the notification; returns its identifier (never reused), or 0 when nothing was shown.
+  virtual std::uint32_t post(const GrowlNotification& notification) = 0;
+  // Reports, from any thread, that the user clicked notification `identifier`: its context
+  // goes to the delegate on the main run loop, once. Identifiers this service did not hand
+  // out, and notifications posted without a context, hand nothing back.
+  void clicked(std::uint32_t identifier);
+  // Reports that the notification went away unclicked: its context is dropped.
+  void closed(std::uint32_t identifier);
+
+ private:
+  struct State;
+  // Shared with the work queued on the run loop, which does nothing once the service is gone.
+  std::shared_ptr<State> state_;
+};
+
+// The framework's class-level interface; without an installed service nothing happens.
+class GrowlApplicationBridge {
+ public:
+  static void setGrowlDelegate(GrowlApplicationBridgeDelegate* delegate);
+  // `clickContext` may be null.
+  static void notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
+      const String* title, const String* description, const String* notificationName, const Data* iconData,
+      int priority, bool isSticky, Object* clickContext);
+};
+
+}  // namespace platform

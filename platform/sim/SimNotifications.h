@@ -1,0 +1,39 @@
+#pragma once
+// The simulated notification framework: keeps the registration and every notification
+// posted, and lets a test (or a tool) click or dismiss one. Clicks reach the delegate on the
+// simulated desktop's main run loop, so a desktop must live while they are handled.
+// Installed while it lives.
+
+#include <vector>
+
+#include "platform/Notifications.h"
+
+namespace platform::sim {
+
+class SimNotifications final : public NotificationService {
+ public:
+  SimNotifications() : installation_(*this) {}
+
+  // The last registration the delegate gave, or null; how many times it was asked.
+  const Dictionary* registration() const { return registration_.get(); }
+  std::size_t registrationCount() const { return registrations_; }
+  // Every notification posted, in order.
+  const std::vector<GrowlNotification>& posted() const { return posted_; }
+  // The user clicks posted notification `index`. An index past the posted ones stands for
+  // another application's notification: nothing comes back.
+  void click(std::size_t index);
+  // Posted notification `index` goes away unclicked.
+  void dismiss(std::size_t index);
+
+ private:
+  void registerApplication(const Dictionary& registration) override;
+  std::uint32_t post(const GrowlNotification& notification) override;
+  static std::uint32_t identifierOf(std::size_t index) { return static_cast<std::uint32_t>(index + 1); }
+
+  Ref<Dictionary> registration_;
+  std::size_t registrations_ = 0;
+  std::vector<GrowlNotification> posted_;
+  Installed<NotificationService> installation_;
+};
+
+}  // namespace platform::sim
