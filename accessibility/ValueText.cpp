@@ -40,7 +40,9 @@ String* structuredValueText(const Object* value, bool verbose) {
   return str("AXValue???");
 }
 
-String* arrayText(const Array& array) { return made(format("<array of size %d>", {array.count()})); }
+String* arrayText(const Array& array) { return arrayText(static_cast<std::int64_t>(array.count())); }
+
+String* arrayText(std::int64_t count) { return made(format("<array of size %d>", {count})); }
 
 String* ownDescription(const Object* value) {
   if (const String* text = as<String>(value)) return const_cast<String*>(text);

@@ -6,6 +6,7 @@
 #include "accessibility/UIElementUtilities.h"
 #include "platform/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
+#include "support/SimulatedApp.h"
 
 using namespace platform;
 using platform::sim::Request;
@@ -19,21 +20,17 @@ constexpr const char* kTree = R"(AXApplication #app AXTitle="Finder"
 ++++AXButton #button AXTitle="OK" AXEnabled*=true @AXPress="press" @AXCancel
 )";
 
-class AttributeAccessTest : public ::testing::Test {
+class AttributeAccessTest : public SimulatedApp {
  protected:
   void SetUp() override {
-    pid = desktop.launch({"com.apple.finder", "Finder", "/System/Library/CoreServices/Finder.app"}, kTree);
-    ASSERT_GT(pid, 0) << desktop.lastError();
-    app = desktop.element(pid, "app");
-    window = desktop.element(pid, "window");
-    text = desktop.element(pid, "text");
-    button = desktop.element(pid, "button");
+    ASSERT_NO_FATAL_FAILURE(launch(kTree));
+    app = element("app");
+    window = element("window");
+    text = element("text");
+    button = element("button");
     desktop.resetRequests();
   }
 
-  sim::Desktop desktop;
-  ReleaseScope scope;
-  pid_t pid = -1;
   Ref<Element> app, window, text, button;
 };
 
@@ -145,18 +142,15 @@ TEST_F(AttributeAccessTest, ANullElementGivesEveryFailureResultWithoutAskingTheP
 }
 
 TEST_F(AttributeAccessTest, ResultsAreBorrowedAndEndWithTheirReleaseScope) {
-  std::size_t handles = desktop.liveHandles(), objects = Object::liveCount();
-  {
-    ReleaseScope inner;
+  expectNothingLeft([&] {
+    const ReleaseScope inner;
     EXPECT_EQ(U::parentOfUIElement(text.get()), window.get());
     EXPECT_NE(U::attributeNamesOfUIElement(text.get()), nullptr);
     EXPECT_NE(U::actionNamesOfUIElement(window.get()), nullptr);
     EXPECT_NE(U::descriptionOfAction_ofUIElement(str("AXRaise"), window.get()), nullptr);
     EXPECT_NE(U::valueOfAttribute_ofUIElement(str("AXChildren"), window.get()), nullptr);
     EXPECT_EQ(inner.size(), 5u) << "one borrowed result each; the name lists used for lookups are gone already";
-  }
-  EXPECT_EQ(desktop.liveHandles(), handles);
-  EXPECT_EQ(Object::liveCount(), objects);
+  });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/ReleaseScope.h"
 #include "platform/Regex.h"
 #include "platform/sim/Desktop.h"
+#include "support/SimulatedApp.h"
 
 using namespace platform;
 using platform::sim::Request;
@@ -37,32 +38,14 @@ std::string outcome(const Ref<Element>& element) { return element ? "element" : 
 std::string outcome(const Ref<Array>& array) { return array ? "array of " + std::to_string(array->count()) : "null"; }
 std::string outcome(std::int32_t result) { return std::to_string(result); }
 
-class ChildSearchTest : public ::testing::Test {
+class ChildSearchTest : public SimulatedApp {
  protected:
   void SetUp() override {
-    pid = desktop.launch({"com.apple.finder", "Finder", "/System/Library/CoreServices/Finder.app"}, kTree);
-    ASSERT_GT(pid, 0) << desktop.lastError();
-    window = desktop.element(pid, "window");
+    ASSERT_NO_FATAL_FAILURE(launch(kTree));
+    window = element("window");
     desktop.resetRequests();
   }
 
-  Ref<Element> element(const char* id) { return desktop.element(pid, id); }
-
-  // Runs `operation` in a release scope of its own; every handle and object it made must
-  // be gone once that scope has ended.
-  void expectNothingLeft(const std::function<void()>& operation) {
-    std::size_t handles = desktop.liveHandles(), objects = Object::liveCount();
-    {
-      ReleaseScope inner;
-      operation();
-    }
-    EXPECT_EQ(desktop.liveHandles(), handles);
-    EXPECT_EQ(Object::liveCount(), objects);
-  }
-
-  sim::Desktop desktop;
-  ReleaseScope scope;
-  pid_t pid = -1;
   Ref<Element> window;
 };
 
