@@ -2,6 +2,10 @@
 // The application's one controller: the launch sequence and settings, the copy-window
 // watcher, and the notification bridge that tells the user about copies.
 
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Application.h"
 #include "platform/Notifications.h"
 #include "platform/Values.h"
 
@@ -17,8 +21,34 @@ inline constexpr const char* kClickRevealInFinder = "Reveal In Finder";
 inline constexpr const char* kClickActivateProcess = "Activate Process";
 inline constexpr const char* kClickLaunchProcess = "Launch Process";
 
-class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate {
+class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, public platform::ApplicationDelegate {
  public:
+  // --- launch sequence and settings ---
+
+  // Registers the default settings; runs once, before the first delegate is made.
+  static void initialize();
+  void applicationDidFinishLaunching(const platform::Object* notification) override;
+  // Shows the settings window, whatever the flag says; YES.
+  bool applicationShouldHandleReopen_hasVisibleWindows(bool hasVisibleWindows) override;
+  // Reports whether access for assistive devices is on; when it is off, shows the settings window.
+  void checkAXAPI();
+  // Actions of the settings window.
+  void openUniversalAccessPref(platform::Object* sender);
+  void changeSetting(platform::Object* sender);
+  // The settings window, connected by the user-interface resource; not owned.
+  platform::Window* window() const { return window_; }
+  void setWindow(platform::Window* window) { window_ = window; }
+  void connectOutlet(std::string_view outlet, platform::Object* target) override;
+  bool performAction(std::string_view selector, platform::Object* sender) override;
+
+  // --- copy-window watcher ---
+
+  // Finds the file manager and starts observing it; logs and stays idle when it cannot.
+  void setup_axObserverCallback();
+  void removeAXObserverCallback();
+  // Restarts observing when the launched application is the file manager.
+  void didLaunchApplication(const platform::Dictionary* userInfo);
+
   // --- notifications: registration, posting and click actions ---
 
   // The application name and both notification names, all enabled by default (borrowed).
@@ -45,4 +75,12 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate {
 
   // The file manager's icon as TIFF data (owned); every notification carries it.
   platform::Ref<platform::Data> iconData;
+  // Shows whether access for assistive devices is on; connected by the resource, not owned.
+  platform::Object* axapiMessageTextField = nullptr;
+
+ private:
+  // Brings the window forward, activates the application, and brings the window forward again.
+  void showSettingsWindow();
+
+  platform::Window* window_ = nullptr;
 };

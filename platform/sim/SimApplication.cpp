@@ -83,7 +83,7 @@ bool SimApplication::useControl(std::string_view name, Ref<Object> value) {
   auto* control = found == objects_.end() ? nullptr : dynamic_cast<SimControl*>(found->second.get());
   if (!control) return false;
   desktop_.runLoop().perform([this, control = Ref<SimControl>::retain(control), value = std::move(value)] {
-    const UserInterfaceObject& description = control->description();
+    const UserInterfaceObject& description = control->userInterface();
     if (!description.key.empty() && value) defaultsSetObject_forKey(value.get(), str(description.key));
     if (delegate_ && !description.action.empty()) delegate_->performAction(description.action, control.get());
   });

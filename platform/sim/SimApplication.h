@@ -52,7 +52,7 @@ class SimControl final : public Object {
  public:
   explicit SimControl(UserInterfaceObject description) : description_(std::move(description)) {}
   TypeID typeID() const override { return TypeID::Other; }
-  const UserInterfaceObject& description() const { return description_; }
+  const UserInterfaceObject& userInterface() const { return description_; }
 
  private:
   UserInterfaceObject description_;

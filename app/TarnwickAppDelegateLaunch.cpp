@@ -1,0 +1,103 @@
+// The launch sequence, the re-open answer, the assistive-access check and the settings
+// window's actions.
+
+#include "accessibility/UIElement.h"
+#include "app/Globals.h"
+#include "app/TarnwickAppDelegate.h"
+#include "app/Vell_NSApplication.h"
+#include "platform/Bundle.h"
+#include "platform/Files.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "platform/WorkspaceNotifications.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kLaunchAutomaticallyOnLoginKey = "LaunchAutomaticallyOnLogin";
+constexpr const char* kShowSettingsOnLaunchKey = "ShowSettingsOnLaunch";
+constexpr const char* kHideDockIconKey = "HideDockIcon";
+constexpr const char* kCopyWindowTitleKey = "CopyWindowTitle";
+constexpr const char* kFinderPath = "/System/Library/CoreServices/Finder.app";
+
+std::string stringByAppendingPathComponent(std::string path, std::string_view component) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path.append(component);
+}
+
+Ref<String> readCopyWindowTitle() { return Ref<String>::retain(defaultsStringForKey(str(kCopyWindowTitleKey))); }
+
+}  // namespace
+
+void TarnwickAppDelegate::initialize() {
+  Ref<Dictionary> defaults = Dictionary::create(5);
+  defaults->set(kLaunchAutomaticallyOnLoginKey, Ref<Object>::retain(Number::boolean(false)));
+  defaults->set(kShowSettingsOnLaunchKey, Ref<Object>::retain(Number::boolean(true)));
+  defaults->set(kHideDockIconKey, Ref<Object>::retain(Number::boolean(true)));
+  defaults->set(kShowProgressMessageIntervalKey, Number::integer(30));
+  defaults->set(kCopyWindowTitleKey,
+                Ref<Object>::retain(localizedStringForKey_value_table(str("Copy"), str(""), nullptr)));
+  defaultsRegisterDefaults(defaults.get());
+}
+
+void TarnwickAppDelegate::applicationDidFinishLaunching(const Object*) {
+  gTarnwickAppDelegate = this;
+  GrowlApplicationBridge::setGrowlDelegate(this);
+  checkAXAPI();
+  defaultsSetBool_forKey(Vell_NSApplication::isLaunchAutomaticallyOnLogin(), str(kLaunchAutomaticallyOnLoginKey));
+  if (!defaultsBoolForKey(str(kHideDockIconKey))) Vell_NSApplication::showDockIcon();
+  if (defaultsBoolForKey(str(kShowSettingsOnLaunchKey))) showSettingsWindow();
+  copyWindowTitle = readCopyWindowTitle();
+  iconData = workspaceIconTIFFForFile(str(kFinderPath));
+  showMessageDateDic = Dictionary::create(32);
+  workspaceAddObserver(str(NSWorkspaceDidLaunchApplicationNotification),
+                       [this](const Dictionary* userInfo) { didLaunchApplication(userInfo); });
+  setup_axObserverCallback();
+}
+
+bool TarnwickAppDelegate::applicationShouldHandleReopen_hasVisibleWindows(bool) {
+  showSettingsWindow();
+  return true;
+}
+
+void TarnwickAppDelegate::checkAXAPI() {
+  if (!AXAPIEnabled()) {
+    showSettingsWindow();
+    return;
+  }
+  if (auto* field = dynamic_cast<TextField*>(axapiMessageTextField)) {
+    field->setStringValue(str("\"Enable access for assistive devices\" is ON."));
+    field->setTextColor(Color::Black);
+  }
+}
+
+void TarnwickAppDelegate::openUniversalAccessPref(Object*) {
+  std::vector<std::string> folders = NSSearchPathForSystemPreferencePanesDirectories();
+  if (folders.size() != 1) return;
+  Ref<String> path = String::create(stringByAppendingPathComponent(folders.front(), "UniversalAccessPref.prefPane"));
+  workspaceOpenURL(fileURLWithPath(path.get()));
+}
+
+void TarnwickAppDelegate::changeSetting(Object*) {
+  copyWindowTitle = readCopyWindowTitle();
+  Vell_NSApplication::setLaunchAutomaticallyOnLogin(defaultsBoolForKey(str(kLaunchAutomaticallyOnLoginKey)));
+}
+
+void TarnwickAppDelegate::showSettingsWindow() {
+  if (window_) window_->orderFront();
+  NSAppActivateIgnoringOtherApps(true);
+  if (window_) window_->orderFront();
+}
+
+void TarnwickAppDelegate::connectOutlet(std::string_view outlet, Object* target) {
+  if (outlet == "window") setWindow(dynamic_cast<Window*>(target));
+  if (outlet == "axapiMessageTextField") axapiMessageTextField = target;
+}
+
+bool TarnwickAppDelegate::performAction(std::string_view selector, Object* sender) {
+  if (selector == "changeSetting:") changeSetting(sender);
+  else if (selector == "openUniversalAccessPref:") openUniversalAccessPref(sender);
+  else return false;
+  return true;
+}
