@@ -24,6 +24,9 @@ enum class TypeID : std::uint8_t {
   Observer,
   RunLoopSource,
   Event,
+  SharedFileList,
+  SharedFileListItem,
+  IconRef,
   Other,
 };
 

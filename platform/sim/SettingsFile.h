@@ -1,0 +1,23 @@
+#pragma once
+// The text of the simulated settings file: one JSON object (RFC 8259) whose members are the
+// settings, written one per line in the store's order. Texts are JSON strings (bytes other
+// than quotes, backslashes and control characters are kept as they are), booleans are true
+// and false, integers are numbers without fraction or exponent that fit 64 bits, every other
+// number is a floating-point value; arrays and objects nest as in the store. JSON's null,
+// numbers beyond the floating-point range, nesting deeper than the store allows and anything
+// after the object make the whole file unreadable. A repeated member keeps its last value.
+
+#include <string>
+#include <string_view>
+
+#include "platform/Values.h"
+
+namespace platform::sim {
+
+// The settings in `text`, or null when it is not a settings file. Pure: reads nothing else.
+Ref<Dictionary> parseSettingsFile(std::string_view text);
+// The file text for `settings`, which must hold property-list values only; parsing it gives
+// back equal settings.
+std::string settingsFileText(const Dictionary& settings);
+
+}  // namespace platform::sim

@@ -1,0 +1,123 @@
+// The settings file's text: what the reader accepts and how it reads it, and that what the
+// writer writes reads back the same.
+
+#include <gtest/gtest.h>
+
+#include "platform/UserDefaults.h"
+#include "platform/sim/SettingsFile.h"
+
+using namespace platform;
+using platform::sim::parseSettingsFile;
+using platform::sim::settingsFileText;
+
+namespace {
+
+std::string nested(int levels, const char* innermost) {
+  return std::string(levels, '[') + innermost + std::string(levels, ']');
+}
+
+struct Accepted {
+  std::string text;
+  std::string description;  // the settings as the store's description gives them
+};
+
+TEST(SettingsFile, ReadsEveryKindOfValue) {
+  const Accepted cases[] = {
+      {"{}", "{}"},
+      {" \t\r\n{ \"a\" : 1 } \n", "{a = 1}"},
+      {R"({"int": -12, "big": 9223372036854775807, "beyond": 9223372036854775808, "zero": -0})",
+       "{int = -12; big = 9223372036854775807; beyond = 9223372036854775808; zero = 0}"},
+      {R"({"f": 2.5, "e": 1E3, "neg": -0.25e-1, "tiny": 5e-324})", "{f = 2.5; e = 1000; neg = -0.025; tiny = 5e-324}"},
+      {R"({"yes": true, "no": false})", "{yes = 1; no = 0}"},
+      {R"({"escapes": "\"\\\/\b\f\n\r\t", "unicode": "\u00e9\u30b3\ud83d\ude00", "raw": "Kopiëren"})",
+       "{escapes = \"\\/\b\f\n\r\t; unicode = \xc3\xa9\xe3\x82\xb3\xf0\x9f\x98\x80; raw = Kopiëren}"},
+      {R"({"list": [1, "two", [], {}], "map": {"inner": [true]}})", "{list = (1, two, (), {}); map = {inner = (1)}}"},
+      {R"({"a": 1, "a": 2})", "{a = 2}"},
+      {"{\"deepest\": " + nested(kPropertyListMaxDepth - 1, "1") + "}",
+       "{deepest = " + std::string(kPropertyListMaxDepth - 1, '(') + "1" + std::string(kPropertyListMaxDepth - 1, ')') +
+           "}"},
+  };
+  for (const Accepted& row : cases) {
+    SCOPED_TRACE(row.text.substr(0, 80));
+    Ref<Dictionary> settings = parseSettingsFile(row.text);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->description(), row.description);
+  }
+  // Beyond 64 bits a number is floating-point, and stays so when written.
+  Ref<Dictionary> beyond = parseSettingsFile(R"({"beyond": 9223372036854775808})");
+  ASSERT_TRUE(beyond);
+  EXPECT_EQ(asNumber(beyond->get("beyond"))->kind(), Number::Kind::Floating);
+  EXPECT_EQ(settingsFileText(*beyond), "{\n  \"beyond\": 9223372036854775808.0\n}\n");
+}
+
+TEST(SettingsFile, RejectsAnythingElseWhole) {
+  const std::string rejected[] = {
+      "",
+      "   ",
+      "[]",
+      "\"text\"",
+      "1",
+      "{",
+      R"({"a": 1)",
+      R"({"a": 1,})",
+      R"({"a" 1})",
+      R"({a: 1})",
+      R"({"a": 01})",
+      R"({"a": 1.})",
+      R"({"a": .5})",
+      R"({"a": +1})",
+      R"({"a": 1e})",
+      R"({"a": 1e999})",
+      R"({"a": -1e999})",
+      R"({"a": 1e-999})",
+      R"({"a": NaN})",
+      R"({"a": null})",
+      R"({"a": tru})",
+      R"({"a": "unterminated})",
+      "{\"a\": \"control \x01 character\"}",
+      R"({"a": "\x41"})",
+      R"({"a": "\u12"})",
+      R"({"a": "\ud83d"})",
+      R"({"a": "\ude00"})",
+      R"({"a": "\ud83d\u0041"})",
+      R"({"a": [1 2]})",
+      R"({"a": 1} x)",
+      R"({"a": 1}{})",
+      std::string("{\"a\": 1}\0", 9),
+      "{\"a\": " + nested(kPropertyListMaxDepth, "1") + "}",
+      "{\"a\": " + nested(100000, "") + "}",
+  };
+  for (const std::string& text : rejected) {
+    SCOPED_TRACE(text.substr(0, 80));
+    EXPECT_FALSE(parseSettingsFile(text));
+  }
+}
+
+TEST(SettingsFile, WritesOneSettingPerLineAndReadsItBack) {
+  Ref<Dictionary> settings = parseSettingsFile(
+      R"({"HideDockIcon": false, "ShowProgressMessageInterval": 30, "CopyWindowTitle": "Copy \"window\"\n",
+          "Ratio": 30.0, "Nested": {"list": [1, [], {}]}, "Empty": {}})");
+  ASSERT_TRUE(settings);
+  std::string text = settingsFileText(*settings);
+  EXPECT_EQ(text, R"({
+  "HideDockIcon": false,
+  "ShowProgressMessageInterval": 30,
+  "CopyWindowTitle": "Copy \"window\"\n",
+  "Ratio": 30.0,
+  "Nested": {
+    "list": [
+      1,
+      [],
+      {}
+    ]
+  },
+  "Empty": {}
+}
+)");
+  Ref<Dictionary> again = parseSettingsFile(text);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(equal(again.get(), settings.get()));
+  EXPECT_EQ(settingsFileText(*again), text);
+}
+
+}  // namespace
