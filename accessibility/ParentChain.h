@@ -4,10 +4,12 @@
 // at a parent already visited, so a chain that loops ends too; any finite chain is walked
 // whole, in linear time.
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/Accessibility.h"
+#include "platform/ReleaseScope.h"
 
 // Calls `visit` with the element and then with each ancestor, bottom up. `visit` returns
 // that element's parent (owned) or null at the top. Every handle is held until the walk
@@ -23,4 +25,14 @@ void walkParentChain(platform::Element* element, Visit visit) {
     current = parent.get();
     held.push_back(std::move(parent));
   }
+}
+
+// A list built along the walk, handed back topmost first (borrowed): `visit` adds what it
+// finds for an element to `found` and returns that element's parent, as for walkParentChain.
+template <class Visit>
+platform::Array* collectAlongParentChain(platform::Element* element, Visit visit) {
+  std::vector<platform::Ref<platform::Object>> found;
+  walkParentChain(element, [&](platform::Element* current) { return visit(current, found); });
+  std::reverse(found.begin(), found.end());
+  return platform::autorelease(platform::Array::create(std::move(found)));
 }

@@ -1,6 +1,5 @@
 // Attribute reading with the toolkit's pseudo-attributes, and the plain description texts.
 
-#include <algorithm>
 #include <cstdint>
 
 #include "accessibility/ParentChain.h"
@@ -71,14 +70,11 @@ String* descriptionOfValue(const Object* value, bool verbose) {
 }
 
 Array* lineageOfUIElement(Element* element) {
-  std::vector<Ref<Object>> entries;
-  walkParentChain(element, [&](Element* current) {
+  return collectAlongParentChain(element, [](Element* current, std::vector<Ref<Object>>& entries) {
     if (String* text = descriptionOfValue(current, false)) entries.push_back(Ref<Object>::retain(text));
     Ref<Object> parent = copyValueOfExistingAttribute(str("AXParent"), current);
     return Ref<Element>::retain(as<Element>(parent.get()));
   });
-  std::reverse(entries.begin(), entries.end());
-  return autorelease(Array::create(std::move(entries)));
 }
 
 String* lineageDescriptionOfUIElement(Element* element) { return lineageText(*lineageOfUIElement(element)); }
@@ -86,8 +82,7 @@ String* lineageDescriptionOfUIElement(Element* element) { return lineageText(*li
 Array* roleLineageOfUIElement(Element* element) {
   static Array* const attrArray =
       Object::immortal(Array::create({Ref<Object>::retain(str("AXRole")), Ref<Object>::retain(str("AXParent"))}).leak());
-  std::vector<Ref<Object>> roles;
-  walkParentChain(element, [&](Element* current) -> Ref<Element> {
+  return collectAlongParentChain(element, [](Element* current, std::vector<Ref<Object>>& roles) -> Ref<Element> {
     Ref<Array> answer;
     if (AXUIElementCopyMultipleAttributeValues(current, attrArray, 0, answer.InitializeInto()) != kAXErrorSuccess)
       return nullptr;
@@ -97,6 +92,4 @@ Array* roleLineageOfUIElement(Element* element) {
     if (AXValueGetType(parent) == kAXValueAXErrorType) return nullptr;
     return Ref<Element>::retain(as<Element>(parent));
   });
-  std::reverse(roles.begin(), roles.end());
-  return autorelease(Array::create(std::move(roles)));
 }

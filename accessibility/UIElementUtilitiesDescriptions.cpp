@@ -80,13 +80,10 @@ String* UIElementUtilities::stringDescriptionOfAXValue_beingVerbose(const Object
 }
 
 Array* UIElementUtilities::lineageOfUIElement(Element* element) {
-  std::vector<Ref<Object>> entries;
-  walkParentChain(element, [&](Element* current) {
+  return collectAlongParentChain(element, [](Element* current, std::vector<Ref<Object>>& entries) {
     if (String* text = descriptionOfValue_beingVerbose(current, false)) entries.push_back(Ref<Object>::retain(text));
     return Ref<Element>::retain(parentOfUIElement(current));
   });
-  std::reverse(entries.begin(), entries.end());
-  return autorelease(Array::create(std::move(entries)));
 }
 
 String* UIElementUtilities::lineageDescriptionOfUIElement(Element* element) {

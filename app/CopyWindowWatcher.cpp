@@ -52,7 +52,7 @@ float progressOf(const Object* value) {
 
 void post(const char* name, const std::string& description) {
   if (!gTarnwickAppDelegate) return;
-  Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(str("Activate Process"), str(kFinderBundleIdentifier));
+  Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(str(kClickActivateProcess), str(kFinderBundleIdentifier));
   Ref<String> text = String::create(description);
   gTarnwickAppDelegate->nortifyWithGrowlWithName_title_description_clickContext(str(name), str(name), text.get(), context);
 }
@@ -86,7 +86,7 @@ void statusChanged(Element* status, const void* window) {
   if (!indicator) return;
   Object* progress = UIElementUtilities::valueOfAttribute_ofUIElement(str("AXValue"), indicator.get());
   Object* text = UIElementUtilities::valueOfAttribute_ofUIElement(str("AXValue"), status);
-  post("File Copy Progress", format("%.0f%%\n%@", {static_cast<double>(progressOf(progress)) * 100.0, text}));
+  post(kFileCopyProgressNotification, format("%.0f%%\n%@", {static_cast<double>(progressOf(progress)) * 100.0, text}));
   scheduleProgress(window, progressInterval());
 }
 
@@ -96,7 +96,7 @@ void elementDestroyed(Observer* owner, Element* element, void* refcon) {
     AXObserverRemoveNotification(owner, element, str("AXValueChanged"));
     return;
   }
-  if (refcon == kWindowRefcon) post("File Copy Complete", "");
+  if (refcon == kWindowRefcon) post(kFileCopyCompleteNotification, "");
 }
 
 }  // namespace
