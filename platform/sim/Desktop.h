@@ -160,7 +160,7 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   void raiseApplication(pid_t pid);
   // The running applications, front first.
   std::vector<pid_t> applicationOrder() const;
-  // Every hit test asked, with the position exactly as it arrived.
+  // Every hit test asked while recording, with the position exactly as it arrived.
   const std::vector<HitTest>& hitTests() const { return hitTests_; }
 
   // --- AccessibilityService ---

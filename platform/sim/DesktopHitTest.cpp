@@ -56,7 +56,7 @@ std::vector<pid_t> Desktop::applicationOrder() const {
 }
 
 AXError Desktop::copyElementAtPosition(Element* element, float x, float y, Element** out) {
-  hitTests_.push_back(HitTest{serialOf(element), x, y});
+  if (recording_) hitTests_.push_back(HitTest{serialOf(element), x, y});
   Node* node = nullptr;
   if (AXError error = begin(Request::CopyElementAtPosition, element, {}, &node)) return error;
   CGPoint point{x, y};
