@@ -40,6 +40,7 @@ OSStatus SimProcessManager::setFrontProcessWithOptions(const ProcessSerialNumber
   if (pid < 0) return procNotFound;
   if (frontStatus_ != noErr) return frontStatus_;
   front_ = pid;
+  desktop_.raiseApplication(pid);  // its windows now come first in hit tests
   frontWindowOnly_ = (options & kSetFrontProcessFrontWindowOnly) != 0;
   requests_.push_back({pid, options});
   return noErr;
