@@ -1,0 +1,202 @@
+#include "tools/Transcript.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "tools/Utf8.h"
+
+namespace tool {
+
+namespace {
+
+// The two-character escapes both quoting styles share, or null.
+const char* shortEscape(char c) {
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\n': return "\\n";
+    case '\t': return "\\t";
+    case '\r': return "\\r";
+    default: return nullptr;
+  }
+}
+
+std::string hexEscape(const char* pattern, unsigned value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, pattern, value);
+  return buffer;
+}
+
+const FieldValue* find(const Happening& happening, std::string_view name) {
+  for (const Field& field : happening.fields)
+    if (field.name == name) return &field.value;
+  return nullptr;
+}
+
+std::string textOf(const Happening& happening, std::string_view name) {
+  const FieldValue* value = find(happening, name);
+  return value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value) : std::string();
+}
+
+bool flagOf(const Happening& happening, std::string_view name) {
+  const FieldValue* value = find(happening, name);
+  return value && std::holds_alternative<bool>(*value) && std::get<bool>(*value);
+}
+
+std::string numberOf(const Happening& happening, std::string_view name) {
+  const FieldValue* value = find(happening, name);
+  return value && std::holds_alternative<std::int64_t>(*value) ? std::to_string(std::get<std::int64_t>(*value)) : "?";
+}
+
+std::string quotedList(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& text : texts) out += (out.empty() ? "" : ", ") + quoteText(text);
+  return out.empty() ? "none" : out;
+}
+
+std::string listOf(const Happening& happening, std::string_view name) {
+  const FieldValue* value = find(happening, name);
+  return quotedList(value && std::holds_alternative<std::vector<std::string>>(*value)
+                        ? std::get<std::vector<std::string>>(*value)
+                        : std::vector<std::string>{});
+}
+
+std::string clickContextOf(const Happening& happening) {
+  const FieldValue* value = find(happening, "clickContext");
+  if (!value || !std::holds_alternative<TextPairs>(*value)) return "no click context";
+  std::string out = "click context";
+  for (const auto& [key, text] : std::get<TextPairs>(*value)) out += " " + key + " " + quoteText(text);
+  return out;
+}
+
+std::string notificationText(const Happening& h) {
+  return "notification " + numberOf(h, "number") + " " + quoteText(textOf(h, "name")) + ": title " +
+         quoteText(textOf(h, "title")) + ", description " + quoteText(textOf(h, "description")) + ", " +
+         (flagOf(h, "icon") ? "icon" : "no icon") + ", " + clickContextOf(h);
+}
+
+std::string readableText(const Happening& h) {
+  switch (h.event) {
+    case Event::Step: return "> " + textOf(h, "command");
+    case Event::Registered:
+      return "registered " + quoteText(textOf(h, "application")) + " with the notification framework: " +
+             listOf(h, "notifications") + " (on by default: " + listOf(h, "defaults") + ")";
+    case Event::AccessMessage:
+      return "settings window message " + quoteText(textOf(h, "text")) + " in " + textOf(h, "color");
+    case Event::DockIconShown: return "Dock icon shown";
+    case Event::SettingsWindowShown: return "settings window shown";
+    case Event::LoginItemAdded:
+      return "login items: added " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") + ") at position " +
+             numberOf(h, "position") + (flagOf(h, "icon") ? ", with its icon" : ", without an icon");
+    case Event::LoginItemRemoved:
+      return "login items: removed " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") +
+             ") from position " + numberOf(h, "position");
+    case Event::Log: return "log: " + textOf(h, "line");
+    case Event::Notification: return notificationText(h);
+    case Event::FrontProcess:
+      return textOf(h, "application") + " brought to the front (process " + numberOf(h, "pid") + ")";
+    case Event::URLOpened: return "workspace opened " + quoteText(textOf(h, "url"));
+    case Event::FileRevealed:
+      return "workspace revealed " + quoteText(textOf(h, "path")) + " in a file viewer at " +
+             quoteText(textOf(h, "root"));
+    case Event::ApplicationLaunched: return "workspace launched " + quoteText(textOf(h, "name"));
+  }
+  return {};
+}
+
+const char* jsonName(Event event) {
+  switch (event) {
+    case Event::Step: return "step";
+    case Event::Registered: return "registered";
+    case Event::AccessMessage: return "access-message";
+    case Event::DockIconShown: return "dock-icon-shown";
+    case Event::SettingsWindowShown: return "settings-window-shown";
+    case Event::LoginItemAdded: return "login-item-added";
+    case Event::LoginItemRemoved: return "login-item-removed";
+    case Event::Log: return "log";
+    case Event::Notification: return "notification";
+    case Event::FrontProcess: return "front-process";
+    case Event::URLOpened: return "url-opened";
+    case Event::FileRevealed: return "file-revealed";
+    case Event::ApplicationLaunched: return "application-launched";
+  }
+  return "unknown";
+}
+
+std::string jsonValue(const FieldValue& value) {
+  struct Writer {
+    std::string operator()(std::nullptr_t) const { return "null"; }
+    std::string operator()(bool flag) const { return flag ? "true" : "false"; }
+    std::string operator()(std::int64_t number) const { return std::to_string(number); }
+    std::string operator()(const std::string& text) const { return jsonString(text); }
+    std::string operator()(const std::vector<std::string>& texts) const {
+      std::string out = "[";
+      for (const std::string& text : texts) out += (out.size() > 1 ? "," : "") + jsonString(text);
+      return out + "]";
+    }
+    std::string operator()(const TextPairs& pairs) const {
+      std::string out = "{";
+      for (const auto& [key, text] : pairs) out += (out.size() > 1 ? "," : "") + jsonString(key) + ":" + jsonString(text);
+      return out + "}";
+    }
+  };
+  return std::visit(Writer{}, value);
+}
+
+// Whole milliseconds; times are bounded by the scenario reader, so the conversion is exact.
+long long millisecondsOf(double seconds) {
+  return seconds > 0 && std::isfinite(seconds) ? std::llround(seconds * 1000.0) : 0;
+}
+
+}  // namespace
+
+std::string formatTime(double seconds) {
+  long long milliseconds = millisecondsOf(seconds);
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%lld:%02lld.%03lld", milliseconds / 60000, milliseconds / 1000 % 60,
+                milliseconds % 1000);
+  return buffer;
+}
+
+std::string quoteText(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (const char* escape = shortEscape(c)) out += escape;
+    else if (byte < 0x20 || byte == 0x7F) out += hexEscape("\\x%02X", byte);
+    else out += c;
+  }
+  return out + "\"";
+}
+
+std::string jsonString(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = utf8SequenceLength(text, at);
+    auto byte = static_cast<unsigned char>(text[at]);
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++at;
+      continue;
+    }
+    if (const char* escape = shortEscape(text[at])) out += escape;
+    else if (byte < 0x20) out += hexEscape("\\u%04x", byte);
+    else out.append(text.substr(at, length));
+    at += length;
+  }
+  return out + "\"";
+}
+
+std::string readableLine(const Happening& happening) {
+  return formatTime(happening.time) + "  " + readableText(happening);
+}
+
+std::string jsonLine(const Happening& happening) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3f", double(millisecondsOf(happening.time)) / 1000.0);
+  std::string out = std::string("{\"time\":") + time + ",\"event\":\"" + jsonName(happening.event) + "\"";
+  for (const Field& field : happening.fields) out += "," + jsonString(field.name) + ":" + jsonValue(field.value);
+  return out + "}";
+}
+
+}  // namespace tool

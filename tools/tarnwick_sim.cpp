@@ -1,0 +1,133 @@
+// tarnwick-sim: plays a scenario with the whole application on the simulated desktop and
+// prints what the desktop shows. Exit status 2 for bad usage or a bad scenario.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/UserInterface.h"
+#include "platform/sim/SettingsFolder.h"
+#include "tests/support/TempFolder.h"
+#include "tools/Player.h"
+#include "tools/Scenario.h"
+#include "tools/Transcript.h"
+
+namespace {
+
+constexpr int kBadInput = 2;
+
+constexpr const char* kUsage =
+    "usage: tarnwick-sim [--json] [--realtime] [--speed N] [--settings-home DIR] SCENARIO\n"
+    "  --json               one JSON object per line instead of readable lines\n"
+    "  --realtime           play at wall-clock speed instead of at once\n"
+    "  --speed N            with --realtime (which it implies): N simulated seconds per second\n"
+    "  --settings-home DIR  keep the settings in DIR (default: a fresh temporary folder)\n";
+
+struct Options {
+  bool json = false;
+  tool::PlayOptions play;
+  std::optional<std::string> settingsHome;
+  std::string scenario;
+};
+
+int complain(const std::string& message) {
+  std::fprintf(stderr, "tarnwick-sim: %s\n", message.c_str());
+  return kBadInput;
+}
+
+// Options, or none after the complaint has been printed.
+std::optional<Options> parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (argument == "--json") {
+      options.json = true;
+    } else if (argument == "--realtime") {
+      options.play.realTime = true;
+    } else if (argument == "--speed" && hasValue) {
+      std::string text = argv[++i];
+      char* end = nullptr;
+      double speed = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(speed > 0) || speed > 1e9) {
+        complain("--speed expects a number above 0, not \"" + text + "\"");
+        return std::nullopt;
+      }
+      options.play.realTime = true;
+      options.play.speed = speed;
+    } else if (argument == "--settings-home" && hasValue && argv[i + 1][0] != '\0') {
+      options.settingsHome = argv[++i];
+    } else if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (!argument.empty() && argument[0] == '-') {
+      std::fprintf(stderr, "tarnwick-sim: unknown option or missing value: %s\n%s", argv[i], kUsage);
+      return std::nullopt;
+    } else if (!options.scenario.empty()) {
+      std::fprintf(stderr, "tarnwick-sim: one scenario at a time\n%s", kUsage);
+      return std::nullopt;
+    } else {
+      options.scenario = argument;
+    }
+  }
+  if (options.scenario.empty()) {
+    std::fputs(kUsage, stderr);
+    return std::nullopt;
+  }
+  return options;
+}
+
+// The whole file, or none after the complaint has been printed.
+std::optional<std::string> readFile(const std::string& path, const char* what) {
+  std::string contents;
+  switch (platform::sim::readWholeFile(path, contents)) {
+    case platform::sim::FileRead::Read: return contents;
+    case platform::sim::FileRead::Missing: complain(std::string(what) + " " + path + ": no such file"); break;
+    case platform::sim::FileRead::Failed: complain(std::string(what) + " " + path + ": cannot be read"); break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<Options> options = parseOptions(argc, argv);
+  if (!options) return kBadInput;
+  options->play.resourcesPath = TARNWICK_RESOURCES;
+
+  std::optional<std::string> interface = readFile(options->play.resourcesPath + "/MainMenu.ui", "resource");
+  if (!interface) return kBadInput;
+  platform::UserInterfaceDescription settingsWindow = platform::parseUserInterface(*interface);
+  if (!settingsWindow.error.empty()) return complain("resource MainMenu.ui: " + settingsWindow.error);
+
+  std::optional<std::string> text = readFile(options->scenario, "scenario");
+  if (!text) return kBadInput;
+  tool::ScenarioRead read = tool::readScenario(*text, options->scenario, settingsWindow.objects);
+  if (!read.scenario) {
+    for (const std::string& error : read.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    return kBadInput;
+  }
+
+  // Never the user's own settings: an explicit folder, the scenario's, or a fresh one.
+  std::optional<TempFolder> temporary;
+  if (options->settingsHome) {
+    options->play.settingsHome = *options->settingsHome;
+  } else if (read.scenario->settingsHome) {
+    options->play.settingsHome =
+        (std::filesystem::path(options->scenario).parent_path() / *read.scenario->settingsHome).string();
+  } else {
+    temporary.emplace();
+    if (temporary->path().empty()) return complain("cannot make a temporary settings folder");
+    options->play.settingsHome = temporary->path();
+  }
+
+  const bool json = options->json;
+  return tool::play(*read.scenario, options->play, [json](const tool::Happening& happening) {
+    std::string line = (json ? tool::jsonLine(happening) : tool::readableLine(happening)) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+  });
+}
