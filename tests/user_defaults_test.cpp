@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -250,7 +251,7 @@ TEST_F(UserDefaults, AnUnreadableFileIsSetAsideWholeAndTheDefaultsServe) {
       {"truncated", R"({"HideDockIcon": false, "ShowProgressMessageInterval": 1)"},
       {"cut inside a text", R"({"CopyWindowTitle": "Cop)"},
       {"empty", ""},
-      {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 20)},
+      {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)},
       {"not an object", "[false, 1]"},
       {"null value", R"({"HideDockIcon": null})"},
       {"text after the object", R"({"HideDockIcon": false} {"HideDockIcon": false})"},

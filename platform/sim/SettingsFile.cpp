@@ -1,7 +1,6 @@
 #include "platform/sim/SettingsFile.h"
 
 #include <charconv>
-#include <cmath>
 
 #include "platform/UserDefaults.h"
 
