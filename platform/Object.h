@@ -115,6 +115,7 @@ class Ref {
   T* operator->() const { return ptr_; }
   T& operator*() const { return *ptr_; }
   explicit operator bool() const { return ptr_ != nullptr; }
+  bool operator==(std::nullptr_t) const { return ptr_ == nullptr; }
 
  private:
   explicit Ref(T* p) : ptr_(p) {}
