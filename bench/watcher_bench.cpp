@@ -6,18 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/Globals.h"
-#include "app/TarnwickAppDelegate.h"
 #include "platform/ReleaseScope.h"
-#include "platform/UserDefaults.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimFinder.h"
-#include "platform/sim/SimLog.h"
-#include "platform/sim/SimNotifications.h"
-#include "platform/sim/SimProcessManager.h"
-#include "platform/sim/SimUserDefaults.h"
-#include "platform/sim/SimWorkspace.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/WatchedFinder.h"
 
 using namespace platform;
 
@@ -31,40 +21,10 @@ long residentKiB() {
   return -1;
 }
 
-struct Watching {
-  Watching() {
-    desktop.setRecording(false);
-    Ref<Dictionary> defaults = Dictionary::create();
-    defaults->set(kShowProgressMessageIntervalKey, Number::integer(30));
-    defaultsRegisterDefaults(defaults.get());
-    gTarnwickAppDelegate = &delegate;
-    showMessageDateDic = Dictionary::create(32);
-    finder.launch();
-    delegate.setup_axObserverCallback();
-    desktop.runLoop().runUntilIdle();
-  }
-  ~Watching() {
-    delegate.removeAXObserverCallback();
-    gTarnwickAppDelegate = nullptr;
-    showMessageDateDic.reset();
-  }
-  void settle() { desktop.runLoop().runUntilIdle(); }
-
-  TempFolder settings;
-  sim::Desktop desktop;
-  sim::SimProcessManager processes{desktop};
-  sim::SimWorkspace workspace{desktop, processes};
-  sim::SimNotifications notifications;
-  sim::SimUserDefaults defaults{settings.path()};
-  sim::SimLog log;
-  sim::SimFinder finder{desktop};
-  TarnwickAppDelegate delegate;
-};
-
 // `interval` 0: every change posts; a long interval: every change comes before its due date.
 void statusChange(benchmark::State& state, std::int64_t interval) {
-  Watching world;
-  defaultsSetInteger_forKey(interval, str(kShowProgressMessageIntervalKey));
+  WatchedFinder world;
+  world.setInterval(interval);
   Ref<Element> window = world.finder.openCopyWindow();
   world.settle();
   world.desktop.runLoop().advance(1);
@@ -86,8 +46,8 @@ void BM_earlyStatusChange(benchmark::State& state) { statusChange(state, 3600); 
 void BM_copyWindowsInARow(benchmark::State& state) {
   const auto windows = state.range(0);
   for (auto _ : state) {
-    Watching world;
-    defaultsSetInteger_forKey(0, str(kShowProgressMessageIntervalKey));
+    WatchedFinder world;
+    world.setInterval(0);
     std::size_t handles = world.desktop.liveHandles();
     std::size_t objects = Object::liveCount();
     long before = residentKiB();

@@ -8,6 +8,7 @@
 #include "platform/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/TreeText.h"
+#include "tests/support/WorldTest.h"
 
 using namespace platform;
 using platform::sim::Request;
@@ -46,7 +47,7 @@ TEST(TreeText, ReadsValuesFlagsAndActions) {
   EXPECT_EQ(*slider.actions[1].description, "up");
 }
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public WorldTest<DesktopOnly> {
  protected:
   void SetUp() override {
     pid = desktop.launch({"com.example.app", "Example", "/Applications/Example.app"}, R"(AXApplication #app
@@ -57,26 +58,11 @@ class DesktopTest : public ::testing::Test {
     ASSERT_GT(pid, 0) << desktop.lastError();
     desktop.runLoop().runUntilIdle();
   }
-  void TearDown() override {
-    held.clear();
-    scope.reset();
-    EXPECT_EQ(desktop.liveHandles(), 0u);
-    world.reset();
-    EXPECT_EQ(Object::liveCount(), before);
-  }
-  Element* element(const char* id) {
-    held.push_back(desktop.element(pid, id));
-    return held.back().get();
-  }
+  Element* element(const char* id) { return WorldTest::element(pid, id); }
   AXError read(Element* element, const char* attribute, Ref<Object>& out) {
     return AXUIElementCopyAttributeValue(element, str(attribute), out.InitializeInto());
   }
 
-  const std::size_t before = Object::liveCount();
-  std::optional<sim::Desktop> world{std::in_place};
-  sim::Desktop& desktop = *world;
-  std::optional<ReleaseScope> scope{std::in_place};
-  std::vector<Ref<Element>> held;
   pid_t pid = -1;
 };
 

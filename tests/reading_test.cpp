@@ -8,6 +8,7 @@
 #include "accessibility/UIElement.h"
 #include "platform/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
+#include "tests/support/WorldTest.h"
 
 using namespace platform;
 using platform::sim::Request;
@@ -23,31 +24,15 @@ constexpr const char* kTree = R"(AXApplication #app AXTitle="Finder"
 ++++AXGroup #quiet
 )";
 
-class Reading : public ::testing::Test {
+class Reading : public WorldTest<DesktopOnly> {
  protected:
   void SetUp() override {
     pid = desktop.launch({"com.apple.finder", "Finder", "/System/Library/CoreServices/Finder.app"}, kTree);
     ASSERT_GT(pid, 0) << desktop.lastError();
   }
-  // Every handle is released, and once the desktop is gone nothing the test made is left.
-  void TearDown() override {
-    held.clear();
-    scope.reset();
-    EXPECT_EQ(desktop.liveHandles(), 0u);
-    world.reset();
-    EXPECT_EQ(Object::liveCount(), before);
-  }
-  Element* element(const char* id) {
-    held.push_back(desktop.element(pid, id));
-    return held.back().get();
-  }
+  Element* element(const char* id) { return WorldTest::element(pid, id); }
   std::string text(const Object* value) { return value ? value->description() : "<null>"; }
 
-  const std::size_t before = Object::liveCount();
-  std::optional<sim::Desktop> world{std::in_place};
-  sim::Desktop& desktop = *world;
-  std::optional<ReleaseScope> scope{std::in_place};
-  std::vector<Ref<Element>> held;
   pid_t pid = -1;
 };
 

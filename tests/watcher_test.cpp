@@ -6,17 +6,8 @@
 #include <optional>
 
 #include "app/Globals.h"
-#include "app/TarnwickAppDelegate.h"
-#include "platform/ReleaseScope.h"
-#include "platform/UserDefaults.h"
-#include "platform/sim/Desktop.h"
 #include "platform/sim/SimFinder.h"
-#include "platform/sim/SimLog.h"
-#include "platform/sim/SimNotifications.h"
-#include "platform/sim/SimProcessManager.h"
-#include "platform/sim/SimUserDefaults.h"
-#include "platform/sim/SimWorkspace.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/WatchedFinder.h"
 
 using namespace platform;
 
@@ -24,36 +15,21 @@ namespace {
 
 class Watcher : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Ref<Dictionary> defaults = Dictionary::create();
-    defaults->set(kShowProgressMessageIntervalKey, Number::integer(30));
-    defaultsRegisterDefaults(defaults.get());
-    gTarnwickAppDelegate = &delegate;
-    showMessageDateDic = Dictionary::create(32);
-    copyWindowTitle = Ref<String>::retain(str("Copy"));
-    finder.launch();
-    delegate.setup_axObserverCallback();
-    settle();
-    requestsAtStart = desktop.totalRequests();
-  }
   void TearDown() override {
     delegate.removeAXObserverCallback();
-    gTarnwickAppDelegate = nullptr;
-    showMessageDateDic.reset();
     windows.clear();
     settle();
     EXPECT_EQ(desktop.liveHandles(), 0u);
   }
   // Moves the clock to `seconds` and handles everything due by then.
   void at(double seconds) { desktop.runLoop().advance(seconds - desktop.clock().now()); }
-  void settle() { desktop.runLoop().runUntilIdle(); }
+  void settle() { watched.settle(); }
+  void setInterval(std::int64_t seconds) { watched.setInterval(seconds); }
   Element* open(const sim::CopyWindow& window = {}) {
     windows.push_back(finder.openCopyWindow(window));
     settle();
     return windows.back().get();
   }
-  void setInterval(std::int64_t seconds) { defaultsSetInteger_forKey(seconds, str(kShowProgressMessageIntervalKey)); }
-
   std::vector<std::string> posted() const {
     std::vector<std::string> texts;
     for (const GrowlNotification& n : notifications.posted())
@@ -61,17 +37,13 @@ class Watcher : public ::testing::Test {
     return texts;
   }
 
-  TempFolder settings;
-  sim::Desktop desktop;
-  sim::SimProcessManager processes{desktop};
-  sim::SimWorkspace workspace{desktop, processes};
-  sim::SimNotifications notifications;
-  sim::SimUserDefaults defaults{settings.path()};
-  sim::SimLog log;
-  sim::SimFinder finder{desktop};
-  TarnwickAppDelegate delegate;
+  WatchedFinder watched;
+  sim::Desktop& desktop = watched.desktop;
+  sim::SimFinder& finder = watched.finder;
+  sim::SimNotifications& notifications = watched.notifications;
+  sim::SimLog& log = watched.log;
+  TarnwickAppDelegate& delegate = watched.delegate;
   std::vector<Ref<Element>> windows;
-  std::size_t requestsAtStart = 0;
 };
 
 TEST_F(Watcher, TypicalCopyPostsPacedProgressThenCompletion) {

@@ -11,6 +11,11 @@
 #include "platform/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 
+// A world of a desktop alone.
+struct DesktopOnly {
+  platform::sim::Desktop desktop;
+};
+
 template <class World>
 class WorldTest : public ::testing::Test {
  protected:
