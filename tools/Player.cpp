@@ -54,9 +54,12 @@ FieldValue clickContextOf(const Object* context) {
 
 const char* colorName(Color color) {
   switch (color) {
-    case Color::Black: return "black";
-    case Color::Red: return "red";
-    case Color::Gray: return "gray";
+    case Color::Black:
+      return "black";
+    case Color::Red:
+      return "red";
+    case Color::Gray:
+      return "gray";
   }
   return "unknown";
 }
@@ -78,13 +81,17 @@ class Run {
         bundle_(std::string(kBundlePath), options.resourcesPath) {
     files_.add(kBundlePath, {true, "Tarnwick", true});
     files_.add(sim::SimFinder::kBundlePath, {true, "Finder", true});
+    // Nothing reads the request log, and a long copy would make it large.
+    desktop_.setRecording(false);
     if (options.realTime) desktop_.runLoop().setRealTime(true, options.speed);
   }
 
   int play();
 
  private:
-  void happen(Event event, std::vector<Field> fields = {}) { sink_({desktop_.clock().now(), event, std::move(fields)}); }
+  void happen(Event event, std::vector<Field> fields = {}) {
+    sink_({desktop_.clock().now(), event, std::move(fields)});
+  }
   void perform(const Step& step);
   // Compares every service's records with what was reported, after each run-loop item.
   void reportChanges();
@@ -137,7 +144,9 @@ void Run::perform(const Step& step) {
   Element* window = nullptr;
   if (auto found = windows_.find(step.window); found != windows_.end()) window = found->second.get();
   switch (step.command) {
-    case Command::LaunchFinder: finder_.launch(); break;
+    case Command::LaunchFinder:
+      finder_.launch();
+      break;
     case Command::QuitFinder:
       windows_.clear();
       finder_.quit();
@@ -146,17 +155,31 @@ void Run::perform(const Step& step) {
       windows_.clear();
       finder_.relaunch();
       break;
-    case Command::Open: windows_[step.window] = finder_.openCopyWindow(step.copyWindow); break;
-    case Command::SetLine: finder_.setStatusLine(window, step.statusLine, step.text); break;
-    case Command::SetProgress: finder_.setProgress(window, step.progress); break;
-    case Command::SetCloseButton: finder_.setCloseButtonEnabled(window, step.enabled); break;
+    case Command::Open:
+      windows_[step.window] = finder_.openCopyWindow(step.copyWindow);
+      break;
+    case Command::SetLine:
+      finder_.setStatusLine(window, step.statusLine, step.text);
+      break;
+    case Command::SetProgress:
+      finder_.setProgress(window, step.progress);
+      break;
+    case Command::SetCloseButton:
+      finder_.setCloseButtonEnabled(window, step.enabled);
+      break;
     case Command::Close:
       finder_.close(window);
       windows_.erase(step.window);
       break;
-    case Command::Click: notifications_.click(step.notification); break;
-    case Command::Reopen: application_.reopen(); break;
-    case Command::Use: application_.useControl(step.control, step.value ? objectOf(*step.value) : nullptr); break;
+    case Command::Click:
+      notifications_.click(step.notification);
+      break;
+    case Command::Reopen:
+      application_.reopen();
+      break;
+    case Command::Use:
+      application_.useControl(step.control, step.value ? objectOf(*step.value) : nullptr);
+      break;
   }
 }
 
@@ -174,14 +197,14 @@ void Run::reportChanges() {
     happen(Event::SettingsWindowShown);
   reportNew(loginItems_.changes(), seen_.loginItemChanges, [&](const sim::LoginItemChange& change, std::size_t) {
     bool added = change.kind == sim::LoginItemChange::Kind::Inserted;
-    std::vector<Field> fields = {{"position", std::int64_t(change.index + 1)},
-                                 {"name", change.item.displayName},
-                                 {"url", change.item.url}};
+    std::vector<Field> fields = {
+        {"position", std::int64_t(change.index + 1)}, {"name", change.item.displayName}, {"url", change.item.url}};
     if (added) fields.push_back({"icon", !change.item.icon.empty()});
     happen(added ? Event::LoginItemAdded : Event::LoginItemRemoved, std::move(fields));
   });
-  reportNew(log_.lines(), seen_.logLines,
-            [&](const std::string& line, std::size_t) { happen(Event::Log, {{"line", line}}); });
+  reportNew(log_.lines(), seen_.logLines, [&](const std::string& line, std::size_t) {
+    happen(Event::Log, {{"line", line}});
+  });
   reportNew(notifications_.posted(), seen_.notifications, [&](const GrowlNotification& posted, std::size_t index) {
     happen(Event::Notification, {{"number", std::int64_t(index + 1)},
                                  {"name", textOf(posted.notificationName.get())},
@@ -193,16 +216,18 @@ void Run::reportChanges() {
   reportNew(processes_.frontProcessRequests(), seen_.frontProcesses,
             [&](const sim::FrontProcessRequest& request, std::size_t) {
               const sim::Application* application = desktop_.application(request.pid);
-              happen(Event::FrontProcess, {{"application", application ? application->info.name : "?"},
-                                           {"pid", std::int64_t(request.pid)}});
+              happen(Event::FrontProcess,
+                     {{"application", application ? application->info.name : "?"}, {"pid", std::int64_t(request.pid)}});
             });
-  reportNew(workspace_.openedURLs(), seen_.openedURLs,
-            [&](const std::string& url, std::size_t) { happen(Event::URLOpened, {{"url", url}}); });
+  reportNew(workspace_.openedURLs(), seen_.openedURLs, [&](const std::string& url, std::size_t) {
+    happen(Event::URLOpened, {{"url", url}});
+  });
   reportNew(workspace_.selectedFiles(), seen_.revealedFiles, [&](const sim::SelectedFile& file, std::size_t) {
     happen(Event::FileRevealed, {{"path", file.path}, {"root", file.rootPath}});
   });
-  reportNew(workspace_.launchedApplications(), seen_.launches,
-            [&](const std::string& name, std::size_t) { happen(Event::ApplicationLaunched, {{"name", name}}); });
+  reportNew(workspace_.launchedApplications(), seen_.launches, [&](const std::string& name, std::size_t) {
+    happen(Event::ApplicationLaunched, {{"name", name}});
+  });
 }
 
 void Run::reportAccessMessage() {

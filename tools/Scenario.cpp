@@ -48,9 +48,12 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
           continue;
         }
         char escaped = ++at < line.size() ? line[at] : '\0';
-        if (escaped == '"' || escaped == '\\') token.text += escaped;
-        else if (escaped == 'n') token.text += '\n';
-        else if (escaped == 't') token.text += '\t';
+        if (escaped == '"' || escaped == '\\')
+          token.text += escaped;
+        else if (escaped == 'n')
+          token.text += '\n';
+        else if (escaped == 't')
+          token.text += '\t';
         else {
           error = "expected one of the escapes \\\" \\\\ \\n \\t after a backslash";
           return false;
@@ -110,10 +113,14 @@ std::optional<double> timeOf(std::string_view word) {
 
 const char* describeKind(const Literal& value) {
   switch (value.index()) {
-    case 0: return "a boolean";
-    case 1: return "an integer";
-    case 2: return "a decimal number";
-    default: return "a text";
+    case 0:
+      return "a boolean";
+    case 1:
+      return "an integer";
+    case 2:
+      return "a decimal number";
+    default:
+      return "a text";
   }
 }
 
@@ -229,9 +236,12 @@ bool Reader::literal(Literal& out) {
   } else if (std::optional<double> value = token ? decimal(token->text) : std::nullopt) {
     std::int64_t integer = 0;
     const std::string& digits = token->text;
-    if (digits.find('.') != std::string::npos) out = *value;
-    else if (std::from_chars(digits.data(), digits.data() + digits.size(), integer).ec == std::errc()) out = integer;
-    else return fail("expected an integer that fits in 64 bits, " + found());
+    if (digits.find('.') != std::string::npos)
+      out = *value;
+    else if (std::from_chars(digits.data(), digits.data() + digits.size(), integer).ec == std::errc())
+      out = integer;
+    else
+      return fail("expected an integer that fits in 64 bits, " + found());
   } else {
     return fail("expected a value (true, false, a number or a \"text\"), " + found());
   }
@@ -260,7 +270,6 @@ bool Reader::count(std::size_t& out, std::size_t most, const char* what) {
 }
 
 bool Reader::endOfLine() { return next() ? fail("expected the end of the line, " + found()) : true; }
-
 
 void Reader::readLine(std::string_view line, int number) {
   number_ = number;
@@ -345,10 +354,11 @@ void Reader::readStartItem() {
 
 void Reader::readStep(double time) {
   static const std::map<std::string_view, Command> kCommands = {
-      {"finder", Command::LaunchFinder},    {"open", Command::Open},      {"status", Command::SetLine},
-      {"line", Command::SetLine},           {"progress", Command::SetProgress},
-      {"close-button", Command::SetCloseButton}, {"close", Command::Close}, {"click", Command::Click},
-      {"reopen", Command::Reopen},          {"use", Command::Use}};
+      {"finder", Command::LaunchFinder},  {"open", Command::Open},
+      {"status", Command::SetLine},       {"line", Command::SetLine},
+      {"progress", Command::SetProgress}, {"close-button", Command::SetCloseButton},
+      {"close", Command::Close},          {"click", Command::Click},
+      {"reopen", Command::Reopen},        {"use", Command::Use}};
   Step step;
   step.time = time;
   step.line = number_;
@@ -363,14 +373,22 @@ void Reader::readStep(double time) {
   bool read = true;
   WindowState* window = nullptr;
   switch (step.command) {
-    case Command::LaunchFinder: read = readFinder(step); break;
-    case Command::Open: read = readOpen(step); break;
+    case Command::LaunchFinder:
+      read = readFinder(step);
+      break;
+    case Command::Open:
+      read = readOpen(step);
+      break;
     case Command::SetLine:
       read = (window = openWindow(step.window)) != nullptr && readLineNumber(step, *window, name == "status") &&
              text(step.text, "the line's text");
       break;
-    case Command::SetProgress: read = openWindow(step.window) && number(step.progress); break;
-    case Command::SetCloseButton: read = openWindow(step.window) && flag("enabled", "disabled", step.enabled); break;
+    case Command::SetProgress:
+      read = openWindow(step.window) && number(step.progress);
+      break;
+    case Command::SetCloseButton:
+      read = openWindow(step.window) && flag("enabled", "disabled", step.enabled);
+      break;
     case Command::Close:
       read = openWindow(step.window);
       if (read) {
@@ -382,9 +400,13 @@ void Reader::readStep(double time) {
       read = count(step.notification, kMostNotifications, "a notification number");
       if (read) --step.notification;
       break;
-    case Command::Reopen: break;
-    case Command::Use: read = readUse(step); break;
-    default: break;
+    case Command::Reopen:
+      break;
+    case Command::Use:
+      read = readUse(step);
+      break;
+    default:
+      break;
   }
   if (!read || !endOfLine()) return;
   step.source = std::string(line_.substr(tokens_[1].begin, tokens_.back().end - tokens_[1].begin));

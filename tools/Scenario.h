@@ -63,10 +63,10 @@ enum class Command : std::uint8_t {
 // One step; only the members its command names are meaningful.
 struct Step {
   double time = 0;
-  int line = 0;             // in the scenario file
-  std::string source;       // the command as written, without time and comment
+  int line = 0;        // in the scenario file
+  std::string source;  // the command as written, without time and comment
   Command command = Command::Reopen;
-  std::string window;       // Open, SetLine, SetProgress, SetCloseButton, Close
+  std::string window;                    // Open, SetLine, SetProgress, SetCloseButton, Close
   platform::sim::CopyWindow copyWindow;  // Open
   std::size_t statusLine = 0;            // SetLine, from 0
   std::string text;                      // SetLine

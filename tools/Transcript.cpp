@@ -12,12 +12,18 @@ namespace {
 // The two-character escapes both quoting styles share, or null.
 const char* shortEscape(char c) {
   switch (c) {
-    case '"': return "\\\"";
-    case '\\': return "\\\\";
-    case '\n': return "\\n";
-    case '\t': return "\\t";
-    case '\r': return "\\r";
-    default: return nullptr;
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\n':
+      return "\\n";
+    case '\t':
+      return "\\t";
+    case '\r':
+      return "\\r";
+    default:
+      return nullptr;
   }
 }
 
@@ -77,48 +83,69 @@ std::string notificationText(const Happening& h) {
 
 std::string readableText(const Happening& h) {
   switch (h.event) {
-    case Event::Step: return "> " + textOf(h, "command");
+    case Event::Step:
+      return "> " + textOf(h, "command");
     case Event::Registered:
-      return "registered " + quoteText(textOf(h, "application")) + " with the notification framework: " +
-             listOf(h, "notifications") + " (on by default: " + listOf(h, "defaults") + ")";
+      return "registered " + quoteText(textOf(h, "application")) +
+             " with the notification framework: " + listOf(h, "notifications") +
+             " (on by default: " + listOf(h, "defaults") + ")";
     case Event::AccessMessage:
       return "settings window message " + quoteText(textOf(h, "text")) + " in " + textOf(h, "color");
-    case Event::DockIconShown: return "Dock icon shown";
-    case Event::SettingsWindowShown: return "settings window shown";
+    case Event::DockIconShown:
+      return "Dock icon shown";
+    case Event::SettingsWindowShown:
+      return "settings window shown";
     case Event::LoginItemAdded:
       return "login items: added " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") + ") at position " +
              numberOf(h, "position") + (flagOf(h, "icon") ? ", with its icon" : ", without an icon");
     case Event::LoginItemRemoved:
-      return "login items: removed " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") +
-             ") from position " + numberOf(h, "position");
-    case Event::Log: return "log: " + textOf(h, "line");
-    case Event::Notification: return notificationText(h);
+      return "login items: removed " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") + ") from position " +
+             numberOf(h, "position");
+    case Event::Log:
+      return "log: " + textOf(h, "line");
+    case Event::Notification:
+      return notificationText(h);
     case Event::FrontProcess:
       return textOf(h, "application") + " brought to the front (process " + numberOf(h, "pid") + ")";
-    case Event::URLOpened: return "workspace opened " + quoteText(textOf(h, "url"));
+    case Event::URLOpened:
+      return "workspace opened " + quoteText(textOf(h, "url"));
     case Event::FileRevealed:
       return "workspace revealed " + quoteText(textOf(h, "path")) + " in a file viewer at " +
              quoteText(textOf(h, "root"));
-    case Event::ApplicationLaunched: return "workspace launched " + quoteText(textOf(h, "name"));
+    case Event::ApplicationLaunched:
+      return "workspace launched " + quoteText(textOf(h, "name"));
   }
   return {};
 }
 
 const char* jsonName(Event event) {
   switch (event) {
-    case Event::Step: return "step";
-    case Event::Registered: return "registered";
-    case Event::AccessMessage: return "access-message";
-    case Event::DockIconShown: return "dock-icon-shown";
-    case Event::SettingsWindowShown: return "settings-window-shown";
-    case Event::LoginItemAdded: return "login-item-added";
-    case Event::LoginItemRemoved: return "login-item-removed";
-    case Event::Log: return "log";
-    case Event::Notification: return "notification";
-    case Event::FrontProcess: return "front-process";
-    case Event::URLOpened: return "url-opened";
-    case Event::FileRevealed: return "file-revealed";
-    case Event::ApplicationLaunched: return "application-launched";
+    case Event::Step:
+      return "step";
+    case Event::Registered:
+      return "registered";
+    case Event::AccessMessage:
+      return "access-message";
+    case Event::DockIconShown:
+      return "dock-icon-shown";
+    case Event::SettingsWindowShown:
+      return "settings-window-shown";
+    case Event::LoginItemAdded:
+      return "login-item-added";
+    case Event::LoginItemRemoved:
+      return "login-item-removed";
+    case Event::Log:
+      return "log";
+    case Event::Notification:
+      return "notification";
+    case Event::FrontProcess:
+      return "front-process";
+    case Event::URLOpened:
+      return "url-opened";
+    case Event::FileRevealed:
+      return "file-revealed";
+    case Event::ApplicationLaunched:
+      return "application-launched";
   }
   return "unknown";
 }
@@ -136,7 +163,8 @@ std::string jsonValue(const FieldValue& value) {
     }
     std::string operator()(const TextPairs& pairs) const {
       std::string out = "{";
-      for (const auto& [key, text] : pairs) out += (out.size() > 1 ? "," : "") + jsonString(key) + ":" + jsonString(text);
+      for (const auto& [key, text] : pairs)
+        out += (out.size() > 1 ? "," : "") + jsonString(key) + ":" + jsonString(text);
       return out + "}";
     }
   };
@@ -162,9 +190,12 @@ std::string quoteText(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (const char* escape = shortEscape(c)) out += escape;
-    else if (byte < 0x20 || byte == 0x7F) out += hexEscape("\\x%02X", byte);
-    else out += c;
+    if (const char* escape = shortEscape(c))
+      out += escape;
+    else if (byte < 0x20 || byte == 0x7F)
+      out += hexEscape("\\x%02X", byte);
+    else
+      out += c;
   }
   return out + "\"";
 }
@@ -179,9 +210,12 @@ std::string jsonString(std::string_view text) {
       ++at;
       continue;
     }
-    if (const char* escape = shortEscape(text[at])) out += escape;
-    else if (byte < 0x20) out += hexEscape("\\u%04x", byte);
-    else out.append(text.substr(at, length));
+    if (const char* escape = shortEscape(text[at]))
+      out += escape;
+    else if (byte < 0x20)
+      out += hexEscape("\\u%04x", byte);
+    else
+      out.append(text.substr(at, length));
     at += length;
   }
   return out + "\"";

@@ -20,9 +20,9 @@ struct Field {
 };
 
 enum class Event : std::uint8_t {
-  Step,                 // line, command: a scenario step as written
-  Registered,           // application, notifications, defaults
-  AccessMessage,        // text, color: the settings window's assistive-access message changed
+  Step,           // line, command: a scenario step as written
+  Registered,     // application, notifications, defaults
+  AccessMessage,  // text, color: the settings window's assistive-access message changed
   DockIconShown,
   SettingsWindowShown,
   LoginItemAdded,       // position (from 1), name, url, icon

@@ -1,6 +1,10 @@
 // tarnwick-sim: plays a scenario with the whole application on the simulated desktop and
 // prints what the desktop shows. Exit status 2 for bad usage or a bad scenario.
 
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/UserInterface.h"
 #include "platform/sim/SettingsFolder.h"
 #include "tests/support/TempFolder.h"
 #include "tools/Player.h"
 #include "tools/Scenario.h"
+#include "tools/SettingsWindow.h"
 #include "tools/Transcript.h"
 
 namespace {
@@ -81,14 +85,41 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 }
 
 // The whole file, or none after the complaint has been printed.
-std::optional<std::string> readFile(const std::string& path, const char* what) {
+std::optional<std::string> readScenarioFile(const std::string& path) {
   std::string contents;
   switch (platform::sim::readWholeFile(path, contents)) {
-    case platform::sim::FileRead::Read: return contents;
-    case platform::sim::FileRead::Missing: complain(std::string(what) + " " + path + ": no such file"); break;
-    case platform::sim::FileRead::Failed: complain(std::string(what) + " " + path + ": cannot be read"); break;
+    case platform::sim::FileRead::Read:
+      return contents;
+    case platform::sim::FileRead::Missing:
+      complain("scenario " + path + ": no such file");
+      break;
+    case platform::sim::FileRead::Failed:
+      complain("scenario " + path + ": cannot be read");
+      break;
   }
   return std::nullopt;
+}
+
+// A run stopped by a signal (Ctrl-C while watching in real time, a closed pipe) still removes
+// its temporary settings folder, which holds only the settings file. Only calls that are safe
+// in a signal handler.
+char gTemporaryFolder[PATH_MAX];
+char gTemporarySettingsFile[PATH_MAX];
+
+extern "C" void removeTemporaryFolderAndExit(int signal) {
+  unlink(gTemporarySettingsFile);
+  rmdir(gTemporaryFolder);
+  _exit(128 + signal);
+}
+
+void removeOnSignals(const std::string& folder) {
+  if (std::snprintf(gTemporarySettingsFile, sizeof gTemporarySettingsFile, "%s/settings.json", folder.c_str()) >=
+      int(sizeof gTemporarySettingsFile))
+    return;
+  std::snprintf(gTemporaryFolder, sizeof gTemporaryFolder, "%s", folder.c_str());
+  struct sigaction action {};
+  action.sa_handler = removeTemporaryFolderAndExit;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -98,16 +129,16 @@ int main(int argc, char** argv) {
   if (!options) return kBadInput;
   options->play.resourcesPath = TARNWICK_RESOURCES;
 
-  std::optional<std::string> interface = readFile(options->play.resourcesPath + "/MainMenu.ui", "resource");
-  if (!interface) return kBadInput;
-  platform::UserInterfaceDescription settingsWindow = platform::parseUserInterface(*interface);
-  if (!settingsWindow.error.empty()) return complain("resource MainMenu.ui: " + settingsWindow.error);
+  std::string error;
+  std::optional<platform::UserInterfaceDescription> settingsWindow =
+      tool::readSettingsWindow(options->play.resourcesPath, error);
+  if (!settingsWindow) return complain(error);
 
-  std::optional<std::string> text = readFile(options->scenario, "scenario");
+  std::optional<std::string> text = readScenarioFile(options->scenario);
   if (!text) return kBadInput;
-  tool::ScenarioRead read = tool::readScenario(*text, options->scenario, settingsWindow.objects);
+  tool::ScenarioRead read = tool::readScenario(*text, options->scenario, settingsWindow->objects);
   if (!read.scenario) {
-    for (const std::string& error : read.errors) std::fprintf(stderr, "%s\n", error.c_str());
+    for (const std::string& message : read.errors) std::fprintf(stderr, "%s\n", message.c_str());
     return kBadInput;
   }
 
@@ -122,6 +153,7 @@ int main(int argc, char** argv) {
     temporary.emplace();
     if (temporary->path().empty()) return complain("cannot make a temporary settings folder");
     options->play.settingsHome = temporary->path();
+    removeOnSignals(temporary->path());
   }
 
   const bool json = options->json;
