@@ -1,5 +1,6 @@
 #include "tools/Player.h"
 
+#include <cstdio>
 #include <map>
 
 #include "app/TarnwickMain.h"
@@ -136,7 +137,10 @@ int Run::play() {
 
   std::string name = "tarnwick-sim";
   char* argv[] = {name.data(), nullptr};
-  return TarnwickMain(1, argv);
+  int status = TarnwickMain(1, argv);
+  if (status != 0)
+    std::fprintf(stderr, "tarnwick-sim: the application did not start: %s\n", application_.error().c_str());
+  return status;
 }
 
 void Run::perform(const Step& step) {
