@@ -5,17 +5,7 @@
 
 #include "app/TarnwickMain.h"
 #include "platform/UserDefaults.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimApplication.h"
-#include "platform/sim/SimBundle.h"
-#include "platform/sim/SimFiles.h"
-#include "platform/sim/SimFinder.h"
-#include "platform/sim/SimLog.h"
-#include "platform/sim/SimLoginItems.h"
-#include "platform/sim/SimNotifications.h"
-#include "platform/sim/SimProcessManager.h"
-#include "platform/sim/SimUserDefaults.h"
-#include "platform/sim/SimWorkspace.h"
+#include "platform/sim/SimulatedSystem.h"
 
 namespace tool {
 
@@ -23,7 +13,6 @@ namespace {
 
 using namespace platform;
 
-constexpr const char* kBundlePath = "/Applications/Tarnwick.app";
 constexpr const char* kAccessMessageField = "axapiMessage";
 
 Ref<Object> objectOf(const Literal& value) {
@@ -76,12 +65,7 @@ void reportNew(const Records& records, std::size_t& seen, Report report) {
 class Run {
  public:
   Run(const Scenario& scenario, const PlayOptions& options, const HappeningSink& sink)
-      : scenario_(scenario),
-        sink_(sink),
-        defaults_(options.settingsHome),
-        bundle_(std::string(kBundlePath), options.resourcesPath) {
-    files_.add(kBundlePath, {true, "Tarnwick", true});
-    files_.add(sim::SimFinder::kBundlePath, {true, "Finder", true});
+      : scenario_(scenario), sink_(sink), system_(options.settingsHome, options.resourcesPath) {
     // Nothing reads the request log, and a long copy would make it large.
     desktop_.setRecording(false);
     if (options.realTime) desktop_.runLoop().setRealTime(true, options.speed);
@@ -100,17 +84,15 @@ class Run {
 
   const Scenario& scenario_;
   const HappeningSink& sink_;
-  sim::Desktop desktop_;
-  sim::SimNotifications notifications_;
-  sim::SimProcessManager processes_{desktop_};
-  sim::SimWorkspace workspace_{desktop_, processes_};
-  sim::SimUserDefaults defaults_;
-  sim::SimBundle bundle_;
-  sim::SimFiles files_;
-  sim::SimLoginItems loginItems_;
-  sim::SimLog log_;
-  sim::SimApplication application_{desktop_};
-  sim::SimFinder finder_{desktop_};
+  sim::SimulatedSystem system_;
+  sim::Desktop& desktop_ = system_.desktop;
+  sim::SimNotifications& notifications_ = system_.notifications;
+  sim::SimProcessManager& processes_ = system_.processes;
+  sim::SimWorkspace& workspace_ = system_.workspace;
+  sim::SimLoginItems& loginItems_ = system_.loginItems;
+  sim::SimLog& log_ = system_.log;
+  sim::SimApplication& application_ = system_.application;
+  sim::SimFinder& finder_ = system_.finder;
   std::map<std::string, Ref<Element>, std::less<>> windows_;
 
   struct Seen {
