@@ -336,10 +336,11 @@ Ref<Object> Desktop::valueOf(Node& node, std::string_view name) {
   if (name == "AXParent") return node.parent ? Ref<Object>(handleFor(nodes_.at(node.parent))) : nullptr;
   bool windows = name == "AXWindows";
   if (name == "AXChildren" || (windows && node.role() == "AXApplication")) {
-    Ref<Array> children = Array::createMutable(node.children.size());
+    std::vector<Ref<Object>> children;
+    children.reserve(node.children.size());
     for (Node* child : node.children)
-      if (!windows || child->role() == "AXWindow") children->append(handleFor(nodes_.at(child)));
-    return Array::create(std::vector<Ref<Object>>(children->items()));
+      if (!windows || child->role() == "AXWindow") children.push_back(handleFor(nodes_.at(child)));
+    return Array::create(std::move(children));
   }
   if (name == "AXWindow" && node.role() != "AXWindow") {
     for (Node* ancestor = node.parent; ancestor; ancestor = ancestor->parent)
