@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/Player.h"
 #include "tools/Scenario.h"
 #include "tools/SettingsWindow.h"

@@ -11,7 +11,7 @@
 #include "platform/ReleaseScope.h"
 #include "platform/StringsTable.h"
 #include "platform/sim/SimBundle.h"
-#include "support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 using namespace platform;
 

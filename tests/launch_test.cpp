@@ -10,7 +10,7 @@
 #include "app/TarnwickAppDelegate.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/SimulatedSystem.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 using namespace platform;
 

@@ -18,7 +18,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/sim/SettingsFile.h"
 #include "platform/sim/SimUserDefaults.h"
-#include "support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 using namespace platform;
 using platform::sim::SimUserDefaults;

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/sim/SettingsFolder.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 #include "tools/Player.h"
 #include "tools/Scenario.h"
 #include "tools/SettingsWindow.h"

@@ -12,7 +12,7 @@
 #include "platform/sim/SimProcessManager.h"
 #include "platform/sim/SimUserDefaults.h"
 #include "platform/sim/SimWorkspace.h"
-#include "tests/support/TempFolder.h"
+#include "tools/TempFolder.h"
 
 struct WatchedFinder {
   WatchedFinder() {

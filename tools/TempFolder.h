@@ -1,6 +1,6 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with everything in it when
-// the test is done.
+// its owner is done with it (a test, or one run of the scenario player).
 
 #include <cstdlib>
 #include <filesystem>
