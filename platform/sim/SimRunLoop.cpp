@@ -38,11 +38,6 @@ void SimRunLoop::after(double seconds, std::function<void()> work) {
   wake_.notify_one();
 }
 
-std::size_t SimRunLoop::pending() const {
-  std::lock_guard lock(mutex_);
-  return queue_.size();
-}
-
 bool SimRunLoop::takeNext(std::function<void()>& work) {
   std::lock_guard lock(mutex_);
   if (queue_.empty()) return false;

@@ -46,7 +46,6 @@ class SimRunLoop final : public RunLoopService {
   void advance(double seconds);
   // Real time: the loop waits wall-clock time, `speed` simulated seconds per real second.
   void setRealTime(bool realTime, double speed = 1.0);
-  std::size_t pending() const;
   // Called after each handled item, inside its release scope (a transcript reports there).
   void setAfterEach(std::function<void()> hook) { afterEach_ = std::move(hook); }
 
