@@ -27,6 +27,11 @@ const std::string& Node::emptyText() {
   return empty;
 }
 
+const std::string& Node::role() const {
+  const String* text = as<String>(attributes.front().value.get());
+  return text ? text->text() : emptyText();
+}
+
 NodeAttribute* Node::attribute(std::string_view name) {
   for (NodeAttribute& attribute : attributes)
     if (attribute.name == name) return &attribute;

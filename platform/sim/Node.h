@@ -38,7 +38,8 @@ struct Node {
   bool destroyed = false;
   Element* handle = nullptr;              // the one live handle, if any
 
-  const std::string& role() const { return attributes.front().value ? static_cast<String*>(attributes.front().value.get())->text() : emptyText(); }
+  // The "AXRole" text; empty when a test has set a role that is not text.
+  const std::string& role() const;
   NodeAttribute* attribute(std::string_view name);
   bool lacks(std::string_view derived) const;
   static const std::string& emptyText();
