@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 
 #include "platform/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
@@ -225,6 +226,14 @@ TEST_F(DesktopTest, TimersFireAtTheirClockTimes) {
   desktop.runLoop().after(3, [&] { CFRunLoopStop(); });
   CFRunLoopRun();  // simulated time: jumps from timer to timer, returns when stopped
   EXPECT_EQ(fired, (std::vector<double>{5, 10}));
+}
+
+TEST_F(DesktopTest, AnIdleRunLoopWaitsForWorkFromAnotherThread) {
+  bool handled = false;
+  std::thread poster([&] { desktop.runLoop().perform([&] { handled = true; CFRunLoopStop(); }); });
+  CFRunLoopRun();  // no timers: it blocks until the work arrives
+  poster.join();
+  EXPECT_TRUE(handled);
 }
 
 }  // namespace
