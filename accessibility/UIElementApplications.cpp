@@ -8,26 +8,13 @@
 #include "accessibility/ParentChain.h"
 #include "accessibility/UIElement.h"
 #include "platform/Events.h"
+#include "platform/Paths.h"
 #include "platform/ProcessManager.h"
 #include "platform/Workspace.h"
 
 using namespace platform;
 
 namespace {
-
-// NSString lastPathComponent: the part after the last "/", trailing slashes ignored.
-std::string_view lastPathComponent(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  if (path.size() <= 1) return path;
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// NSString stringByDeletingPathExtension on a single component: a leading dot is no extension.
-std::string_view deletingPathExtension(std::string_view component) {
-  std::size_t dot = component.rfind('.');
-  return dot == std::string_view::npos || dot == 0 ? component : component.substr(0, dot);
-}
 
 // The element's process serial number: 0, or the first failing lookup's own code.
 std::int32_t lookUpProcess(Element* element, ProcessSerialNumber* psn) {
@@ -86,7 +73,7 @@ Ref<String> copyEnglishApplicationNameOfUIElement(Element* element) {
   std::optional<RunningApplication> application = runningApplicationWithProcessIdentifier(pid);
   if (!application || !application->bundleURL) return nullptr;
   std::string path = application->bundleURL->path();
-  return String::create(std::string(deletingPathExtension(lastPathComponent(path))));
+  return String::create(deletingPathExtension(lastPathComponent(path)));
 }
 
 Ref<Element> copyActiveApplicatoinsActiveWindowUIElement() {

@@ -7,6 +7,7 @@
 #include "app/Vell_NSApplication.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/WorkspaceNotifications.h"
@@ -20,11 +21,6 @@ constexpr const char* kShowSettingsOnLaunchKey = "ShowSettingsOnLaunch";
 constexpr const char* kHideDockIconKey = "HideDockIcon";
 constexpr const char* kCopyWindowTitleKey = "CopyWindowTitle";
 constexpr const char* kFinderPath = "/System/Library/CoreServices/Finder.app";
-
-std::string stringByAppendingPathComponent(std::string path, std::string_view component) {
-  if (path.empty() || path.back() != '/') path += '/';
-  return path.append(component);
-}
 
 Ref<String> readCopyWindowTitle() { return Ref<String>::retain(defaultsStringForKey(str(kCopyWindowTitleKey))); }
 
@@ -75,7 +71,7 @@ void TarnwickAppDelegate::checkAXAPI() {
 void TarnwickAppDelegate::openUniversalAccessPref(Object*) {
   std::vector<std::string> folders = NSSearchPathForSystemPreferencePanesDirectories();
   if (folders.size() != 1) return;
-  Ref<String> path = String::create(stringByAppendingPathComponent(folders.front(), "UniversalAccessPref.prefPane"));
+  Ref<String> path = String::create(appendingPathComponent(folders.front(), "UniversalAccessPref.prefPane"));
   workspaceOpenURL(fileURLWithPath(path.get()));
 }
 

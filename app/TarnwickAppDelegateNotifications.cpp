@@ -1,8 +1,7 @@
 // The notification bridge: the registration, posting, click contexts and click actions.
 
-#include <string_view>
-
 #include "app/TarnwickAppDelegate.h"
+#include "platform/Paths.h"
 #include "platform/ProcessManager.h"
 #include "platform/ReleaseScope.h"
 #include "platform/Workspace.h"
@@ -10,19 +9,6 @@
 using namespace platform;
 
 namespace {
-
-// The path without its last component, as the file viewer's root: "/a/b/c" -> "/a/b",
-// "/a" -> "/", "c" -> "".
-std::string deletingLastPathComponent(std::string_view path) {
-  auto trimmed = [](std::string_view text) {
-    while (text.size() > 1 && text.back() == '/') text.remove_suffix(1);
-    return text;
-  };
-  path = trimmed(path);
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {};
-  return std::string(slash == 0 ? path.substr(0, 1) : trimmed(path.substr(0, slash)));
-}
 
 void openURL(const String* data) { workspaceOpenURL(URL::withString(data->text()).get()); }
 

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/Paths.h"
+
 #include "platform/ReleaseScope.h"
 
 namespace platform {
@@ -14,12 +16,6 @@ bool isDirectoryOnDisk(const std::string& path) {
 }
 
 }  // namespace
-
-std::string lastPathComponent(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1));
-}
 
 URL* fileURLWithPath(const String* path) {
   if (!path || !path->length()) return nullptr;

@@ -48,9 +48,6 @@ class FileService {
   virtual OSStatus copyIconOfFile(const std::string& path, IconRef** out) = 0;
 };
 
-// The path's last component, trailing slashes aside ("/" for the root).
-std::string lastPathComponent(std::string_view path);
-
 // NSURL fileURLWithPath: a file URL for `path`, a directory URL when the path names a
 // directory on disk. Borrowed; null for a null or empty path.
 URL* fileURLWithPath(const String* path);

@@ -1,5 +1,7 @@
 #include "platform/sim/SimFiles.h"
 
+#include "platform/Paths.h"
+
 namespace platform::sim {
 
 namespace {
