@@ -4,31 +4,20 @@
 
 namespace platform {
 
-Ref<AXValue> AXValueCreate(const CGPoint& point) {
-  Ref<AXValue> value = make<AXValue>(kAXValueCGPointType);
-  value->point_ = point;
+template <class Contents>
+Ref<AXValue> AXValue::holding(AXValueType kind, Contents AXValue::*slot, const Contents& contents) {
+  Ref<AXValue> value = make<AXValue>(kind);
+  value.get()->*slot = contents;
   return value;
 }
-Ref<AXValue> AXValueCreate(const CGSize& size) {
-  Ref<AXValue> value = make<AXValue>(kAXValueCGSizeType);
-  value->size_ = size;
-  return value;
-}
-Ref<AXValue> AXValueCreate(const CGRect& rect) {
-  Ref<AXValue> value = make<AXValue>(kAXValueCGRectType);
-  value->rect_ = rect;
-  return value;
-}
+
+Ref<AXValue> AXValueCreate(const CGPoint& point) { return AXValue::holding(kAXValueCGPointType, &AXValue::point_, point); }
+Ref<AXValue> AXValueCreate(const CGSize& size) { return AXValue::holding(kAXValueCGSizeType, &AXValue::size_, size); }
+Ref<AXValue> AXValueCreate(const CGRect& rect) { return AXValue::holding(kAXValueCGRectType, &AXValue::rect_, rect); }
 Ref<AXValue> AXValueCreate(const CFRange& range) {
-  Ref<AXValue> value = make<AXValue>(kAXValueCFRangeType);
-  value->range_ = range;
-  return value;
+  return AXValue::holding(kAXValueCFRangeType, &AXValue::range_, range);
 }
-Ref<AXValue> AXValueCreate(AXError error) {
-  Ref<AXValue> value = make<AXValue>(kAXValueAXErrorType);
-  value->error_ = error;
-  return value;
-}
+Ref<AXValue> AXValueCreate(AXError error) { return AXValue::holding(kAXValueAXErrorType, &AXValue::error_, error); }
 
 Ref<AXValue> AXValue::createUnreadable(AXValueType kind) {
   Ref<AXValue> value = make<AXValue>(kind);

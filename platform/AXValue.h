@@ -52,6 +52,9 @@ class AXValue final : public Object {
   friend Ref<AXValue> AXValueCreate(const CFRange&);
   friend Ref<AXValue> AXValueCreate(AXError);
   friend bool readContents(const Object*, AXValueType, void*);
+  // A new value of `kind` whose contents are `contents`, stored in `slot`.
+  template <class Contents>
+  static Ref<AXValue> holding(AXValueType kind, Contents AXValue::*slot, const Contents& contents);
 
   AXValueType kind_;
   bool readable_ = true;
