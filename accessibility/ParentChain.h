@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Accessibility.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 
 // Calls `visit` with the element and then with each ancestor, bottom up. `visit` returns
 // that element's parent (owned) or null at the top. Every handle is held until the walk

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/AXValue.h"
+#include "platform/base/AXValue.h"
 
 // The value of that kind that `text` names (owned), or null when the text does not give
 // every number of the form, or for any other kind.

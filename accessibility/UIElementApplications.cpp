@@ -8,7 +8,7 @@
 #include "accessibility/ParentChain.h"
 #include "accessibility/UIElement.h"
 #include "platform/Events.h"
-#include "platform/Paths.h"
+#include "platform/base/Paths.h"
 #include "platform/ProcessManager.h"
 #include "platform/Workspace.h"
 

@@ -2,7 +2,7 @@
 
 #include "accessibility/UIElement.h"
 #include "platform/Events.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/Workspace.h"
 
 using namespace platform;

@@ -5,8 +5,8 @@
 #include "accessibility/ParentChain.h"
 #include "accessibility/UIElement.h"
 #include "accessibility/ValueText.h"
-#include "platform/Format.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/Format.h"
+#include "platform/base/ReleaseScope.h"
 
 using namespace platform;
 

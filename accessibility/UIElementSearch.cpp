@@ -1,8 +1,8 @@
 // Searches through one level of an element's children (or an application's windows).
 
 #include "accessibility/UIElement.h"
-#include "platform/ReleaseScope.h"
-#include "platform/Regex.h"
+#include "platform/base/ReleaseScope.h"
+#include "platform/base/Regex.h"
 
 using namespace platform;
 

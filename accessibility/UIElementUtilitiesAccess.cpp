@@ -2,7 +2,7 @@
 // into borrowed ones and failures into null, false or 0.
 
 #include "accessibility/UIElementUtilities.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 
 using namespace platform;
 

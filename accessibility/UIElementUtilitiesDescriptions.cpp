@@ -8,8 +8,8 @@
 #include "accessibility/ShortForm.h"
 #include "accessibility/UIElementUtilities.h"
 #include "accessibility/ValueText.h"
-#include "platform/Format.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/Format.h"
+#include "platform/base/ReleaseScope.h"
 
 using namespace platform;
 

@@ -1,7 +1,7 @@
 #include "accessibility/ValueText.h"
 
-#include "platform/Format.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/Format.h"
+#include "platform/base/ReleaseScope.h"
 
 using namespace platform;
 

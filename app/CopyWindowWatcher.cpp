@@ -9,7 +9,7 @@
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
 #include "platform/Clock.h"
-#include "platform/Format.h"
+#include "platform/base/Format.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"

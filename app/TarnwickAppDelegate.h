@@ -7,7 +7,7 @@
 
 #include "platform/Application.h"
 #include "platform/Notifications.h"
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 // The notifications the application registers and posts.
 inline constexpr const char* kFileCopyCompleteNotification = "File Copy Complete";

@@ -7,7 +7,7 @@
 #include "app/Vell_NSApplication.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
-#include "platform/Paths.h"
+#include "platform/base/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/WorkspaceNotifications.h"

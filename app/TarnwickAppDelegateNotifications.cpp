@@ -1,9 +1,9 @@
 // The notification bridge: the registration, posting, click contexts and click actions.
 
 #include "app/TarnwickAppDelegate.h"
-#include "platform/Paths.h"
+#include "platform/base/Paths.h"
 #include "platform/ProcessManager.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/Workspace.h"
 
 using namespace platform;

@@ -6,7 +6,7 @@
 #include "platform/Files.h"
 #include "platform/LoginItems.h"
 #include "platform/ProcessManager.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 
 using namespace platform;
 

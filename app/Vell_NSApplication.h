@@ -6,7 +6,7 @@
 // an error; an entry counts as the bundle's only when it resolves without asking the user
 // and without mounting a volume, and the first such entry in list order is the one used.
 
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 class Vell_NSApplication {
  public:

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "accessibility/UIElementUtilities.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 
 using namespace platform;

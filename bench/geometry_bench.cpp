@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "accessibility/UIElement.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 
 using namespace platform;

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "accessibility/UIElement.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 
 using namespace platform;

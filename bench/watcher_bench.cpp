@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "tests/support/WatchedFinder.h"
 
 using namespace platform;

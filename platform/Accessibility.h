@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <sys/types.h>
 
-#include "platform/AXError.h"
-#include "platform/AXValue.h"
-#include "platform/Object.h"
+#include "platform/base/AXError.h"
+#include "platform/base/AXValue.h"
+#include "platform/base/Object.h"
 #include "platform/Service.h"
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Object.h"
+#include "platform/base/Object.h"
 #include "platform/Service.h"
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform {
 

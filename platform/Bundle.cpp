@@ -4,8 +4,8 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/ReleaseScope.h"
-#include "platform/StringsTable.h"
+#include "platform/base/ReleaseScope.h"
+#include "platform/base/StringsTable.h"
 
 namespace platform {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Object.h"
+#include "platform/base/Object.h"
 #include "platform/Service.h"
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // Dates come from the installed clock only, so timing is tested by moving time.
 
 #include "platform/Service.h"
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/AXValue.h"
-#include "platform/Object.h"
+#include "platform/base/AXValue.h"
+#include "platform/base/Object.h"
 #include "platform/Service.h"
 
 namespace platform {

@@ -1,8 +1,8 @@
 #include "platform/Files.h"
 
-#include "platform/Paths.h"
+#include "platform/base/Paths.h"
 
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 
 namespace platform {
 

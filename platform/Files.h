@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Object.h"
+#include "platform/base/Object.h"
 #include "platform/ProcessManager.h"
 #include "platform/Service.h"
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform {
 

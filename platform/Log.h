@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/Format.h"
+#include "platform/base/Format.h"
 #include "platform/Service.h"
 
 namespace platform {

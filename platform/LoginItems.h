@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "platform/Files.h"
-#include "platform/Object.h"
+#include "platform/base/Object.h"
 #include "platform/ProcessManager.h"
 #include "platform/Service.h"
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform {
 

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "platform/Object.h"
+#include "platform/base/Object.h"
 #include "platform/Service.h"
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform {
 

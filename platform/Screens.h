@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/AXValue.h"
+#include "platform/base/AXValue.h"
 #include "platform/Service.h"
 
 namespace platform {

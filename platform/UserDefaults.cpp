@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 
 namespace platform {
 

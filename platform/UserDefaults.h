@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/Object.h"
+#include "platform/base/Object.h"
 #include "platform/Service.h"
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform {
 

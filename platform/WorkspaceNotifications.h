@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/Service.h"
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform {
 

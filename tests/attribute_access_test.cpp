@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "accessibility/UIElementUtilities.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 #include "support/SimulatedApp.h"
 

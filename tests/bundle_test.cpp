@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "platform/Bundle.h"
-#include "platform/ReleaseScope.h"
-#include "platform/StringsTable.h"
+#include "platform/base/ReleaseScope.h"
+#include "platform/base/StringsTable.h"
 #include "platform/sim/SimBundle.h"
 #include "tools/TempFolder.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "accessibility/UIElement.h"
-#include "platform/ReleaseScope.h"
-#include "platform/Regex.h"
+#include "platform/base/ReleaseScope.h"
+#include "platform/base/Regex.h"
 #include "platform/sim/Desktop.h"
 #include "support/SimulatedApp.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/TreeText.h"
 #include "tests/support/WorldTest.h"

@@ -9,7 +9,7 @@
 
 #include "accessibility/ShortForm.h"
 #include "accessibility/UIElementUtilities.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/TreeText.h"
 #include "support/SimulatedApp.h"

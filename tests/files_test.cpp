@@ -7,7 +7,7 @@
 
 #include "platform/Files.h"
 #include "platform/LoginItems.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/SimFiles.h"
 #include "platform/sim/SimLoginItems.h"
 

@@ -8,7 +8,7 @@
 
 #include "accessibility/UIElement.h"
 #include "accessibility/UIElementUtilities.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimProcessManager.h"
 #include "platform/sim/SimScreens.h"

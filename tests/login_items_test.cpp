@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/Vell_NSApplication.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimBundle.h"
 #include "platform/sim/SimFiles.h"

@@ -9,7 +9,7 @@
 
 #include "app/TarnwickAppDelegate.h"
 #include "platform/Notifications.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/SimNotifications.h"
 #include "platform/sim/SimProcessManager.h"
 #include "platform/sim/SimWorkspace.h"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "accessibility/UIElement.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 #include "tests/support/WorldTest.h"
 

@@ -7,7 +7,7 @@
 
 #include <cctype>
 
-#include "platform/UserInterface.h"
+#include "platform/base/UserInterface.h"
 #include "tools/Transcript.h"
 
 using namespace tool;

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <sys/resource.h>
 
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/SettingsFile.h"
 #include "platform/sim/SimUserDefaults.h"

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/AXError.h"
-#include "platform/AXValue.h"
-#include "platform/Format.h"
-#include "platform/ReleaseScope.h"
-#include "platform/Values.h"
+#include "platform/base/AXError.h"
+#include "platform/base/AXValue.h"
+#include "platform/base/Format.h"
+#include "platform/base/ReleaseScope.h"
+#include "platform/base/Values.h"
 
 using namespace platform;
 

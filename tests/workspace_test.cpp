@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/ProcessManager.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SimProcessManager.h"
 #include "platform/sim/SimWorkspace.h"

@@ -34,7 +34,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/UserInterface.h"
+#include "platform/base/UserInterface.h"
 #include "platform/sim/SimFinder.h"
 
 namespace tool {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/UserInterface.h"
+#include "platform/base/UserInterface.h"
 
 namespace tool {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Format.h"
+#include "platform/base/Format.h"
 #include "platform/sim/Node.h"
 #include "platform/sim/TreeText.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform::sim {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/Bundle.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/UserDefaults.h"
 
 namespace platform::sim {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/Application.h"
-#include "platform/UserInterface.h"
+#include "platform/base/UserInterface.h"
 #include "platform/sim/Desktop.h"
 
 namespace platform::sim {

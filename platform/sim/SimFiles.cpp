@@ -1,6 +1,6 @@
 #include "platform/sim/SimFiles.h"
 
-#include "platform/Paths.h"
+#include "platform/base/Paths.h"
 
 namespace platform::sim {
 

@@ -1,6 +1,6 @@
 #include "platform/sim/SimFinder.h"
 
-#include "platform/Format.h"
+#include "platform/base/Format.h"
 #include "platform/sim/TreeText.h"
 
 namespace platform::sim {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 
 namespace platform::sim {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/AXValue.h"
-#include "platform/Values.h"
+#include "platform/base/AXValue.h"
+#include "platform/base/Values.h"
 
 namespace platform::sim {
 

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Object.h"
+#include "platform/base/Object.h"
 
 namespace platform::sim {
 

@@ -8,7 +8,7 @@
 
 #include "accessibility/ShortForm.h"
 #include "accessibility/ValueText.h"
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 
 using namespace platform;
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 
 class SimulatedApp : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
 
 // A world of a desktop alone.

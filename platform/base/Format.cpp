@@ -1,4 +1,4 @@
-#include "platform/Format.h"
+#include "platform/base/Format.h"
 
 #include <cstdio>
 #include <cstring>

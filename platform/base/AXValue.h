@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/AXError.h"
-#include "platform/Object.h"
+#include "platform/base/AXError.h"
+#include "platform/base/Object.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Object.h"
+#include "platform/base/Object.h"
 
 namespace platform {
 

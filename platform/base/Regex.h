@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "platform/Values.h"
+#include "platform/base/Values.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/ReleaseScope.h"
+#include "platform/base/ReleaseScope.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/StringsTable.h"
+#include "platform/base/StringsTable.h"
 
 namespace platform {
 

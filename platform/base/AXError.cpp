@@ -1,4 +1,4 @@
-#include "platform/AXError.h"
+#include "platform/base/AXError.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/Object.h"
+#include "platform/base/Object.h"
 
 namespace platform {
 

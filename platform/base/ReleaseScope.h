@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/Object.h"
+#include "platform/base/Object.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Paths.h"
+#include "platform/base/Paths.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/Regex.h"
+#include "platform/base/Regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

@@ -1,6 +1,6 @@
-#include "platform/AXValue.h"
+#include "platform/base/AXValue.h"
 
-#include "platform/Format.h"
+#include "platform/base/Format.h"
 
 namespace platform {
 

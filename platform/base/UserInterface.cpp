@@ -1,4 +1,4 @@
-#include "platform/UserInterface.h"
+#include "platform/base/UserInterface.h"
 
 #include <initializer_list>
 
