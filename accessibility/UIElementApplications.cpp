@@ -7,10 +7,11 @@
 
 #include "accessibility/ParentChain.h"
 #include "accessibility/UIElement.h"
+#include "platform/AXNames.h"
 #include "platform/Events.h"
-#include "platform/base/Paths.h"
 #include "platform/ProcessManager.h"
 #include "platform/Workspace.h"
+#include "platform/base/Paths.h"
 
 using namespace platform;
 
@@ -57,13 +58,13 @@ Ref<String> copyApplicationNameOfUIElement(Element* element) {
   Ref<Element> top;
   walkParentChain(element, [&](Element* current) {
     top = Ref<Element>::retain(current);
-    Ref<Object> parent = copyValueOfExistingAttribute(str("AXParent"), current);
+    Ref<Object> parent = copyValueOfExistingAttribute(str(kAXParentAttribute), current);
     return Ref<Element>::retain(as<Element>(parent.get()));
   });
   // An element without a parent has no application above it.
   if (!top || top.get() == element) return nullptr;
   Ref<Object> title;
-  AXUIElementCopyAttributeValue(top.get(), str("AXTitle"), title.InitializeInto());
+  AXUIElementCopyAttributeValue(top.get(), str(kAXTitleAttribute), title.InitializeInto());
   return Ref<String>::retain(as<String>(title.get()));
 }
 
@@ -83,7 +84,7 @@ Ref<Element> copyActiveApplicatoinsActiveWindowUIElement() {
   Ref<Element> application = AXUIElementCreateApplication(pid ? pid->intValue() : 0);
   if (!application) return nullptr;
   Ref<Object> window;
-  AXUIElementCopyAttributeValue(application.get(), str("AXFocusedWindow"), window.InitializeInto());
+  AXUIElementCopyAttributeValue(application.get(), str(kAXFocusedWindowAttribute), window.InitializeInto());
   return Ref<Element>::retain(as<Element>(window.get()));
 }
 
@@ -101,7 +102,7 @@ std::int32_t performAction(Element* element, const String* action) {
 }
 
 std::int32_t bringAXWindowToFront(Element* element) {
-  if (AXError error = AXUIElementPerformAction(element, str("AXRaise"))) return error;
+  if (AXError error = AXUIElementPerformAction(element, str(kAXRaiseAction))) return error;
   ProcessSerialNumber psn;
   if (lookUpProcess(element, &psn) != 0) return -1;
   return SetFrontProcessWithOptions(&psn, kSetFrontProcessFrontWindowOnly) == noErr ? 0 : -1;

@@ -1,9 +1,10 @@
 // Positions and sizes in one request, the system-wide element and the hit tests.
 
 #include "accessibility/UIElement.h"
+#include "platform/AXNames.h"
 #include "platform/Events.h"
-#include "platform/base/ReleaseScope.h"
 #include "platform/Workspace.h"
+#include "platform/base/ReleaseScope.h"
 
 using namespace platform;
 
@@ -42,12 +43,12 @@ Ref<Element> copyHitTest(Element* asked, float x, float y) {
 }  // namespace
 
 std::int32_t getPositionSize(Element* element, CGPoint* position, CGSize* size) {
-  static Array* const attrArray = processNameList({"AXPosition", "AXSize"});
+  static Array* const attrArray = processNameList({kAXPositionAttribute, kAXSizeAttribute});
   return copyGeometry(element, attrArray, 0, position, size) ? 0 : -1;
 }
 
 std::int32_t getWindowPositionSizeSubrole(Element* element, CGPoint* position, CGSize* size, String** subrole) {
-  static Array* const attrArray = processNameList({"AXSubrole", "AXPosition", "AXSize"});
+  static Array* const attrArray = processNameList({kAXSubroleAttribute, kAXPositionAttribute, kAXSizeAttribute});
   Ref<Array> answer = copyGeometry(element, attrArray, 1, position, size);
   if (!answer) return -1;
   // Texts do not change, so the copy is the same text held for the caller's release scope.

@@ -5,6 +5,7 @@
 #include "accessibility/ParentChain.h"
 #include "accessibility/UIElement.h"
 #include "accessibility/ValueText.h"
+#include "platform/AXNames.h"
 #include "platform/base/Format.h"
 #include "platform/base/ReleaseScope.h"
 
@@ -56,10 +57,10 @@ String* descriptionOfValue(const Object* value, bool verbose) {
   if (const Array* array = as<Array>(value)) return arrayText(*array);
   if (Element* element = as<Element>(value)) {
     Ref<Object> role;
-    if (AXUIElementCopyAttributeValue(element, str("AXRole"), role.InitializeInto()) == kAXErrorSuccess) {
-      Ref<Object> title = copyValueOfExistingAttribute(str("AXTitle"), element);
+    if (AXUIElementCopyAttributeValue(element, str(kAXRoleAttribute), role.InitializeInto()) == kAXErrorSuccess) {
+      Ref<Object> title = copyValueOfExistingAttribute(str(kAXTitleAttribute), element);
       if (!title || isEmptyText(title.get())) {
-        if (Ref<Object> description = copyValueOfExistingAttribute(str("AXDescription"), element))
+        if (Ref<Object> description = copyValueOfExistingAttribute(str(kAXDescriptionAttribute), element))
           title = std::move(description);
       }
       if (title) return autorelease(String::create(format("<%@: \"%@\">", {role.get(), title.get()})));
@@ -72,7 +73,7 @@ String* descriptionOfValue(const Object* value, bool verbose) {
 Array* lineageOfUIElement(Element* element) {
   return collectAlongParentChain(element, [](Element* current, std::vector<Ref<Object>>& entries) {
     if (String* text = descriptionOfValue(current, false)) entries.push_back(Ref<Object>::retain(text));
-    Ref<Object> parent = copyValueOfExistingAttribute(str("AXParent"), current);
+    Ref<Object> parent = copyValueOfExistingAttribute(str(kAXParentAttribute), current);
     return Ref<Element>::retain(as<Element>(parent.get()));
   });
 }
@@ -80,8 +81,8 @@ Array* lineageOfUIElement(Element* element) {
 String* lineageDescriptionOfUIElement(Element* element) { return lineageText(*lineageOfUIElement(element)); }
 
 Array* roleLineageOfUIElement(Element* element) {
-  static Array* const attrArray =
-      Object::immortal(Array::create({Ref<Object>::retain(str("AXRole")), Ref<Object>::retain(str("AXParent"))}).leak());
+  static Array* const attrArray = Object::immortal(
+      Array::create({Ref<Object>::retain(str(kAXRoleAttribute)), Ref<Object>::retain(str(kAXParentAttribute))}).leak());
   return collectAlongParentChain(element, [](Element* current, std::vector<Ref<Object>>& roles) -> Ref<Element> {
     Ref<Array> answer;
     if (AXUIElementCopyMultipleAttributeValues(current, attrArray, 0, answer.InitializeInto()) != kAXErrorSuccess)

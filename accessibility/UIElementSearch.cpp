@@ -1,8 +1,9 @@
 // Searches through one level of an element's children (or an application's windows).
 
 #include "accessibility/UIElement.h"
-#include "platform/base/ReleaseScope.h"
+#include "platform/AXNames.h"
 #include "platform/base/Regex.h"
+#include "platform/base/ReleaseScope.h"
 
 using namespace platform;
 
@@ -38,7 +39,7 @@ Found findFirst(Element* element, const char* listAttribute, Test test) {
 
 template <class Test>
 Ref<Array> copyAllChildren(Element* element, Test test) {
-  Ref<Array> children = copyList(element, "AXChildren");
+  Ref<Array> children = copyList(element, kAXChildrenAttribute);
   if (!children) return nullptr;
   Ref<Array> matches = Array::createMutable(128);
   for (const Ref<Object>& item : children->items())
@@ -74,7 +75,8 @@ bool containsTitle(const Object* titles, const String* title) {
 }  // namespace
 
 Ref<Element> copyElementInChildren(Element* element, const String* attribute, const Object* wanted) {
-  Found found = findFirst(element, "AXChildren", [&](Element* child) { return valueIsEqual(child, attribute, wanted); });
+  Found found =
+      findFirst(element, kAXChildrenAttribute, [&](Element* child) { return valueIsEqual(child, attribute, wanted); });
   if (!found.item) return nullptr;
   Ref<Element> child = Ref<Element>::retain(found.item);
   autorelease(std::move(found.list));
@@ -93,19 +95,20 @@ Ref<Array> copyElementsInChildrenByRegex(Element* element, const String* attribu
 }
 
 Ref<Element> copyRoleElementInChildren(Element* element, const String* role) {
-  return Ref<Element>::retain(
-      findFirst(element, "AXChildren", [&](Element* child) { return wantedTextIsEqual(child, "AXRole", role); }).item);
+  return Ref<Element>::retain(findFirst(element, kAXChildrenAttribute, [&](Element* child) {
+                                return wantedTextIsEqual(child, kAXRoleAttribute, role);
+                              }).item);
 }
 
 Ref<Element> copyTitleElementInChildren(Element* element, const Object* titles) {
-  return Ref<Element>::retain(findFirst(element, "AXChildren", [&](Element* child) {
-                                Ref<Object> title = copyValueOfExistingAttribute(str("AXTitle"), child);
+  return Ref<Element>::retain(findFirst(element, kAXChildrenAttribute, [&](Element* child) {
+                                Ref<Object> title = copyValueOfExistingAttribute(str(kAXTitleAttribute), child);
                                 return containsTitle(titles, as<String>(title.get()));
                               }).item);
 }
 
 Ref<Element> copyIndexElementInChildren(Element* element, std::int32_t index) {
-  Ref<Array> children = copyList(element, "AXChildren");
+  Ref<Array> children = copyList(element, kAXChildrenAttribute);
   // Widened with its sign and compared unsigned, so a negative index is out of range too.
   if (!children || static_cast<std::uint64_t>(static_cast<std::int64_t>(index)) >= children->count()) return nullptr;
   return Ref<Element>::retain(as<Element>(children->at(static_cast<std::size_t>(index))));
@@ -113,7 +116,7 @@ Ref<Element> copyIndexElementInChildren(Element* element, std::int32_t index) {
 
 std::int32_t performActionInChildren(Element* element, const String* attribute, const Object* wanted,
                                      const String* action, const String* requiredAttribute) {
-  Found found = findFirst(element, "AXChildren", [&](Element* child) {
+  Found found = findFirst(element, kAXChildrenAttribute, [&](Element* child) {
     Object* value = autorelease(copyValueOfExistingAttribute(attribute, child));
     return value && equal(value, wanted) && autorelease(copyValueOfExistingAttribute(requiredAttribute, child));
   });
@@ -124,8 +127,7 @@ std::int32_t performActionInChildren(Element* element, const String* attribute, 
 
 Ref<Element> copyApplicationWindowWithName(pid_t pid, const String* title) {
   Ref<Element> application = AXUIElementCreateApplication(pid);
-  return Ref<Element>::retain(
-      findFirst(application.get(), "AXWindows", [&](Element* window) {
-        return wantedTextIsEqual(window, "AXTitle", title);
-      }).item);
+  return Ref<Element>::retain(findFirst(application.get(), kAXWindowsAttribute, [&](Element* window) {
+                                return wantedTextIsEqual(window, kAXTitleAttribute, title);
+                              }).item);
 }

@@ -2,6 +2,7 @@
 // into borrowed ones and failures into null, false or 0.
 
 #include "accessibility/UIElementUtilities.h"
+#include "platform/AXNames.h"
 #include "platform/base/ReleaseScope.h"
 
 using namespace platform;
@@ -50,19 +51,19 @@ pid_t UIElementUtilities::processIdentifierOfUIElement(Element* element) {
 }
 
 Object* UIElementUtilities::titleOfUIElement(Element* element) {
-  return valueOfAttribute_ofUIElement(str("AXTitle"), element);
+  return valueOfAttribute_ofUIElement(str(kAXTitleAttribute), element);
 }
 
 Object* UIElementUtilities::roleOfUIElement(Element* element) {
-  return valueOfAttribute_ofUIElement(str("AXRole"), element);
+  return valueOfAttribute_ofUIElement(str(kAXRoleAttribute), element);
 }
 
 Element* UIElementUtilities::parentOfUIElement(Element* element) {
-  return as<Element>(valueOfAttribute_ofUIElement(str("AXParent"), element));
+  return as<Element>(valueOfAttribute_ofUIElement(str(kAXParentAttribute), element));
 }
 
 bool UIElementUtilities::isApplicationUIElement(Element* element) {
-  return str("AXApplication")->isEqualToString(as<String>(roleOfUIElement(element)));
+  return str(kAXApplicationRole)->isEqualToString(as<String>(roleOfUIElement(element)));
 }
 
 bool UIElementUtilities::canSetAttribute_ofUIElement(const String* attribute, Element* element) {

@@ -8,6 +8,7 @@
 #include "accessibility/ShortForm.h"
 #include "accessibility/UIElementUtilities.h"
 #include "accessibility/ValueText.h"
+#include "platform/AXNames.h"
 #include "platform/base/Format.h"
 #include "platform/base/ReleaseScope.h"
 
@@ -48,7 +49,7 @@ String* UIElementUtilities::stringDescriptionOfUIElement(Element* element) {
 String* UIElementUtilities::descriptionForUIElement_attribute_beingVerbose(Element* element, const String* attribute,
                                                                            bool verbose) {
   // Lists of children and rows can be long: their count says all the text needs.
-  if (isOneOf(attribute, "AXChildren", "AXRows")) {
+  if (isOneOf(attribute, kAXChildrenAttribute, kAXRowsAttribute)) {
     std::int64_t count = 0;
     if (AXUIElementGetAttributeValueCount(element, attribute, &count) == kAXErrorSuccess) return arrayText(count);
   }
@@ -65,8 +66,8 @@ String* UIElementUtilities::descriptionOfValue_beingVerbose(const Object* value,
   if (const Array* array = as<Array>(value)) return arrayText(*array);
   if (Element* element = as<Element>(value)) {
     Ref<Object> role;
-    if (AXUIElementCopyAttributeValue(element, str("AXRole"), role.InitializeInto()) == kAXErrorSuccess) {
-      if (Object* title = valueOfAttribute_ofUIElement(str("AXTitle"), element))
+    if (AXUIElementCopyAttributeValue(element, str(kAXRoleAttribute), role.InitializeInto()) == kAXErrorSuccess) {
+      if (Object* title = valueOfAttribute_ofUIElement(str(kAXTitleAttribute), element))
         return made(format("<%@: \u201C%@\u201D>", {role.get(), title}));
       return made(format("<%@>", {role.get()}));
     }
@@ -91,7 +92,7 @@ String* UIElementUtilities::lineageDescriptionOfUIElement(Element* element) {
 }
 
 String* UIElementUtilities::descriptionOfAXDescriptionOfUIElement(Element* element) {
-  Object* description = valueOfAttribute_ofUIElement(str("AXDescription"), element);
+  Object* description = valueOfAttribute_ofUIElement(str(kAXDescriptionAttribute), element);
   if (!description || description->isEqual(*str(""))) return UIElementUtilitiesNoDescription;
   return ownDescription(description);
 }

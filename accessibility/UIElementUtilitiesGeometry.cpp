@@ -2,13 +2,14 @@
 // coordinate systems.
 
 #include "accessibility/UIElementUtilities.h"
+#include "platform/AXNames.h"
 #include "platform/Screens.h"
 
 using namespace platform;
 
 CGRect UIElementUtilities::frameOfUIElement(Element* element) {
-  Object* position = valueOfAttribute_ofUIElement(str("AXPosition"), element);
-  Object* size = valueOfAttribute_ofUIElement(str("AXSize"), element);
+  Object* position = valueOfAttribute_ofUIElement(str(kAXPositionAttribute), element);
+  Object* size = valueOfAttribute_ofUIElement(str(kAXSizeAttribute), element);
   CGRect frame;
   if (!position || !size) return frame;
   AXValueGetValue(position, &frame.origin);

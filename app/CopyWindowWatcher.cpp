@@ -8,12 +8,13 @@
 #include "accessibility/UIElementUtilities.h"
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
+#include "platform/AXNames.h"
 #include "platform/Clock.h"
-#include "platform/base/Format.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "platform/base/Format.h"
 
 using namespace platform;
 
@@ -58,20 +59,20 @@ void post(const char* name, const std::string& description) {
 }
 
 void windowCreated(Observer* owner, Element* window) {
-  Ref<Object> title = copyValueOfExistingAttribute(str("AXTitle"), window);
+  Ref<Object> title = copyValueOfExistingAttribute(str(kAXTitleAttribute), window);
   if (!title || !copyWindowTitle || !copyWindowTitle->isEqualToString(as<String>(title.get()))) return;
-  Ref<Element> closeButton = copyElementInChildren(window, str("AXSubrole"), str("AXCloseButton"));
+  Ref<Element> closeButton = copyElementInChildren(window, str(kAXSubroleAttribute), str(kAXCloseButtonSubrole));
   if (!closeButton) return;
   // Only a window whose close button is disabled is a running copy.
-  if (!isFalse(copyValueOfExistingAttribute(str("AXEnabled"), closeButton.get()).get())) return;
-  AXObserverAddNotification(owner, window, str("AXUIElementDestroyed"), kWindowRefcon);
-  Ref<Element> scrollArea = copyElementInChildren(window, str("AXRole"), str("AXScrollArea"));
+  if (!isFalse(copyValueOfExistingAttribute(str(kAXEnabledAttribute), closeButton.get()).get())) return;
+  AXObserverAddNotification(owner, window, str(kAXUIElementDestroyedNotification), kWindowRefcon);
+  Ref<Element> scrollArea = copyElementInChildren(window, str(kAXRoleAttribute), str(kAXScrollAreaRole));
   if (!scrollArea) return;
-  Ref<Array> texts = copyElementsInChildren(scrollArea.get(), str("AXRole"), str("AXStaticText"));
+  Ref<Array> texts = copyElementsInChildren(scrollArea.get(), str(kAXRoleAttribute), str(kAXStaticTextRole));
   if (!texts || texts->count() < 2) return;
   Element* status = as<Element>(texts->at(1));
-  AXObserverAddNotification(owner, status, str("AXValueChanged"), window);
-  AXObserverAddNotification(owner, status, str("AXUIElementDestroyed"), kStatusTextRefcon);
+  AXObserverAddNotification(owner, status, str(kAXValueChangedNotification), window);
+  AXObserverAddNotification(owner, status, str(kAXUIElementDestroyedNotification), kStatusTextRefcon);
   scheduleProgress(window, progressInterval() * 0.2);
 }
 
@@ -79,21 +80,22 @@ void statusChanged(Element* status, const void* window) {
   // Before the due date this costs no platform request at all.
   const Date* due = showMessageDateDic ? as<Date>(showMessageDateDic->get(windowKey(window))) : nullptr;
   if (!due || due->compare(*currentDate()) >= 0) return;
-  auto* statusWindow = as<Element>(UIElementUtilities::valueOfAttribute_ofUIElement(str("AXWindow"), status));
-  Ref<Element> scrollArea = copyElementInChildren(statusWindow, str("AXRole"), str("AXScrollArea"));
+  auto* statusWindow = as<Element>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXWindowAttribute), status));
+  Ref<Element> scrollArea = copyElementInChildren(statusWindow, str(kAXRoleAttribute), str(kAXScrollAreaRole));
   if (!scrollArea) return;
-  Ref<Element> indicator = copyElementInChildren(scrollArea.get(), str("AXRole"), str("AXProgressIndicator"));
+  Ref<Element> indicator =
+      copyElementInChildren(scrollArea.get(), str(kAXRoleAttribute), str(kAXProgressIndicatorRole));
   if (!indicator) return;
-  Object* progress = UIElementUtilities::valueOfAttribute_ofUIElement(str("AXValue"), indicator.get());
-  Object* text = UIElementUtilities::valueOfAttribute_ofUIElement(str("AXValue"), status);
+  Object* progress = UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), indicator.get());
+  Object* text = UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), status);
   post(kFileCopyProgressNotification, format("%.0f%%\n%@", {static_cast<double>(progressOf(progress)) * 100.0, text}));
   scheduleProgress(window, progressInterval());
 }
 
 void elementDestroyed(Observer* owner, Element* element, void* refcon) {
-  AXObserverRemoveNotification(owner, element, str("AXUIElementDestroyed"));
+  AXObserverRemoveNotification(owner, element, str(kAXUIElementDestroyedNotification));
   if (refcon == kStatusTextRefcon) {
-    AXObserverRemoveNotification(owner, element, str("AXValueChanged"));
+    AXObserverRemoveNotification(owner, element, str(kAXValueChangedNotification));
     return;
   }
   if (refcon == kWindowRefcon) post(kFileCopyCompleteNotification, "");
@@ -104,11 +106,11 @@ void elementDestroyed(Observer* owner, Element* element, void* refcon) {
 void axObserverCallback(Observer* owner, Element* element, String* notification, void* refcon) {
   if (!notification) return;
   const std::string& name = notification->text();
-  if (name == "AXWindowCreated")
+  if (name == kAXWindowCreatedNotification)
     windowCreated(owner, element);
-  else if (name == "AXValueChanged")
+  else if (name == kAXValueChangedNotification)
     statusChanged(element, refcon);
-  else if (name == "AXUIElementDestroyed")
+  else if (name == kAXUIElementDestroyedNotification)
     elementDestroyed(owner, element, refcon);
 }
 
@@ -122,13 +124,13 @@ void TarnwickAppDelegate::setup_axObserverCallback() {
     return;
   }
   appElement = AXUIElementCreateApplication(pid);
-  AXObserverAddNotification(observer.get(), appElement.get(), str("AXWindowCreated"), kWindowRefcon);
+  AXObserverAddNotification(observer.get(), appElement.get(), str(kAXWindowCreatedNotification), kWindowRefcon);
   CFRunLoopAddSource(AXObserverGetRunLoopSource(observer.get()), str(kCFRunLoopDefaultMode));
 }
 
 void TarnwickAppDelegate::removeAXObserverCallback() {
   if (observer) {
-    if (appElement) AXObserverRemoveNotification(observer.get(), appElement.get(), str("AXWindowCreated"));
+    if (appElement) AXObserverRemoveNotification(observer.get(), appElement.get(), str(kAXWindowCreatedNotification));
     // Detached first, so nothing the old process queued is delivered afterwards.
     CFRunLoopRemoveSource(AXObserverGetRunLoopSource(observer.get()), str(kCFRunLoopDefaultMode));
     observer.reset();

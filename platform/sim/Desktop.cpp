@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/AXNames.h"
 #include "platform/base/Format.h"
 #include "platform/sim/Node.h"
 #include "platform/sim/TreeText.h"
@@ -80,7 +81,7 @@ std::shared_ptr<Node> Desktop::newNode(pid_t pid, Node* parent, std::string role
   auto node = std::make_shared<Node>();
   node->serial = nextSerial_++;
   node->pid = pid;
-  node->attributes.push_back(NodeAttribute{"AXRole", String::create(std::move(role)), {}, false, false, true});
+  node->attributes.push_back(NodeAttribute{kAXRoleAttribute, String::create(std::move(role)), {}, false, false, true});
   node->parent = parent;
   if (parent) parent->children.push_back(node.get());
   nodes_.emplace(node.get(), node);
@@ -149,8 +150,8 @@ Ref<Element> Desktop::buildTree(pid_t pid, Node* parent, std::string_view tree) 
 
 void Desktop::announceIfWindow(const Node& node) {
   Node* application = node.parent;
-  if (application && !application->parent && node.role() == "AXWindow")
-    emit(nodes_.at(application), "AXWindowCreated", nodes_.at(&node));
+  if (application && !application->parent && node.role() == kAXWindowRole)
+    emit(nodes_.at(application), kAXWindowCreatedNotification, nodes_.at(&node));
 }
 
 pid_t Desktop::launch(const AppInfo& info, std::string_view tree) {
@@ -231,12 +232,12 @@ void Desktop::setAttribute(Element* element, std::string_view name, Ref<Object> 
   } else {
     target.value = std::move(value);
   }
-  if (name == "AXValue") emit(node, "AXValueChanged", node);
+  if (name == kAXValueAttribute) emit(node, kAXValueChangedNotification, node);
 }
 
 void Desktop::removeAttribute(Element* element, std::string_view name) {
   auto node = nodeOf(element);
-  if (!node || name == "AXRole") return;
+  if (!node || name == kAXRoleAttribute) return;
   std::erase_if(node->attributes, [&](const NodeAttribute& attribute) { return attribute.name == name; });
 }
 
@@ -264,7 +265,7 @@ void Desktop::destroyNode(Node& top) {
     pending.pop_back();
     pending.insert(pending.end(), node->children.rbegin(), node->children.rend());
     if (auto record = nodes_.find(node); record != nodes_.end())
-      emit(record->second, "AXUIElementDestroyed", record->second);
+      emit(record->second, kAXUIElementDestroyedNotification, record->second);
     node->destroyed = true;
     node->parent = nullptr;
     node->children.clear();
@@ -338,18 +339,18 @@ Ref<Object> Desktop::valueOf(Node& node, std::string_view name) {
     return target && !target->destroyed ? Ref<Object>(handleFor(target)) : nullptr;
   }
   if (node.lacks(name)) return nullptr;
-  if (name == "AXParent") return node.parent ? Ref<Object>(handleFor(nodes_.at(node.parent))) : nullptr;
-  bool windows = name == "AXWindows";
-  if (name == "AXChildren" || (windows && node.role() == "AXApplication")) {
+  if (name == kAXParentAttribute) return node.parent ? Ref<Object>(handleFor(nodes_.at(node.parent))) : nullptr;
+  bool windows = name == kAXWindowsAttribute;
+  if (name == kAXChildrenAttribute || (windows && node.role() == kAXApplicationRole)) {
     std::vector<Ref<Object>> children;
     children.reserve(node.children.size());
     for (Node* child : node.children)
-      if (!windows || child->role() == "AXWindow") children.push_back(handleFor(nodes_.at(child)));
+      if (!windows || child->role() == kAXWindowRole) children.push_back(handleFor(nodes_.at(child)));
     return Array::create(std::move(children));
   }
-  if (name == "AXWindow" && node.role() != "AXWindow") {
+  if (name == kAXWindowAttribute && node.role() != kAXWindowRole) {
     for (Node* ancestor = node.parent; ancestor; ancestor = ancestor->parent)
-      if (ancestor->role() == "AXWindow") return handleFor(nodes_.at(ancestor));
+      if (ancestor->role() == kAXWindowRole) return handleFor(nodes_.at(ancestor));
   }
   return nullptr;
 }
@@ -365,11 +366,11 @@ std::vector<std::string> Desktop::listedNames(const Node& node) const {
   };
   bool inWindow = false;
   for (Node* ancestor = node.parent; ancestor && !inWindow; ancestor = ancestor->parent)
-    inWindow = ancestor->role() == "AXWindow";
-  offer("AXParent", node.parent != nullptr);
-  offer("AXWindow", inWindow && node.role() != "AXWindow");
-  offer("AXWindows", node.role() == "AXApplication");
-  offer("AXChildren", true);
+    inWindow = ancestor->role() == kAXWindowRole;
+  offer(kAXParentAttribute, node.parent != nullptr);
+  offer(kAXWindowAttribute, inWindow && node.role() != kAXWindowRole);
+  offer(kAXWindowsAttribute, node.role() == kAXApplicationRole);
+  offer(kAXChildrenAttribute, true);
   return names;
 }
 
@@ -439,7 +440,8 @@ AXError Desktop::copyMultipleAttributeValues(Element* element, const Array* attr
 AXError Desktop::getAttributeValueCount(Element* element, const String* attribute, std::int64_t* count) {
   Node* node = nullptr;
   if (AXError error = begin(Request::GetAttributeValueCount, element, attribute->text(), &node)) return error;
-  if (attribute->text() == "AXChildren" && !node->attribute("AXChildren") && !node->lacks("AXChildren")) {
+  if (attribute->text() == kAXChildrenAttribute && !node->attribute(kAXChildrenAttribute) &&
+      !node->lacks(kAXChildrenAttribute)) {
     *count = static_cast<std::int64_t>(node->children.size());  // counted without making handles
     return kAXErrorSuccess;
   }
@@ -477,7 +479,7 @@ AXError Desktop::setAttributeValue(Element* element, const String* attribute, co
   if (!target || !target->settable) return kAXErrorAttributeUnsupported;
   target->value = Ref<Object>::retain(const_cast<Object*>(value));
   sets_.push_back(AttributeSet{node->serial, attribute->text(), target->value});
-  if (attribute->text() == "AXValue") emit(nodes_.at(node), "AXValueChanged", nodes_.at(node));
+  if (attribute->text() == kAXValueAttribute) emit(nodes_.at(node), kAXValueChangedNotification, nodes_.at(node));
   return kAXErrorSuccess;
 }
 
@@ -508,7 +510,7 @@ Ref<Element> Desktop::createApplication(pid_t pid) {
   auto root = roots_.find(pid);
   if (root != roots_.end()) return handleFor(root->second);
   // Like the real interface, an element is made for any process; requests on it then fail.
-  auto ghost = newNode(pid, nullptr, "AXApplication");
+  auto ghost = newNode(pid, nullptr, kAXApplicationRole);
   destroyNode(*ghost);
   return handleFor(ghost);
 }
@@ -517,8 +519,8 @@ Ref<Element> Desktop::createSystemWide() {
   Node* unused = nullptr;
   begin(Request::CreateSystemWide, nullptr, {}, &unused);
   if (!systemWide_) {
-    systemWide_ = newNode(0, nullptr, "AXSystemWide");
-    systemWide_->suppressed = {"AXChildren"};
+    systemWide_ = newNode(0, nullptr, kAXSystemWideRole);
+    systemWide_->suppressed = {kAXChildrenAttribute};
   }
   return handleFor(systemWide_);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/AXNames.h"
 #include "platform/Screens.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Node.h"
@@ -12,8 +13,8 @@ namespace {
 
 // Whether the element has a frame ("AXPosition" and "AXSize", top-left coordinates) that holds the point.
 bool holds(Node& node, CGPoint point) {
-  NodeAttribute* position = node.attribute("AXPosition");
-  NodeAttribute* size = node.attribute("AXSize");
+  NodeAttribute* position = node.attribute(kAXPositionAttribute);
+  NodeAttribute* size = node.attribute(kAXSizeAttribute);
   CGRect frame;
   return position && size && AXValueGetValue(position->value.get(), &frame.origin) &&
          AXValueGetValue(size->value.get(), &frame.size) && NSPointInRect(point, frame);
@@ -37,7 +38,7 @@ Node* deepestAt(Node& window, CGPoint point) {
 
 Node* elementAt(Node& application, CGPoint point) {
   for (Node* child : application.children)
-    if (child->role() == "AXWindow" && holds(*child, point)) return deepestAt(*child, point);
+    if (child->role() == kAXWindowRole && holds(*child, point)) return deepestAt(*child, point);
   return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sim/SimFinder.h"
 
+#include "platform/AXNames.h"
 #include "platform/base/Format.h"
 #include "platform/sim/TreeText.h"
 
@@ -51,20 +52,20 @@ Ref<Element> SimFinder::childWithRole(Element* parent, std::string_view role, st
 }
 
 void SimFinder::setStatusLine(Element* window, std::size_t line, std::string text) {
-  Ref<Element> scrollArea = childWithRole(window, "AXScrollArea");
-  if (Ref<Element> status = scrollArea ? childWithRole(scrollArea.get(), "AXStaticText", line) : nullptr)
-    desktop_.setAttribute(status.get(), "AXValue", String::create(std::move(text)));
+  Ref<Element> scrollArea = childWithRole(window, kAXScrollAreaRole);
+  if (Ref<Element> status = scrollArea ? childWithRole(scrollArea.get(), kAXStaticTextRole, line) : nullptr)
+    desktop_.setAttribute(status.get(), kAXValueAttribute, String::create(std::move(text)));
 }
 
 void SimFinder::setProgress(Element* window, double value) {
-  Ref<Element> scrollArea = childWithRole(window, "AXScrollArea");
-  if (Ref<Element> indicator = scrollArea ? childWithRole(scrollArea.get(), "AXProgressIndicator") : nullptr)
-    desktop_.setAttribute(indicator.get(), "AXValue", Number::floating(value));
+  Ref<Element> scrollArea = childWithRole(window, kAXScrollAreaRole);
+  if (Ref<Element> indicator = scrollArea ? childWithRole(scrollArea.get(), kAXProgressIndicatorRole) : nullptr)
+    desktop_.setAttribute(indicator.get(), kAXValueAttribute, Number::floating(value));
 }
 
 void SimFinder::setCloseButtonEnabled(Element* window, bool enabled) {
-  if (Ref<Element> button = childWithRole(window, "AXButton"))
-    desktop_.setAttribute(button.get(), "AXEnabled", Ref<Object>::retain(Number::boolean(enabled)));
+  if (Ref<Element> button = childWithRole(window, kAXButtonRole))
+    desktop_.setAttribute(button.get(), kAXEnabledAttribute, Ref<Object>::retain(Number::boolean(enabled)));
 }
 
 }  // namespace platform::sim

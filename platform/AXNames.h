@@ -1,0 +1,42 @@
+#pragma once
+// The accessibility interface's names of attributes, roles, subroles, actions and
+// notifications, as the platform spells them. Code names them through these constants, so a
+// typo does not compile and a backend's mapping to its own service is one table.
+
+namespace platform {
+
+// Attributes.
+inline constexpr const char* kAXRoleAttribute = "AXRole";
+inline constexpr const char* kAXSubroleAttribute = "AXSubrole";
+inline constexpr const char* kAXTitleAttribute = "AXTitle";
+inline constexpr const char* kAXDescriptionAttribute = "AXDescription";
+inline constexpr const char* kAXValueAttribute = "AXValue";
+inline constexpr const char* kAXEnabledAttribute = "AXEnabled";
+inline constexpr const char* kAXParentAttribute = "AXParent";
+inline constexpr const char* kAXChildrenAttribute = "AXChildren";
+inline constexpr const char* kAXRowsAttribute = "AXRows";
+inline constexpr const char* kAXWindowAttribute = "AXWindow";
+inline constexpr const char* kAXWindowsAttribute = "AXWindows";
+inline constexpr const char* kAXFocusedWindowAttribute = "AXFocusedWindow";
+inline constexpr const char* kAXPositionAttribute = "AXPosition";
+inline constexpr const char* kAXSizeAttribute = "AXSize";
+
+// Roles and subroles.
+inline constexpr const char* kAXApplicationRole = "AXApplication";
+inline constexpr const char* kAXSystemWideRole = "AXSystemWide";
+inline constexpr const char* kAXWindowRole = "AXWindow";
+inline constexpr const char* kAXButtonRole = "AXButton";
+inline constexpr const char* kAXStaticTextRole = "AXStaticText";
+inline constexpr const char* kAXScrollAreaRole = "AXScrollArea";
+inline constexpr const char* kAXProgressIndicatorRole = "AXProgressIndicator";
+inline constexpr const char* kAXCloseButtonSubrole = "AXCloseButton";
+
+// Actions.
+inline constexpr const char* kAXRaiseAction = "AXRaise";
+
+// Notifications.
+inline constexpr const char* kAXWindowCreatedNotification = "AXWindowCreated";
+inline constexpr const char* kAXValueChangedNotification = "AXValueChanged";
+inline constexpr const char* kAXUIElementDestroyedNotification = "AXUIElementDestroyed";
+
+}  // namespace platform
