@@ -20,6 +20,10 @@ inline constexpr const char* kAXWindowsAttribute = "AXWindows";
 inline constexpr const char* kAXFocusedWindowAttribute = "AXFocusedWindow";
 inline constexpr const char* kAXPositionAttribute = "AXPosition";
 inline constexpr const char* kAXSizeAttribute = "AXSize";
+inline constexpr const char* kAXFocusedAttribute = "AXFocused";
+inline constexpr const char* kAXMinValueAttribute = "AXMinValue";
+inline constexpr const char* kAXMaxValueAttribute = "AXMaxValue";
+inline constexpr const char* kAXTopLevelUIElementAttribute = "AXTopLevelUIElement";
 
 // Roles and subroles.
 inline constexpr const char* kAXApplicationRole = "AXApplication";
@@ -30,9 +34,12 @@ inline constexpr const char* kAXStaticTextRole = "AXStaticText";
 inline constexpr const char* kAXScrollAreaRole = "AXScrollArea";
 inline constexpr const char* kAXProgressIndicatorRole = "AXProgressIndicator";
 inline constexpr const char* kAXCloseButtonSubrole = "AXCloseButton";
+inline constexpr const char* kAXStandardWindowSubrole = "AXStandardWindow";
+inline constexpr const char* kAXDialogSubrole = "AXDialog";
 
 // Actions.
 inline constexpr const char* kAXRaiseAction = "AXRaise";
+inline constexpr const char* kAXPressAction = "AXPress";
 
 // Notifications.
 inline constexpr const char* kAXWindowCreatedNotification = "AXWindowCreated";

@@ -1,0 +1,89 @@
+// Elements, access, processes and timeouts of the AT-SPI accessibility service.
+
+#include "platform/linux/AtspiAccessibility.h"
+
+namespace platform::lnx {
+
+namespace {
+// The path of an application element made for a process that is not on the desktop.
+std::string unknownProcessPath(pid_t pid) { return "/unknown-process/" + std::to_string(pid); }
+}  // namespace
+
+AtspiAccessibility::AtspiAccessibility(GDBusConnection* session, AtspiBus* bus, GMainRunLoop& runLoop,
+                                       X11Stacking* stacking)
+    : session_(session), bus_(bus), runLoop_(runLoop), stacking_(stacking) {
+  if (!bus_) return;
+  remote_ = std::make_unique<AtspiRemote>(*bus_, *table_);
+  events_ = std::make_unique<AtspiEvents>(*remote_, runLoop_, [this](Element* target, const char* notification,
+                                                                     Element* subject) {
+    deliver(target, notification, subject);
+  });
+  observers_->unsubscribed = [this](const std::string& notification) { events_->unlisten(notification); };
+}
+
+AtspiAccessibility::~AtspiAccessibility() { observers_->unsubscribed = nullptr; }
+
+bool AtspiAccessibility::apiEnabled() {
+  if (!bus_ || !session_) return false;
+  ErrorHandle error;
+  VariantHandle reply(g_dbus_connection_call_sync(
+      session_, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      remote_->timeoutMs(nullptr), nullptr, error.out()));
+  if (!reply) return false;
+  VariantHandle boxed(g_variant_get_child_value(reply.get(), 0));
+  VariantHandle enabled(g_variant_get_variant(boxed.get()));
+  return g_variant_is_of_type(enabled.get(), G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(enabled.get());
+}
+
+Ref<Element> AtspiAccessibility::createApplication(pid_t pid) {
+  std::vector<Ref<AtspiElement>> applications;
+  if (remote_ && !remote_->applications(&applications)) {
+    for (const Ref<AtspiElement>& application : applications) {
+      pid_t owner = -1;
+      if (!remote_->pidOf(application->busName(), &owner) && owner == pid) return application;
+    }
+  }
+  // Like the interface on any desktop, an element is made for any process; requests on it fail.
+  Ref<AtspiElement> unknown = table_->copyElement("", unknownProcessPath(pid));
+  unknown->processWithoutApplication = pid;
+  return unknown;
+}
+
+Ref<Element> AtspiAccessibility::createSystemWide() { return table_->copyElement("", ""); }
+
+AtspiElement* AtspiAccessibility::remoteElement(Element* element, AXError* error) {
+  AtspiElement* remote = asAtspi(element);
+  *error = !remote_                       ? kAXErrorAPIDisabled
+           : !remote                      ? kAXErrorIllegalArgument
+           : remote->isGone()             ? kAXErrorInvalidUIElement
+           : remote->busName().empty()    ? (remote->isSystemWide() ? kAXErrorSuccess : kAXErrorCannotComplete)
+                                          : kAXErrorSuccess;
+  return *error ? nullptr : remote;
+}
+
+AXError AtspiAccessibility::getPid(Element* element, pid_t* pid) {
+  AtspiElement* remote = asAtspi(element);
+  if (remote && remote->processWithoutApplication >= 0) {
+    *pid = remote->processWithoutApplication;
+    return kAXErrorSuccess;
+  }
+  AXError error = kAXErrorSuccess;
+  if (!(remote = remoteElement(element, &error))) return error;
+  if (remote->isSystemWide()) return kAXErrorIllegalArgument;
+  return remote_->pidOf(remote->busName(), pid);
+}
+
+AXError AtspiAccessibility::setMessagingTimeout(Element* element, float seconds) {
+  AtspiElement* remote = asAtspi(element);
+  if (!remote || seconds < 0) return kAXErrorIllegalArgument;
+  if (!remote_) return kAXErrorAPIDisabled;
+  // The system-wide element's timeout is every element's that has none of its own.
+  if (remote->isSystemWide())
+    remote_->systemTimeout = seconds > 0 ? seconds : kDefaultTimeoutSeconds;
+  else
+    remote->timeout = seconds;
+  return kAXErrorSuccess;
+}
+
+}  // namespace platform::lnx

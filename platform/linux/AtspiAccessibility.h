@@ -1,0 +1,76 @@
+#pragma once
+// The accessibility interface over AT-SPI2, talking to the accessibility bus directly.
+// Without a bus every request fails with kAXErrorAPIDisabled and access is off.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Accessibility.h"
+#include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiElement.h"
+#include "platform/linux/AtspiEvents.h"
+#include "platform/linux/AtspiObserver.h"
+#include "platform/linux/AtspiRemote.h"
+#include "platform/linux/GMainRunLoop.h"
+#include "platform/linux/X11Stacking.h"
+
+namespace platform::lnx {
+
+class AtspiAccessibility final : public AccessibilityService {
+ public:
+  // `bus` may be null (no accessibility bus); `session` answers whether access is on.
+  AtspiAccessibility(GDBusConnection* session, AtspiBus* bus, GMainRunLoop& runLoop, X11Stacking* stacking);
+  ~AtspiAccessibility() override;
+
+  // Handles of elements alive now (tests expect none once they have let go of everything).
+  std::size_t liveElements() const { return table_->liveHandles(); }
+  AtspiRemote* remote() const { return remote_.get(); }
+
+  bool apiEnabled() override;
+  Ref<Element> createApplication(pid_t pid) override;
+  Ref<Element> createSystemWide() override;
+  AXError copyAttributeValue(Element* element, const String* attribute, Object** out) override;
+  AXError copyAttributeNames(Element* element, Array** out) override;
+  AXError copyActionNames(Element* element, Array** out) override;
+  AXError copyActionDescription(Element* element, const String* action, String** out) override;
+  AXError copyMultipleAttributeValues(Element* element, const Array* attributes, std::uint32_t options,
+                                      Array** out) override;
+  AXError copyElementAtPosition(Element* element, float x, float y, Element** out) override;
+  AXError getAttributeValueCount(Element* element, const String* attribute, std::int64_t* count) override;
+  AXError isAttributeSettable(Element* element, const String* attribute, bool* settable) override;
+  AXError getPid(Element* element, pid_t* pid) override;
+  AXError setAttributeValue(Element* element, const String* attribute, const Object* value) override;
+  AXError performAction(Element* element, const String* action) override;
+  AXError setMessagingTimeout(Element* element, float seconds) override;
+  AXError observerCreate(pid_t pid, AXObserverCallback callback, Observer** out) override;
+  AXError observerAddNotification(Observer* observer, Element* element, const String* notification,
+                                  void* refcon) override;
+  AXError observerRemoveNotification(Observer* observer, Element* element, const String* notification) override;
+  RunLoopSource* observerGetRunLoopSource(Observer* observer) override;
+
+ private:
+  // The element of a request, or null with `error` set (no bus, not ours, gone).
+  AtspiElement* remoteElement(Element* element, AXError* error);
+  AXError readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value);
+  AXError attributeNames(AtspiElement* element, std::vector<const char*>* names);
+  AXError subroleOf(AtspiElement* element, std::uint32_t role, Ref<Object>* value);
+  AXError windowOf(AtspiElement* element, Ref<Object>* value);
+  AXError windowsOf(AtspiElement* application, std::vector<Ref<AtspiElement>>* windows);
+  // The element's actions under the interface's names.
+  AXError actionsOf(Element* element, AtspiElement** remote, std::vector<RemoteAction>* actions);
+  AXError topWindowAt(float x, float y, Ref<AtspiElement>* window);
+  // The one way a notification reaches observers.
+  void deliver(Element* target, const char* notification, Element* subject);
+
+  GDBusConnection* session_;
+  AtspiBus* bus_;
+  GMainRunLoop& runLoop_;
+  X11Stacking* stacking_;
+  std::shared_ptr<ElementTable> table_ = std::make_shared<ElementTable>();
+  std::unique_ptr<AtspiRemote> remote_;
+  std::unique_ptr<AtspiEvents> events_;
+  std::shared_ptr<ObserverRegistry> observers_ = std::make_shared<ObserverRegistry>();
+};
+
+}  // namespace platform::lnx

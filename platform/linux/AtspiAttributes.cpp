@@ -1,0 +1,269 @@
+// Attributes of AT-SPI elements under the interface's names.
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/AXNames.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiRoles.h"
+
+namespace platform::lnx {
+
+namespace {
+
+constexpr const char* kCloseButtonName = "Close";
+
+Ref<Object> textValue(const std::string& text) { return String::create(text); }
+
+Ref<Object> elementsValue(const std::vector<Ref<AtspiElement>>& elements) {
+  Ref<Array> array = Array::createMutable(elements.size());
+  for (const Ref<AtspiElement>& element : elements) array->append(element);
+  return array;
+}
+
+// A progress bar's value runs from 0 to 1 whatever its toolkit's range.
+ValueRange normalised(const ValueRange& range) {
+  if (range.maximum <= range.minimum) return range;
+  return {(range.current - range.minimum) / (range.maximum - range.minimum), 0.0, 1.0};
+}
+
+bool isProgress(std::uint32_t role) { return axRoleOf(role) == kAXProgressIndicatorRole; }
+
+}  // namespace
+
+AXError AtspiAccessibility::attributeNames(AtspiElement* element, std::vector<const char*>* names) {
+  names->assign({kAXRoleAttribute});
+  if (element->isSystemWide()) return kAXErrorSuccess;
+  std::uint32_t role = 0, interfaces = 0;
+  if (AXError error = remote_->role(element, &role)) return error;
+  if (AXError error = remote_->interfaces(element, &interfaces)) return error;
+  names->insert(names->end(), {kAXTitleAttribute, kAXDescriptionAttribute, kAXEnabledAttribute, kAXFocusedAttribute,
+                               kAXChildrenAttribute});
+  if (element->isApplication()) {
+    names->insert(names->end(), {kAXWindowsAttribute, kAXFocusedWindowAttribute});
+    return kAXErrorSuccess;
+  }
+  names->push_back(kAXParentAttribute);
+  if (isWindowRole(role) || axRoleOf(role) == kAXButtonRole) names->push_back(kAXSubroleAttribute);
+  if (interfaces & (kValueInterface | kTextInterface)) names->push_back(kAXValueAttribute);
+  if (interfaces & kValueInterface) names->insert(names->end(), {kAXMinValueAttribute, kAXMaxValueAttribute});
+  if (interfaces & kComponentInterface) {
+    names->insert(names->end(), {kAXPositionAttribute, kAXSizeAttribute});
+    if (!isWindowRole(role)) names->insert(names->end(), {kAXWindowAttribute, kAXTopLevelUIElementAttribute});
+  }
+  return kAXErrorSuccess;
+}
+
+AXError AtspiAccessibility::windowsOf(AtspiElement* application, std::vector<Ref<AtspiElement>>* windows) {
+  std::vector<Ref<AtspiElement>> children;
+  if (AXError error = remote_->children(application, &children)) return error;
+  windows->clear();
+  for (Ref<AtspiElement>& child : children) {
+    std::uint32_t role = 0;
+    if (!remote_->role(child.get(), &role) && isWindowRole(role)) windows->push_back(std::move(child));
+  }
+  return kAXErrorSuccess;
+}
+
+// The nearest ancestor that is a window.
+AXError AtspiAccessibility::windowOf(AtspiElement* element, Ref<Object>* value) {
+  Ref<AtspiElement> ancestor;
+  if (AXError error = remote_->parent(element, &ancestor)) return error;
+  while (ancestor) {
+    std::uint32_t role = 0;
+    if (AXError error = remote_->role(ancestor.get(), &role)) return error;
+    if (isWindowRole(role)) {
+      *value = ancestor;
+      return kAXErrorSuccess;
+    }
+    Ref<AtspiElement> next;
+    if (AXError error = remote_->parent(ancestor.get(), &next)) return error;
+    ancestor = std::move(next);
+  }
+  return kAXErrorNoValue;
+}
+
+// A window's kind; a button is a close button when it is the one named so in a title bar
+// the toolkit draws itself (a panel that is a direct child of the window).
+AXError AtspiAccessibility::subroleOf(AtspiElement* element, std::uint32_t role, Ref<Object>* value) {
+  if (isWindowRole(role)) {
+    bool dialog = std::strcmp(atspiRoleName(role), "dialog") == 0 || std::strcmp(atspiRoleName(role), "alert") == 0;
+    *value = Ref<Object>::retain(str(dialog ? kAXDialogSubrole : kAXStandardWindowSubrole));
+    return kAXErrorSuccess;
+  }
+  std::string name;
+  if (AXError error = remote_->name(element, &name)) return error;
+  if (name != kCloseButtonName) return kAXErrorNoValue;
+  Ref<AtspiElement> bar, window;
+  std::uint32_t barRole = 0, windowRole = 0;
+  if (AXError error = remote_->parent(element, &bar)) return error;
+  if (!bar || remote_->role(bar.get(), &barRole) || std::strcmp(atspiRoleName(barRole), "panel") != 0)
+    return kAXErrorNoValue;
+  if (AXError error = remote_->parent(bar.get(), &window)) return error;
+  if (!window || remote_->role(window.get(), &windowRole) || !isWindowRole(windowRole)) return kAXErrorNoValue;
+  *value = Ref<Object>::retain(str(kAXCloseButtonSubrole));
+  return kAXErrorSuccess;
+}
+
+AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value) {
+  std::vector<const char*> names;
+  if (AXError error = attributeNames(element, &names)) return error;
+  if (std::none_of(names.begin(), names.end(), [&](const char* name) { return attribute == name; }))
+    return kAXErrorAttributeUnsupported;
+  if (element->isSystemWide()) {
+    *value = Ref<Object>::retain(str(kAXSystemWideRole));
+    return kAXErrorSuccess;
+  }
+  std::uint32_t role = *element->role, interfaces = *element->interfaces;
+  if (attribute == kAXRoleAttribute) {
+    *value = Ref<Object>::retain(str(axRoleOf(role)));
+    return kAXErrorSuccess;
+  }
+  if (attribute == kAXSubroleAttribute) return subroleOf(element, role, value);
+  if (attribute == kAXTitleAttribute || attribute == kAXDescriptionAttribute) {
+    std::string text;
+    AXError error = attribute == kAXTitleAttribute ? remote_->name(element, &text) : remote_->description(element, &text);
+    if (!error) *value = textValue(text);
+    return error;
+  }
+  if (attribute == kAXEnabledAttribute || attribute == kAXFocusedAttribute) {
+    std::uint64_t states = 0;
+    if (AXError error = remote_->states(element, &states)) return error;
+    bool on = attribute == kAXFocusedAttribute
+                  ? (states >> kStateFocused) & 1
+                  : ((states >> kStateEnabled) & 1) || ((states >> kStateSensitive) & 1);
+    *value = Ref<Object>::retain(Number::boolean(on));
+    return kAXErrorSuccess;
+  }
+  if (attribute == kAXValueAttribute && !(interfaces & kValueInterface)) {
+    std::string text;
+    AXError error = remote_->text(element, &text);
+    if (!error) *value = textValue(text);
+    return error;
+  }
+  if (attribute == kAXValueAttribute || attribute == kAXMinValueAttribute || attribute == kAXMaxValueAttribute) {
+    ValueRange range;
+    if (AXError error = remote_->valueRange(element, &range)) return error;
+    if (isProgress(role)) range = normalised(range);
+    *value = Number::floating(attribute == kAXValueAttribute      ? range.current
+                              : attribute == kAXMinValueAttribute ? range.minimum
+                                                                  : range.maximum);
+    return kAXErrorSuccess;
+  }
+  if (attribute == kAXChildrenAttribute || attribute == kAXWindowsAttribute) {
+    std::vector<Ref<AtspiElement>> elements;
+    AXError error = attribute == kAXChildrenAttribute ? remote_->children(element, &elements)
+                                                      : windowsOf(element, &elements);
+    if (!error) *value = elementsValue(elements);
+    return error;
+  }
+  if (attribute == kAXFocusedWindowAttribute) {
+    std::vector<Ref<AtspiElement>> windows;
+    if (AXError error = windowsOf(element, &windows)) return error;
+    for (const Ref<AtspiElement>& window : windows) {
+      std::uint64_t states = 0;
+      if (!remote_->states(window.get(), &states) && (states & (1u << kStateActive))) {
+        *value = window;
+        return kAXErrorSuccess;
+      }
+    }
+    return kAXErrorNoValue;
+  }
+  if (attribute == kAXParentAttribute) {
+    Ref<AtspiElement> parent;
+    if (AXError error = remote_->parent(element, &parent)) return error;
+    if (!parent) return kAXErrorNoValue;
+    *value = parent;
+    return kAXErrorSuccess;
+  }
+  if (attribute == kAXPositionAttribute || attribute == kAXSizeAttribute) {
+    CGRect extents;
+    if (AXError error = remote_->extents(element, &extents)) return error;
+    *value = attribute == kAXPositionAttribute ? AXValueCreate(extents.origin) : AXValueCreate(extents.size);
+    return kAXErrorSuccess;
+  }
+  return windowOf(element, value);  // AXWindow and AXTopLevelUIElement
+}
+
+AXError AtspiAccessibility::copyAttributeValue(Element* element, const String* attribute, Object** out) {
+  AXError error = kAXErrorSuccess;
+  AtspiElement* remote = remoteElement(element, &error);
+  if (!remote) return error;
+  Ref<Object> value;
+  if ((error = readAttribute(remote, attribute->text(), &value))) return error;
+  *out = value.leak();
+  return kAXErrorSuccess;
+}
+
+AXError AtspiAccessibility::copyAttributeNames(Element* element, Array** out) {
+  AXError error = kAXErrorSuccess;
+  AtspiElement* remote = remoteElement(element, &error);
+  if (!remote) return error;
+  std::vector<const char*> names;
+  if ((error = attributeNames(remote, &names))) return error;
+  Ref<Array> array = Array::createMutable(names.size());
+  for (const char* name : names) array->append(Ref<Object>::retain(str(name)));
+  *out = array.leak();
+  return kAXErrorSuccess;
+}
+
+AXError AtspiAccessibility::copyMultipleAttributeValues(Element* element, const Array* attributes,
+                                                        std::uint32_t options, Array** out) {
+  AXError error = kAXErrorSuccess;
+  AtspiElement* remote = remoteElement(element, &error);
+  if (!remote) return error;
+  Ref<Array> values = Array::createMutable(attributes->count());
+  for (const Ref<Object>& item : attributes->items()) {
+    const String* name = as<String>(item.get());
+    Ref<Object> value;
+    AXError failed = name ? readAttribute(remote, name->text(), &value) : kAXErrorIllegalArgument;
+    if (failed && (options & kAXCopyMultipleAttributeOptionStopOnError)) return failed;
+    values->append(failed ? Ref<Object>(AXValueCreate(failed)) : std::move(value));
+  }
+  *out = values.leak();
+  return kAXErrorSuccess;
+}
+
+AXError AtspiAccessibility::getAttributeValueCount(Element* element, const String* attribute, std::int64_t* count) {
+  AXError error = kAXErrorSuccess;
+  AtspiElement* remote = remoteElement(element, &error);
+  if (!remote) return error;
+  // Children are counted without making a handle for each.
+  if (attribute->text() == kAXChildrenAttribute && !remote->isSystemWide()) return remote_->childCount(remote, count);
+  Ref<Object> value;
+  if ((error = readAttribute(remote, attribute->text(), &value))) return error;
+  const Array* array = as<Array>(value.get());
+  if (!array) return kAXErrorIllegalArgument;
+  *count = static_cast<std::int64_t>(array->count());
+  return kAXErrorSuccess;
+}
+
+AXError AtspiAccessibility::isAttributeSettable(Element* element, const String* attribute, bool* settable) {
+  AXError error = kAXErrorSuccess;
+  AtspiElement* remote = remoteElement(element, &error);
+  if (!remote) return error;
+  std::vector<const char*> names;
+  if ((error = attributeNames(remote, &names))) return error;
+  if (std::none_of(names.begin(), names.end(), [&](const char* name) { return attribute->text() == name; }))
+    return kAXErrorAttributeUnsupported;
+  *settable = attribute->text() == kAXValueAttribute && !remote->isSystemWide() &&
+              (*remote->interfaces & (kValueInterface | kEditableTextInterface));
+  return kAXErrorSuccess;
+}
+
+AXError AtspiAccessibility::setAttributeValue(Element* element, const String* attribute, const Object* value) {
+  bool settable = false;
+  if (AXError error = isAttributeSettable(element, attribute, &settable)) return error;
+  if (!settable) return kAXErrorAttributeUnsupported;
+  AtspiElement* remote = asAtspi(element);
+  if (*remote->interfaces & kValueInterface) {
+    const Number* number = asNumber(value);
+    if (!number) return kAXErrorIllegalArgument;
+    return remote_->setCurrentValue(remote, number->doubleValue());
+  }
+  const String* text = as<String>(value);
+  if (!text) return kAXErrorIllegalArgument;
+  return remote_->setText(remote, text->text());
+}
+
+}  // namespace platform::lnx

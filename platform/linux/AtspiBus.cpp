@@ -1,0 +1,104 @@
+#include "platform/linux/AtspiBus.h"
+
+#include <chrono>
+#include <cstdlib>
+
+namespace platform::lnx {
+
+namespace {
+
+// The accessibility bus's address, from the environment or the session's bus launcher.
+std::string busAddress(GDBusConnection* session, int timeoutMs, std::string* problem) {
+  if (const char* address = std::getenv("AT_SPI_BUS_ADDRESS"); address && *address) return address;
+  ErrorHandle error;
+  VariantHandle reply(g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                                  "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
+                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, timeoutMs, nullptr, error.out()));
+  if (!reply) {
+    // Asked again with activation: a session whose launcher has not started yet starts it now.
+    reply.reset(g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                            nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, timeoutMs, nullptr,
+                                            error.out()));
+  }
+  if (!reply) {
+    *problem = std::string("the accessibility bus does not answer: ") + error->message;
+    return {};
+  }
+  const gchar* address = nullptr;
+  g_variant_get(reply.get(), "(&s)", &address);
+  return address;
+}
+
+}  // namespace
+
+AtspiBus::AtspiBus(GDBusConnection* connection) : connection_(connection) {
+  const gchar* name = nullptr;
+  ErrorHandle error;
+  VariantHandle reply(g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "GetNameOwner",
+                                                  g_variant_new("(s)", kRegistryName), G_VARIANT_TYPE("(s)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, error.out()));
+  if (reply) {
+    g_variant_get(reply.get(), "(&s)", &name);
+    registryName_ = name;
+  }
+}
+
+std::unique_ptr<AtspiBus> AtspiBus::connect(GDBusConnection* session, int timeoutMs, std::string* problem) {
+  std::string address = busAddress(session, timeoutMs, problem);
+  if (address.empty()) return nullptr;
+  ErrorHandle error;
+  auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+  GDBusConnection* connection =
+      g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, error.out());
+  if (!connection) {
+    *problem = std::string("the accessibility bus cannot be reached: ") + error->message;
+    return nullptr;
+  }
+  g_dbus_connection_set_exit_on_close(connection, FALSE);
+  return std::unique_ptr<AtspiBus>(new AtspiBus(connection));
+}
+
+AXError errorOfRequest(const GError* error) {
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED) ||
+      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
+      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT) ||
+      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY))
+    return kAXErrorCannotComplete;
+  // Every element answers the accessible interface and the interfaces it lists, so a
+  // request that finds no object or method there is about an element that is gone.
+  if (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD) ||
+      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_INTERFACE) ||
+      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER))
+    return kAXErrorInvalidUIElement;
+  return kAXErrorFailure;
+}
+
+AXError AtspiBus::call(const std::string& busName, const std::string& path, const char* interface,
+                       const char* method, GVariant* parameters, const char* replyType, int timeoutMs,
+                       VariantHandle* reply) {
+  auto start = std::chrono::steady_clock::now();
+  ErrorHandle error;
+  reply->reset(g_dbus_connection_call_sync(connection_.get(), busName.c_str(), path.c_str(), interface, method,
+                                           parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                           timeoutMs, nullptr, error.out()));
+  ++stats_.requests;
+  stats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return *reply ? kAXErrorSuccess : errorOfRequest(error.get());
+}
+
+AXError AtspiBus::getProperty(const std::string& busName, const std::string& path, const char* interface,
+                              const char* property, const char* type, int timeoutMs, VariantHandle* value) {
+  VariantHandle reply;
+  AXError error = call(busName, path, "org.freedesktop.DBus.Properties", "Get",
+                       g_variant_new("(ss)", interface, property), "(v)", timeoutMs, &reply);
+  if (error) return error;
+  VariantHandle boxed(g_variant_get_child_value(reply.get(), 0));
+  value->reset(g_variant_get_variant(boxed.get()));
+  return g_variant_is_of_type(value->get(), G_VARIANT_TYPE(type)) ? kAXErrorSuccess : kAXErrorFailure;
+}
+
+}  // namespace platform::lnx

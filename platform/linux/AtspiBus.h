@@ -1,0 +1,57 @@
+#pragma once
+// The connection to the accessibility bus, and one request on it: every request has its own
+// timeout, its reply's type is checked before anyone reads it, and a failure is an error code.
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/base/AXError.h"
+#include "platform/linux/GHandle.h"
+
+namespace platform::lnx {
+
+inline constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
+inline constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
+inline constexpr const char* kNullPath = "/org/a11y/atspi/null";
+inline constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
+
+// What the requests of a run cost, for the inspector and the benchmark.
+struct RequestStats {
+  std::uint64_t requests = 0;
+  double seconds = 0;
+};
+
+class AtspiBus {
+ public:
+  // The accessibility bus of this session (AT_SPI_BUS_ADDRESS, else org.a11y.Bus on the
+  // session bus); null with `problem` set when it does not answer within `timeoutMs`.
+  static std::unique_ptr<AtspiBus> connect(GDBusConnection* session, int timeoutMs, std::string* problem);
+
+  GDBusConnection* connection() const { return connection_.get(); }
+  // The registry's unique name: the sender of the desktop's own events.
+  const std::string& registryName() const { return registryName_; }
+
+  // Calls `method`; on success `reply` holds a value of `replyType`.
+  AXError call(const std::string& busName, const std::string& path, const char* interface, const char* method,
+               GVariant* parameters, const char* replyType, int timeoutMs, VariantHandle* reply);
+  // Reads one property; on success `value` holds a value of `type`.
+  AXError getProperty(const std::string& busName, const std::string& path, const char* interface,
+                      const char* property, const char* type, int timeoutMs, VariantHandle* value);
+
+  const RequestStats& stats() const { return stats_; }
+
+ private:
+  explicit AtspiBus(GDBusConnection* connection);
+
+  ObjectHandle<GDBusConnection> connection_;
+  std::string registryName_;
+  RequestStats stats_;
+};
+
+// The error code of a failed request.
+AXError errorOfRequest(const GError* error);
+
+}  // namespace platform::lnx

@@ -1,0 +1,50 @@
+#include "platform/linux/AtspiElement.h"
+
+#include "platform/linux/AtspiBus.h"
+
+namespace platform::lnx {
+
+AtspiElement::AtspiElement(std::shared_ptr<ElementTable> table, std::string busName, std::string path)
+    : table_(std::move(table)), busName_(std::move(busName)), path_(std::move(path)) {
+  table_->all_.insert(this);
+}
+
+AtspiElement::~AtspiElement() {
+  table_->forget(this);
+  table_->all_.erase(this);
+}
+
+bool AtspiElement::isApplication() const { return !isSystemWide() && path_ == kRootPath; }
+
+Ref<AtspiElement> ElementTable::copyElement(const std::string& busName, const std::string& path) {
+  if (AtspiElement* found = find(busName, path)) return Ref<AtspiElement>::retain(found);
+  Ref<AtspiElement> made = make<AtspiElement>(shared_from_this(), busName, path);
+  elements_[{busName, path}] = made.get();
+  return made;
+}
+
+AtspiElement* ElementTable::find(const std::string& busName, const std::string& path) const {
+  auto found = elements_.find({busName, path});
+  return found == elements_.end() ? nullptr : found->second;
+}
+
+std::vector<AtspiElement*> ElementTable::elementsOf(const std::string& busName) const {
+  std::vector<AtspiElement*> found;
+  for (AtspiElement* element : all_)
+    if (element->busName_ == busName) found.push_back(element);
+  return found;
+}
+
+void ElementTable::markGone(AtspiElement* element) {
+  element->gone_ = true;
+  forget(element);
+}
+
+void ElementTable::forget(AtspiElement* element) {
+  auto found = elements_.find({element->busName_, element->path_});
+  if (found != elements_.end() && found->second == element) elements_.erase(found);
+}
+
+AtspiElement* asAtspi(Element* element) { return dynamic_cast<AtspiElement*>(element); }
+
+}  // namespace platform::lnx

@@ -1,0 +1,76 @@
+#pragma once
+// Elements of the accessibility bus: one handle per live remote element, keyed by its bus
+// name and object path. An element known to be gone leaves the table, so a new element at
+// the same path (a progress window's object reused for the next copy) is a new handle.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Accessibility.h"
+
+namespace platform::lnx {
+
+class ElementTable;
+
+class AtspiElement final : public Element {
+ public:
+  AtspiElement(std::shared_ptr<ElementTable> table, std::string busName, std::string path);
+  ~AtspiElement() override;
+
+  const std::string& busName() const { return busName_; }
+  const std::string& path() const { return path_; }
+  bool isSystemWide() const { return busName_.empty() && path_.empty(); }
+  bool isApplication() const;
+  bool isGone() const { return gone_; }
+
+  // The process of an application element made for a process not on the desktop, else -1.
+  pid_t processWithoutApplication = -1;
+  // This element's own messaging timeout in seconds; 0 uses the system-wide one.
+  float timeout = 0;
+  // What never changes in an element's life, read once.
+  std::optional<std::uint32_t> role;
+  std::optional<std::uint32_t> interfaces;
+  // What the event translation has announced of this element, so that nothing is told twice.
+  bool creationDelivered = false;
+  bool destructionDelivered = false;
+
+ private:
+  friend class ElementTable;
+  std::shared_ptr<ElementTable> table_;
+  std::string busName_;
+  std::string path_;
+  bool gone_ = false;
+};
+
+class ElementTable : public std::enable_shared_from_this<ElementTable> {
+ public:
+  // The one handle of the remote element (owned); the system-wide element has no bus name.
+  Ref<AtspiElement> copyElement(const std::string& busName, const std::string& path);
+  // The live handle of an element, borrowed, or null when none exists.
+  AtspiElement* find(const std::string& busName, const std::string& path) const;
+  // Every live handle of an application's elements, gone ones included.
+  std::vector<AtspiElement*> elementsOf(const std::string& busName) const;
+  void markGone(AtspiElement* element);
+  // Handles alive now, gone ones included.
+  std::size_t liveHandles() const { return all_.size(); }
+
+ private:
+  friend class AtspiElement;
+  void forget(AtspiElement* element);
+
+  std::map<std::pair<std::string, std::string>, AtspiElement*> elements_;
+  std::set<AtspiElement*> all_;
+};
+
+// The handle as a bus element, or null for anything else.
+AtspiElement* asAtspi(Element* element);
+
+}  // namespace platform::lnx

@@ -1,0 +1,256 @@
+#include "platform/linux/AtspiEvents.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "platform/AXNames.h"
+#include "platform/linux/AtspiRoles.h"
+
+namespace platform::lnx {
+
+namespace {
+
+constexpr const char* kWindowEvents = "org.a11y.atspi.Event.Window";
+constexpr const char* kObjectEvents = "org.a11y.atspi.Event.Object";
+constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
+// A label's delete, insert and name change arrive within a few milliseconds.
+constexpr double kCoalescingSeconds = 0.02;
+
+struct Need {
+  const char* notification;
+  const char* eventType;
+  const char* interface;
+  const char* member;
+};
+
+constexpr Need kNeeds[] = {
+    {kAXWindowCreatedNotification, "window:create", kWindowEvents, "Create"},
+    {kAXValueChangedNotification, "object:property-change:accessible-value", kObjectEvents, "PropertyChange"},
+    {kAXValueChangedNotification, "object:property-change:accessible-name", kObjectEvents, "PropertyChange"},
+    {kAXValueChangedNotification, "object:text-changed", kObjectEvents, "TextChanged"},
+    {kAXUIElementDestroyedNotification, "window:destroy", kWindowEvents, "Destroy"},
+    {kAXUIElementDestroyedNotification, "object:state-changed:defunct", kObjectEvents, "StateChanged"},
+};
+
+// An event's detail (the part of its type after the member) and first number; false for
+// a payload of another shape.
+bool readEvent(GVariant* parameters, std::string* detail, gint32* detail1) {
+  if (!g_variant_is_container(parameters) || g_variant_n_children(parameters) < 4) return false;
+  VariantHandle text(g_variant_get_child_value(parameters, 0));
+  VariantHandle number(g_variant_get_child_value(parameters, 1));
+  if (!g_variant_is_of_type(text.get(), G_VARIANT_TYPE_STRING) ||
+      !g_variant_is_of_type(number.get(), G_VARIANT_TYPE_INT32))
+    return false;
+  *detail = g_variant_get_string(text.get(), nullptr);
+  *detail1 = g_variant_get_int32(number.get());
+  return true;
+}
+
+// The event's payload (its "any data"), unboxed.
+VariantHandle payloadOf(GVariant* parameters) {
+  VariantHandle boxed(g_variant_get_child_value(parameters, 3));
+  if (!g_variant_is_of_type(boxed.get(), G_VARIANT_TYPE_VARIANT)) return VariantHandle();
+  return VariantHandle(g_variant_get_variant(boxed.get()));
+}
+
+}  // namespace
+
+bool AtspiEvents::SignalKey::operator<(const SignalKey& other) const {
+  int byInterface = std::strcmp(interface, other.interface);
+  return byInterface != 0 ? byInterface < 0 : std::strcmp(member, other.member) < 0;
+}
+
+AtspiEvents::AtspiEvents(AtspiRemote& remote, GMainRunLoop& runLoop, Deliver deliver)
+    : remote_(remote), runLoop_(runLoop), deliver_(std::move(deliver)), cancellable_(g_cancellable_new()) {
+  // Launches and exits are always followed: they are how applications come and go.
+  desktopSubscription_ = g_dbus_connection_signal_subscribe(
+      remote_.bus().connection(), remote_.bus().registryName().c_str(), kObjectEvents, "ChildrenChanged", kRootPath,
+      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal, this, nullptr);
+}
+
+AtspiEvents::~AtspiEvents() {
+  g_cancellable_cancel(cancellable_);
+  g_object_unref(cancellable_);
+  GDBusConnection* connection = remote_.bus().connection();
+  g_dbus_connection_signal_unsubscribe(connection, desktopSubscription_);
+  for (auto& [key, listening] : signals_) g_dbus_connection_signal_unsubscribe(connection, listening.subscription);
+}
+
+bool AtspiEvents::knows(const std::string& notification) {
+  return std::any_of(std::begin(kNeeds), std::end(kNeeds), [&](const Need& need) {
+    return notification == need.notification;
+  });
+}
+
+AXError AtspiEvents::listen(const std::string& notification, const std::string& busName) {
+  bool registeredNow = false;
+  for (const Need& need : kNeeds) {
+    if (notification != need.notification) continue;
+    subscribe({need.interface, need.member});
+    if (registered_[need.eventType]++ > 0) continue;
+    VariantHandle reply;
+    AXError error = remote_.bus().call(remote_.bus().registryName(), kRegistryPath, "org.a11y.atspi.Registry",
+                                       "RegisterEvent", g_variant_new("(s@ass)", need.eventType,
+                                                                      g_variant_new_strv(nullptr, 0), ""),
+                                       "()", remote_.timeoutMs(nullptr), &reply);
+    if (error) {
+      unlisten(notification);
+      return error;
+    }
+    registeredNow = true;
+  }
+  // The registry tells applications of a new listener before it answers, and the bus keeps
+  // that order: one round trip to the application means it has heard.
+  if (registeredNow && !busName.empty()) {
+    VariantHandle reply;
+    remote_.bus().call(busName, "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, "()", remote_.timeoutMs(nullptr),
+                       &reply);
+  }
+  return kAXErrorSuccess;
+}
+
+void AtspiEvents::unlisten(const std::string& notification) {
+  for (const Need& need : kNeeds) {
+    if (notification != need.notification) continue;
+    auto found = registered_.find(need.eventType);
+    if (found == registered_.end()) continue;
+    unsubscribe({need.interface, need.member});
+    if (--found->second > 0) continue;
+    registered_.erase(found);
+    VariantHandle reply;
+    remote_.bus().call(remote_.bus().registryName(), kRegistryPath, "org.a11y.atspi.Registry", "DeregisterEvent",
+                       g_variant_new("(s)", need.eventType), "()", remote_.timeoutMs(nullptr), &reply);
+  }
+}
+
+void AtspiEvents::subscribe(const SignalKey& key) {
+  Listening& listening = signals_[key];
+  if (listening.users++ == 0)
+    listening.subscription =
+        g_dbus_connection_signal_subscribe(remote_.bus().connection(), nullptr, key.interface, key.member, nullptr,
+                                           nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal, this, nullptr);
+}
+
+void AtspiEvents::unsubscribe(const SignalKey& key) {
+  auto found = signals_.find(key);
+  if (found == signals_.end() || --found->second.users > 0) return;
+  g_dbus_connection_signal_unsubscribe(remote_.bus().connection(), found->second.subscription);
+  signals_.erase(found);
+}
+
+void AtspiEvents::onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                           const gchar* member, GVariant* parameters, gpointer self) {
+  auto* events = static_cast<AtspiEvents*>(self);
+  // Both event interfaces share member names only where they mean different things.
+  std::string qualified = std::strcmp(interface, kWindowEvents) == 0 ? std::string("window:") + member : member;
+  GMainRunLoop::dispatch([&] { events->translate(sender ? sender : "", path, qualified, parameters); });
+}
+
+void AtspiEvents::translate(const std::string& sender, const std::string& path, const std::string& member,
+                            GVariant* parameters) {
+  std::string detail;
+  gint32 detail1 = 0;
+  if (!readEvent(parameters, &detail, &detail1)) return;
+  if (member == "ChildrenChanged") {
+    if (sender == remote_.bus().registryName() && path == kRootPath) desktopChanged(detail, parameters);
+    return;
+  }
+  if (member == "window:Create") return windowShown(sender, path);
+  AtspiElement* element = remote_.table().find(sender, path);
+  if (!element) return;  // nobody holds it, so nobody is subscribed to it
+  if (member == "window:Destroy" || (member == "StateChanged" && detail == "defunct" && detail1 == 1))
+    destroyed(element);
+  else if (member == "TextChanged" || (member == "PropertyChange" && detail == "accessible-value"))
+    valueChanged(element);
+  else if (member == "PropertyChange" && detail == "accessible-name" && isLabel(element))
+    valueChanged(element);
+}
+
+void AtspiEvents::desktopChanged(const std::string& detail, GVariant* parameters) {
+  VariantHandle child = payloadOf(parameters);
+  if (!child || !g_variant_is_of_type(child.get(), G_VARIANT_TYPE("(so)"))) return;
+  const gchar* busName = nullptr;
+  g_variant_get(child.get(), "(&s&o)", &busName, nullptr);
+  if (detail == "add")
+    applicationAdded(busName);
+  else if (detail == "remove")
+    applicationRemoved(busName);
+}
+
+void AtspiEvents::applicationAdded(const std::string& busName) {
+  // Asked without waiting: the application answers once its main loop runs, and by then
+  // the windows it showed before are there.
+  struct Asked {
+    AtspiEvents* events;
+    std::string busName;
+  };
+  g_dbus_connection_call(
+      remote_.bus().connection(), busName.c_str(), kRootPath, kAccessibleInterface, "GetChildren", nullptr,
+      G_VARIANT_TYPE("(a(so))"), G_DBUS_CALL_FLAGS_NO_AUTO_START, remote_.timeoutMs(nullptr), cancellable_,
+      [](GObject* connection, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+        ErrorHandle error;
+        VariantHandle reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, error.out()));
+        if (!reply) return;  // cancelled (the service is gone) or the application is gone
+        GMainRunLoop::dispatch([&] {
+          VariantHandle list(g_variant_get_child_value(reply.get(), 0));
+          for (gsize i = 0, n = g_variant_n_children(list.get()); i < n; ++i) {
+            const gchar* path = nullptr;
+            g_variant_get_child(list.get(), i, "(&s&o)", nullptr, &path);
+            asked->events->windowShown(asked->busName, path);
+          }
+        });
+      },
+      new Asked{this, busName});
+}
+
+void AtspiEvents::applicationRemoved(const std::string& busName) {
+  std::vector<Ref<AtspiElement>> elements;
+  for (AtspiElement* element : remote_.table().elementsOf(busName))
+    elements.push_back(Ref<AtspiElement>::retain(element));
+  for (const Ref<AtspiElement>& element : elements) destroyed(element.get());
+  remote_.forgetApplication(busName);
+}
+
+void AtspiEvents::windowShown(const std::string& busName, const std::string& path) {
+  // Only an application someone holds can have subscriptions.
+  AtspiElement* application = remote_.table().find(busName, kRootPath);
+  if (!application) return;
+  Ref<AtspiElement> holdApplication = Ref<AtspiElement>::retain(application);
+  Ref<AtspiElement> window = remote_.table().copyElement(busName, path);
+  std::uint32_t role = 0;
+  if (window->creationDelivered || remote_.role(window.get(), &role) || !isWindowRole(role)) return;
+  window->creationDelivered = true;
+  deliver_(application, kAXWindowCreatedNotification, window.get());
+}
+
+void AtspiEvents::destroyed(AtspiElement* element) {
+  Ref<AtspiElement> held = Ref<AtspiElement>::retain(element);
+  if (!element->isGone()) remote_.table().markGone(element);
+  if (element->destructionDelivered) return;
+  element->destructionDelivered = true;
+  deliver_(element, kAXUIElementDestroyedNotification, element);
+}
+
+void AtspiEvents::valueChanged(AtspiElement* element) {
+  for (const Ref<AtspiElement>& pending : pendingValues_)
+    if (pending.get() == element) return;
+  pendingValues_.push_back(Ref<AtspiElement>::retain(element));
+  runLoop_.after(kCoalescingSeconds, [this, element, alive = std::weak_ptr<int>(lifetime_)] {
+    if (alive.expired()) return;
+    auto found = std::find_if(pendingValues_.begin(), pendingValues_.end(),
+                              [&](const Ref<AtspiElement>& pending) { return pending.get() == element; });
+    if (found == pendingValues_.end()) return;
+    Ref<AtspiElement> changed = std::move(*found);
+    pendingValues_.erase(found);
+    if (!changed->isGone()) deliver_(changed.get(), kAXValueChangedNotification, changed.get());
+  });
+}
+
+bool AtspiEvents::isLabel(AtspiElement* element) {
+  std::uint32_t role = 0;
+  return !remote_.role(element, &role) && axRoleOf(role) == kAXStaticTextRole;
+}
+
+}  // namespace platform::lnx

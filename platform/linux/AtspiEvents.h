@@ -1,0 +1,83 @@
+#pragma once
+// Turns the accessibility bus's events, which come per event type for all applications,
+// into the interface's notifications about single elements, each ending in one call of
+// `deliver(target, notification, subject)`:
+// - AXWindowCreated (target: the application) from window:create, and synthesised for the
+//   windows an application showed before its main loop ran, which announce themselves only
+//   by the desktop's children-changed:add;
+// - AXValueChanged from a value change, or from a label's text change, which arrives as
+//   delete, insert and name change and is delivered once;
+// - AXUIElementDestroyed from window:destroy and state-changed:defunct (value 1), and
+//   synthesised for every element of an application that leaves the desktop.
+// Listeners are registered with the registry only while some subscription needs them.
+
+#include <gio/gio.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/AXError.h"
+#include "platform/linux/AtspiRemote.h"
+#include "platform/linux/GMainRunLoop.h"
+
+namespace platform::lnx {
+
+class AtspiEvents {
+ public:
+  using Deliver = std::function<void(Element* target, const char* notification, Element* subject)>;
+
+  AtspiEvents(AtspiRemote& remote, GMainRunLoop& runLoop, Deliver deliver);
+  ~AtspiEvents();
+  AtspiEvents(const AtspiEvents&) = delete;
+  AtspiEvents& operator=(const AtspiEvents&) = delete;
+
+  // Whether the translation knows the notification.
+  static bool knows(const std::string& notification);
+  // Registers what `notification` needs, if nothing registered it yet; `busName`'s
+  // application has heard of the registration when this returns.
+  AXError listen(const std::string& notification, const std::string& busName);
+  void unlisten(const std::string& notification);
+
+ private:
+  struct SignalKey {
+    const char* interface;
+    const char* member;
+    bool operator<(const SignalKey& other) const;
+  };
+  struct Listening {
+    guint subscription = 0;
+    int users = 0;
+  };
+
+  static void onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
+                       const gchar* member, GVariant* parameters, gpointer self);
+  void translate(const std::string& sender, const std::string& path, const std::string& member,
+                 GVariant* parameters);
+  void desktopChanged(const std::string& detail, GVariant* child);
+  void applicationAdded(const std::string& busName);
+  void applicationRemoved(const std::string& busName);
+  void windowShown(const std::string& busName, const std::string& path);
+  void destroyed(AtspiElement* element);
+  // Value changes of one element within a moment are one notification.
+  void valueChanged(AtspiElement* element);
+  bool isLabel(AtspiElement* element);
+  void subscribe(const SignalKey& key);
+  void unsubscribe(const SignalKey& key);
+
+  AtspiRemote& remote_;
+  GMainRunLoop& runLoop_;
+  Deliver deliver_;
+  GCancellable* cancellable_;
+  guint desktopSubscription_ = 0;
+  std::map<std::string, int> registered_;  // event type -> subscriptions needing it
+  std::map<SignalKey, Listening> signals_;
+  std::vector<Ref<AtspiElement>> pendingValues_;
+  // Timers hold it weakly: one that fires after the translation is gone does nothing.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+};
+
+}  // namespace platform::lnx

@@ -1,0 +1,97 @@
+#pragma once
+// Reading remote elements: each read is one request with the element's timeout in force,
+// answers of the wrong type are failures, and an answer that says the element is gone
+// marks its handle gone. What never changes in an element's life is read once.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/base/AXValue.h"
+#include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiElement.h"
+
+namespace platform::lnx {
+
+// The interfaces an element lists, as bits.
+enum Interface : std::uint32_t {
+  kComponentInterface = 1 << 0,
+  kActionInterface = 1 << 1,
+  kValueInterface = 1 << 2,
+  kTextInterface = 1 << 3,
+  kEditableTextInterface = 1 << 4,
+  kApplicationInterface = 1 << 5,
+};
+
+// AT-SPI states used here (bits of the state set).
+inline constexpr int kStateActive = 1;
+inline constexpr int kStateDefunct = 5;
+inline constexpr int kStateEnabled = 8;
+inline constexpr int kStateFocused = 12;
+inline constexpr int kStateSensitive = 24;
+inline constexpr int kStateShowing = 25;
+
+// The messaging timeout until one is set.
+inline constexpr float kDefaultTimeoutSeconds = 6.0f;
+
+struct RemoteAction {
+  std::string name, description;
+};
+
+struct ValueRange {
+  double current = 0, minimum = 0, maximum = 0;
+};
+
+class AtspiRemote {
+ public:
+  AtspiRemote(AtspiBus& bus, ElementTable& table) : bus_(bus), table_(table) {}
+
+  AtspiBus& bus() const { return bus_; }
+  ElementTable& table() const { return table_; }
+  // The system-wide messaging timeout in seconds.
+  float systemTimeout = kDefaultTimeoutSeconds;
+  int timeoutMs(const AtspiElement* element) const;
+
+  AXError role(AtspiElement* element, std::uint32_t* role);
+  AXError interfaces(AtspiElement* element, std::uint32_t* interfaces);
+  AXError name(AtspiElement* element, std::string* name);
+  AXError description(AtspiElement* element, std::string* description);
+  AXError children(AtspiElement* element, std::vector<Ref<AtspiElement>>* children);
+  AXError childCount(AtspiElement* element, std::int64_t* count);
+  // Null for an application (its parent is the desktop).
+  AXError parent(AtspiElement* element, Ref<AtspiElement>* parent);
+  AXError states(AtspiElement* element, std::uint64_t* states);
+  // In screen coordinates, top-left origin.
+  AXError extents(AtspiElement* element, CGRect* extents);
+  AXError valueRange(AtspiElement* element, ValueRange* range);
+  AXError text(AtspiElement* element, std::string* text);
+  AXError setCurrentValue(AtspiElement* element, double value);
+  AXError setText(AtspiElement* element, const std::string& text);
+  AXError actions(AtspiElement* element, std::vector<RemoteAction>* actions);
+  AXError doAction(AtspiElement* element, int index);
+  AXError elementAtPoint(AtspiElement* element, int x, int y, Ref<AtspiElement>* found);
+  AXError pidOf(const std::string& busName, pid_t* pid);
+
+  // The desktop's applications, in the registry's order.
+  AXError applications(std::vector<Ref<AtspiElement>>* applications);
+  // The element of a (so) reference, or null for the null reference.
+  Ref<AtspiElement> elementOf(GVariant* reference);
+  // Forgets what is known of an application that left the bus.
+  void forgetApplication(const std::string& busName) { pids_.erase(busName); }
+
+ private:
+  AXError call(AtspiElement* element, const char* interface, const char* method, GVariant* parameters,
+               const char* replyType, VariantHandle* reply);
+  AXError property(AtspiElement* element, const char* interface, const char* name, const char* type,
+                   VariantHandle* value);
+  AXError settle(AtspiElement* element, AXError error);
+
+  AtspiBus& bus_;
+  ElementTable& table_;
+  std::map<std::string, pid_t> pids_;
+};
+
+}  // namespace platform::lnx

@@ -1,0 +1,82 @@
+#include "platform/linux/GMainRunLoop.h"
+
+#include <glib.h>
+
+#include <chrono>
+#include <memory>
+
+#include "platform/base/ReleaseScope.h"
+
+namespace platform::lnx {
+
+namespace {
+
+using Work = std::function<void()>;
+
+gboolean runOnce(gpointer data) {
+  GMainRunLoop::dispatch(*static_cast<Work*>(data));
+  return G_SOURCE_REMOVE;
+}
+
+void deleteWork(gpointer data) { delete static_cast<Work*>(data); }
+
+// Attaches a one-shot source that runs `work`; GLib owns the copy and frees it afterwards.
+void attach(GSource* source, Work work) {
+  g_source_set_callback(source, runOnce, new Work(std::move(work)), deleteWork);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
+}  // namespace
+
+GMainRunLoop::GMainRunLoop() : loop_(g_main_loop_new(nullptr, FALSE)) {}
+
+GMainRunLoop::~GMainRunLoop() { g_main_loop_unref(loop_); }
+
+void GMainRunLoop::dispatch(const std::function<void()>& work) {
+  ReleaseScope scope;  // borrowed results live until the end of this item's handling
+  work();
+}
+
+void GMainRunLoop::addSource(RunLoopSource* source, const String*) {
+  std::lock_guard lock(mutex_);
+  sources_.insert(source);
+}
+
+void GMainRunLoop::removeSource(RunLoopSource* source, const String*) {
+  std::lock_guard lock(mutex_);
+  sources_.erase(source);
+}
+
+bool GMainRunLoop::hasSource(const RunLoopSource* source) const {
+  std::lock_guard lock(mutex_);
+  return sources_.count(source) > 0;
+}
+
+void GMainRunLoop::perform(std::function<void()> work) { attach(g_idle_source_new(), std::move(work)); }
+
+void GMainRunLoop::after(double seconds, std::function<void()> work) {
+  attach(g_timeout_source_new(static_cast<guint>(seconds > 0 ? seconds * 1000.0 : 0)), std::move(work));
+}
+
+void GMainRunLoop::run() { g_main_loop_run(loop_); }
+
+void GMainRunLoop::stop() { g_main_loop_quit(loop_); }
+
+bool GMainRunLoop::runUntil(const std::function<bool()>& done, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  // Wakes the loop at the deadline even when nothing else arrives.
+  GSource* wake = g_timeout_source_new(static_cast<guint>(seconds * 1000.0) + 1);
+  g_source_set_callback(wake, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+  g_source_attach(wake, nullptr);
+  bool held = done();
+  while (!held && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, TRUE);
+    held = done();
+  }
+  g_source_destroy(wake);
+  g_source_unref(wake);
+  return held;
+}
+
+}  // namespace platform::lnx

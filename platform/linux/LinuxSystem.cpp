@@ -1,0 +1,80 @@
+#include "platform/linux/LinuxSystem.h"
+
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/LinuxApplication.h"
+#include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxLaunches.h"
+#include "platform/linux/LinuxProcessManager.h"
+#include "platform/linux/LinuxWorkspace.h"
+
+namespace platform::lnx {
+
+namespace {
+constexpr int kConnectTimeoutMs = 5000;
+}
+
+// In order of construction; each service is installed while it lives.
+struct LinuxSystem::Services {
+  Services(std::unique_ptr<X11Stacking> display, ObjectHandle<GDBusConnection> sessionBus,
+           std::unique_ptr<AtspiBus> atspiBus, std::string problem, const LinuxSystemOptions& options)
+      : stacking(std::move(display)),
+        session(std::move(sessionBus)),
+        bus(std::move(atspiBus)),
+        accessibilityProblem(std::move(problem)),
+        accessibility(session.get(), bus.get(), runLoop, stacking.get()),
+        workspace(accessibility.remote(), parseIdentifierMapping(options.identifierMapping)),
+        launches(accessibility.remote(), workspace),
+        application(runLoop, options.resourcesPath) {}
+
+  std::unique_ptr<X11Stacking> stacking;
+  ObjectHandle<GDBusConnection> session;
+  std::unique_ptr<AtspiBus> bus;
+  std::string accessibilityProblem;
+  GMainRunLoop runLoop;
+  LinuxClock clock;
+  AtspiAccessibility accessibility;
+  LinuxWorkspace workspace;
+  LinuxLaunches launches;
+  LinuxProcessManager processes;
+  LinuxApplication application;
+  Installed<RunLoopService> runLoopInstalled{runLoop};
+  Installed<ClockService> clockInstalled{clock};
+  Installed<AccessibilityService> accessibilityInstalled{accessibility};
+  Installed<WorkspaceService> workspaceInstalled{workspace};
+  Installed<WorkspaceNotificationService> launchesInstalled{launches};
+  Installed<ProcessManagerService> processesInstalled{processes};
+  Installed<ApplicationService> applicationInstalled{application};
+};
+
+std::unique_ptr<LinuxSystem> LinuxSystem::start(const LinuxSystemOptions& options, std::string* problem) {
+  std::unique_ptr<X11Stacking> display = X11Stacking::open(problem);
+  if (!display) return nullptr;
+  ErrorHandle error;
+  ObjectHandle<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+  if (!session) {
+    *problem = std::string("no session bus: ") + error->message;
+    return nullptr;
+  }
+  g_dbus_connection_set_exit_on_close(session.get(), FALSE);
+  std::string accessibilityProblem;
+  std::unique_ptr<AtspiBus> bus = AtspiBus::connect(session.get(), kConnectTimeoutMs, &accessibilityProblem);
+  return std::unique_ptr<LinuxSystem>(new LinuxSystem(std::make_unique<Services>(
+      std::move(display), std::move(session), std::move(bus), std::move(accessibilityProblem), options)));
+}
+
+LinuxSystem::LinuxSystem(std::unique_ptr<Services> services) : services_(std::move(services)) {}
+LinuxSystem::~LinuxSystem() = default;
+
+const std::string& LinuxSystem::accessibilityProblem() const { return services_->accessibilityProblem; }
+
+std::uint64_t LinuxSystem::requests() const { return services_->bus ? services_->bus->stats().requests : 0; }
+
+double LinuxSystem::requestSeconds() const { return services_->bus ? services_->bus->stats().seconds : 0; }
+
+std::size_t LinuxSystem::liveElements() const { return services_->accessibility.liveElements(); }
+
+bool LinuxSystem::runUntil(const std::function<bool()>& done, double seconds) {
+  return services_->runLoop.runUntil(done, seconds);
+}
+
+}  // namespace platform::lnx

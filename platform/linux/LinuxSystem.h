@@ -1,0 +1,45 @@
+#pragma once
+// Every Linux service the application reaches, each installed while the system lives: the
+// accessibility interface over AT-SPI2, the GLib main run loop, the clock, running
+// applications and launches, processes, and the application object. Its header shows
+// nothing of GLib, AT-SPI or X11, so the application and tools include it freely.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::lnx {
+
+struct LinuxSystemOptions {
+  // The folder of the main user-interface resource and the localised texts.
+  std::string resourcesPath;
+  // Executable names standing for the identifiers the application asks for
+  // ("exe=identifier,..."); empty for none.
+  std::string identifierMapping;
+};
+
+class LinuxSystem {
+ public:
+  // Null with `problem` set (one line) when there is no display or no session bus. A
+  // missing accessibility bus is no failure: access is then off.
+  static std::unique_ptr<LinuxSystem> start(const LinuxSystemOptions& options, std::string* problem);
+  ~LinuxSystem();
+
+  // Why the accessibility bus is missing; empty when it answers.
+  const std::string& accessibilityProblem() const;
+  // Remote requests made so far and the time they took.
+  std::uint64_t requests() const;
+  double requestSeconds() const;
+  // Element handles alive now.
+  std::size_t liveElements() const;
+  // Handles the run loop's items until `done()` holds or `seconds` pass; whether it held.
+  bool runUntil(const std::function<bool()>& done, double seconds);
+
+ private:
+  struct Services;
+  explicit LinuxSystem(std::unique_ptr<Services> services);
+  std::unique_ptr<Services> services_;
+};
+
+}  // namespace platform::lnx
