@@ -7,7 +7,10 @@
 namespace platform::lnx {
 
 namespace {
-std::string interfaceName(const std::string& atspiName) { return atspiName == "click" ? kAXPressAction : atspiName; }
+// Toolkits name actions in any case ("click", "Click").
+std::string interfaceName(const std::string& atspiName) {
+  return g_ascii_strcasecmp(atspiName.c_str(), "click") == 0 ? kAXPressAction : atspiName;
+}
 }  // namespace
 
 AXError AtspiAccessibility::actionsOf(Element* element, AtspiElement** remote, std::vector<RemoteAction>* actions) {

@@ -12,6 +12,8 @@ namespace platform::lnx {
 namespace {
 
 constexpr const char* kCloseButtonName = "Close";
+// A title bar and the box of its buttons, as GTK's header bar has them.
+constexpr int kTitleBarDepth = 3;
 
 Ref<Object> textValue(const std::string& text) { return String::create(text); }
 
@@ -25,6 +27,10 @@ Ref<Object> elementsValue(const std::vector<Ref<AtspiElement>>& elements) {
 ValueRange normalised(const ValueRange& range) {
   if (range.maximum <= range.minimum) return range;
   return {(range.current - range.minimum) / (range.maximum - range.minimum), 0.0, 1.0};
+}
+
+bool isContainer(std::uint32_t role) {
+  return std::strcmp(atspiRoleName(role), "panel") == 0 || std::strcmp(atspiRoleName(role), "filler") == 0;
 }
 
 bool isProgress(std::uint32_t role) { return axRoleOf(role) == kAXProgressIndicatorRole; }
@@ -84,7 +90,7 @@ AXError AtspiAccessibility::windowOf(AtspiElement* element, Ref<Object>* value) 
 }
 
 // A window's kind; a button is a close button when it is the one named so in a title bar
-// the toolkit draws itself (a panel that is a direct child of the window).
+// the toolkit draws itself: inside panels or fillers only, a few levels below the window.
 AXError AtspiAccessibility::subroleOf(AtspiElement* element, std::uint32_t role, Ref<Object>* value) {
   if (isWindowRole(role)) {
     bool dialog = std::strcmp(atspiRoleName(role), "dialog") == 0 || std::strcmp(atspiRoleName(role), "alert") == 0;
@@ -94,15 +100,22 @@ AXError AtspiAccessibility::subroleOf(AtspiElement* element, std::uint32_t role,
   std::string name;
   if (AXError error = remote_->name(element, &name)) return error;
   if (name != kCloseButtonName) return kAXErrorNoValue;
-  Ref<AtspiElement> bar, window;
-  std::uint32_t barRole = 0, windowRole = 0;
-  if (AXError error = remote_->parent(element, &bar)) return error;
-  if (!bar || remote_->role(bar.get(), &barRole) || std::strcmp(atspiRoleName(barRole), "panel") != 0)
-    return kAXErrorNoValue;
-  if (AXError error = remote_->parent(bar.get(), &window)) return error;
-  if (!window || remote_->role(window.get(), &windowRole) || !isWindowRole(windowRole)) return kAXErrorNoValue;
-  *value = Ref<Object>::retain(str(kAXCloseButtonSubrole));
-  return kAXErrorSuccess;
+  Ref<AtspiElement> ancestor;
+  if (AXError error = remote_->parent(element, &ancestor)) return error;
+  for (int level = 0; ancestor && level < kTitleBarDepth; ++level) {
+    std::uint32_t ancestorRole = 0;
+    if (AXError error = remote_->role(ancestor.get(), &ancestorRole)) return error;
+    if (isWindowRole(ancestorRole)) {
+      if (level == 0) break;  // directly in the window: no title bar
+      *value = Ref<Object>::retain(str(kAXCloseButtonSubrole));
+      return kAXErrorSuccess;
+    }
+    if (!isContainer(ancestorRole)) break;
+    Ref<AtspiElement> next;
+    if (AXError error = remote_->parent(ancestor.get(), &next)) return error;
+    ancestor = std::move(next);
+  }
+  return kAXErrorNoValue;
 }
 
 AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value) {

@@ -34,6 +34,9 @@ std::string busAddress(GDBusConnection* session, int timeoutMs, std::string* pro
 AtspiBus::AtspiBus(GDBusConnection* connection) : connection_(connection) {
   const gchar* name = nullptr;
   ErrorHandle error;
+  // The registry may not have started yet: a request to its name starts it.
+  VariantHandle started(g_dbus_connection_call_sync(connection, kRegistryName, "/", "org.freedesktop.DBus.Peer", "Ping",
+                                                    nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
   VariantHandle reply(g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "GetNameOwner",
                                                   g_variant_new("(s)", kRegistryName), G_VARIANT_TYPE("(s)"),

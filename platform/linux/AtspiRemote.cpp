@@ -143,6 +143,8 @@ AXError AtspiRemote::states(AtspiElement* element, std::uint64_t* states) {
     g_variant_get_child(words.get(), i, "u", &word);
     *states |= std::uint64_t(word) << (32 * i);
   }
+  // A toolkit answers for an element it has let go of with no state at all (or defunct).
+  if (*states == 0 || ((*states >> kStateDefunct) & 1)) return settle(element, kAXErrorInvalidUIElement);
   return kAXErrorSuccess;
 }
 

@@ -12,6 +12,7 @@ namespace platform::lnx {
 namespace {
 
 using Work = std::function<void()>;
+constexpr guint kRecheckMilliseconds = 5;
 
 gboolean runOnce(gpointer data) {
   GMainRunLoop::dispatch(*static_cast<Work*>(data));
@@ -65,9 +66,9 @@ void GMainRunLoop::stop() { g_main_loop_quit(loop_); }
 
 bool GMainRunLoop::runUntil(const std::function<bool()>& done, double seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  // Wakes the loop at the deadline even when nothing else arrives.
-  GSource* wake = g_timeout_source_new(static_cast<guint>(seconds * 1000.0) + 1);
-  g_source_set_callback(wake, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+  // Wakes the loop now and then, so that a condition outside the loop is seen in time.
+  GSource* wake = g_timeout_source_new(kRecheckMilliseconds);
+  g_source_set_callback(wake, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
   g_source_attach(wake, nullptr);
   bool held = done();
   while (!held && std::chrono::steady_clock::now() < deadline) {

@@ -34,7 +34,7 @@ class GMainRunLoop final : public RunLoopService {
   // Runs `work` on the main loop `seconds` from now.
   void after(double seconds, std::function<void()> work);
   // Handles items until `done()` holds or `seconds` pass; whether `done()` held. For tests
-  // and commands that wait for something that arrives on its own.
+  // and commands that wait for something that arrives on its own, even outside the loop.
   bool runUntil(const std::function<bool()>& done, double seconds);
 
  private:

@@ -71,6 +71,18 @@ std::uint64_t LinuxSystem::requests() const { return services_->bus ? services_-
 
 double LinuxSystem::requestSeconds() const { return services_->bus ? services_->bus->stats().seconds : 0; }
 
+std::vector<int> LinuxSystem::applicationProcesses() const {
+  std::vector<int> pids;
+  std::vector<Ref<AtspiElement>> applications;
+  AtspiRemote* remote = services_->accessibility.remote();
+  if (!remote || remote->applications(&applications)) return pids;
+  for (const Ref<AtspiElement>& application : applications) {
+    pid_t pid = -1;
+    if (!remote->pidOf(application->busName(), &pid)) pids.push_back(pid);
+  }
+  return pids;
+}
+
 std::size_t LinuxSystem::liveElements() const { return services_->accessibility.liveElements(); }
 
 bool LinuxSystem::runUntil(const std::function<bool()>& done, double seconds) {

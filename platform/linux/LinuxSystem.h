@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::lnx {
 
@@ -31,6 +32,8 @@ class LinuxSystem {
   // Remote requests made so far and the time they took.
   std::uint64_t requests() const;
   double requestSeconds() const;
+  // The processes of the applications on the accessibility bus, in the registry's order.
+  std::vector<int> applicationProcesses() const;
   // Element handles alive now.
   std::size_t liveElements() const;
   // Handles the run loop's items until `done()` holds or `seconds` pass; whether it held.

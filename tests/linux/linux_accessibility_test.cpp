@@ -1,0 +1,194 @@
+// The accessibility service over AT-SPI2, driven through the platform layer against the GTK
+// fixture on the headless desktop.
+
+#include <chrono>
+
+#include "platform/AXNames.h"
+#include "tests/linux/support/LinuxDesktopTest.h"
+
+using namespace platform;
+using tarnwick::testing::attribute;
+using tarnwick::testing::findDescendant;
+using tarnwick::testing::LinuxDesktopTest;
+using tarnwick::testing::textOf;
+
+namespace {
+
+class LinuxAccessibilityTest : public LinuxDesktopTest {
+ protected:
+  void SetUp() override {
+    LinuxDesktopTest::SetUp();
+    if (HasFatalFailure()) return;
+    fixture = startFixture();
+    command(*fixture, "copy a \"Copy\"");
+    window = waitForWindow(fixture->pid(), "Copy", &application);
+    ASSERT_TRUE(window);
+  }
+  void TearDown() override {
+    window.reset();
+    application.reset();
+    fixture.reset();
+    LinuxDesktopTest::TearDown();
+  }
+
+  std::unique_ptr<tarnwick::testing::ChildProcess> fixture;
+  Ref<Element> application, window;
+};
+
+double numberOf(Element* element, const char* name) {
+  Ref<Object> value = attribute(element, name);
+  const Number* number = asNumber(value.get());
+  return number ? number->doubleValue() : -1;
+}
+
+TEST_F(LinuxAccessibilityTest, OneHandlePerRemoteElement) {
+  EXPECT_EQ(AXUIElementCreateApplication(fixture->pid()).get(), application.get());
+  Ref<Element> again = waitForWindow(fixture->pid(), "Copy");
+  EXPECT_EQ(again.get(), window.get());
+  Ref<Element> parent = Ref<Element>::retain(as<Element>(attribute(window.get(), kAXParentAttribute).get()));
+  EXPECT_EQ(parent.get(), application.get());
+  Ref<Element> stop = findDescendant(window.get(), kAXButtonRole, "Stop");
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(findDescendant(window.get(), kAXButtonRole, "Stop").get(), stop.get());
+  pid_t pid = 0;
+  EXPECT_EQ(AXUIElementGetPid(stop.get(), &pid), kAXErrorSuccess);
+  EXPECT_EQ(pid, fixture->pid());
+}
+
+TEST_F(LinuxAccessibilityTest, MapsRolesTitlesAndValues) {
+  command(*fixture, "progress a 0.25");
+  command(*fixture, "label a 2 \"About 1 minute\"");
+  EXPECT_EQ(textOf(application.get(), kAXRoleAttribute), kAXApplicationRole);
+  EXPECT_EQ(textOf(window.get(), kAXRoleAttribute), kAXWindowRole);
+  EXPECT_EQ(textOf(window.get(), kAXSubroleAttribute), kAXStandardWindowSubrole);
+  Ref<Element> scrollArea = findDescendant(window.get(), kAXScrollAreaRole);
+  ASSERT_TRUE(scrollArea);
+  Ref<Element> status = findDescendant(scrollArea.get(), kAXStaticTextRole, "About 1 minute");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(textOf(status.get(), kAXValueAttribute), "About 1 minute");
+  EXPECT_EQ(attribute(status.get(), kAXWindowAttribute).get(), window.get());
+  EXPECT_EQ(attribute(status.get(), kAXTopLevelUIElementAttribute).get(), window.get());
+  Ref<Element> progress = findDescendant(window.get(), kAXProgressIndicatorRole);
+  ASSERT_TRUE(progress);
+  EXPECT_DOUBLE_EQ(numberOf(progress.get(), kAXValueAttribute), 0.25);
+  EXPECT_DOUBLE_EQ(numberOf(progress.get(), kAXMinValueAttribute), 0.0);
+  EXPECT_DOUBLE_EQ(numberOf(progress.get(), kAXMaxValueAttribute), 1.0);
+  Ref<Object> windows = attribute(application.get(), kAXWindowsAttribute);
+  ASSERT_TRUE(as<Array>(windows.get()));
+  EXPECT_NE(as<Array>(windows.get())->indexOf(window.get()), Array::npos);
+
+  CGPoint position;
+  CGSize size;
+  EXPECT_TRUE(AXValueGetValue(attribute(window.get(), kAXPositionAttribute).get(), &position));
+  EXPECT_TRUE(AXValueGetValue(attribute(window.get(), kAXSizeAttribute).get(), &size));
+  EXPECT_GE(size.width, 300);
+  EXPECT_GE(size.height, 100);
+
+  Ref<Object> unsupported;
+  EXPECT_EQ(AXUIElementCopyAttributeValue(window.get(), str("AXNoSuchAttribute"), unsupported.InitializeInto()),
+            kAXErrorAttributeUnsupported);
+  std::int64_t count = 0;
+  EXPECT_EQ(AXUIElementGetAttributeValueCount(scrollArea.get(), str(kAXChildrenAttribute), &count), kAXErrorSuccess);
+  EXPECT_EQ(count, 3);  // the viewport GTK puts inside and two scroll bars
+}
+
+TEST_F(LinuxAccessibilityTest, CloseButtonOfTheTitleBarAndItsState) {
+  Ref<Element> close;
+  Ref<Object> children = attribute(window.get(), kAXChildrenAttribute);
+  std::function<Ref<Element>(Element*)> search = [&](Element* root) -> Ref<Element> {
+    Ref<Object> list = attribute(root, kAXChildrenAttribute);
+    if (const Array* items = as<Array>(list.get()))
+      for (const Ref<Object>& item : items->items()) {
+        if (textOf(as<Element>(item.get()), kAXSubroleAttribute) == kAXCloseButtonSubrole)
+          return Ref<Element>::retain(as<Element>(item.get()));
+        if (Ref<Element> found = search(as<Element>(item.get()))) return found;
+      }
+    return nullptr;
+  };
+  close = search(window.get());
+  ASSERT_TRUE(close);
+  EXPECT_EQ(attribute(close.get(), kAXEnabledAttribute).get(), Number::boolean(false));
+  command(*fixture, "close-button a on");
+  EXPECT_EQ(attribute(close.get(), kAXEnabledAttribute).get(), Number::boolean(true));
+  EXPECT_EQ(textOf(findDescendant(window.get(), kAXButtonRole, "Stop").get(), kAXSubroleAttribute), "");
+}
+
+TEST_F(LinuxAccessibilityTest, ActionsWithDescriptionsArePerformed) {
+  Ref<Element> stop = findDescendant(window.get(), kAXButtonRole, "Stop");
+  ASSERT_TRUE(stop);
+  Ref<Array> names;
+  ASSERT_EQ(AXUIElementCopyActionNames(stop.get(), names.InitializeInto()), kAXErrorSuccess);
+  EXPECT_NE(names->indexOf(str(kAXPressAction)), Array::npos);
+  Ref<String> description;
+  EXPECT_EQ(AXUIElementCopyActionDescription(stop.get(), str(kAXPressAction), description.InitializeInto()),
+            kAXErrorSuccess);
+  EXPECT_TRUE(description && description->length() > 0);
+  EXPECT_EQ(AXUIElementPerformAction(stop.get(), str("AXNoSuchAction")), kAXErrorActionUnsupported);
+  EXPECT_EQ(AXUIElementPerformAction(stop.get(), str(kAXPressAction)), kAXErrorSuccess);
+  EXPECT_TRUE(runUntil([&] {
+    fixture->collect(0);
+    return fixture->output().find("stop clicked") != std::string::npos;
+  }));
+}
+
+TEST_F(LinuxAccessibilityTest, ElementAtAPointForTheSystemAndTheApplication) {
+  Ref<Element> stop = findDescendant(window.get(), kAXButtonRole, "Stop");
+  ASSERT_TRUE(stop);
+  CGPoint position;
+  CGSize size;
+  ASSERT_TRUE(AXValueGetValue(attribute(stop.get(), kAXPositionAttribute).get(), &position));
+  ASSERT_TRUE(AXValueGetValue(attribute(stop.get(), kAXSizeAttribute).get(), &size));
+  float x = static_cast<float>(position.x + size.width / 2), y = static_cast<float>(position.y + size.height / 2);
+  Ref<Element> systemWide = AXUIElementCreateSystemWide();
+  for (Element* asked : {systemWide.get(), application.get(), window.get()}) {
+    Ref<Element> found;
+    EXPECT_EQ(AXUIElementCopyElementAtPosition(asked, x, y, found.InitializeInto()), kAXErrorSuccess);
+    EXPECT_EQ(found.get(), stop.get());
+  }
+  Ref<Element> nothing;
+  EXPECT_NE(AXUIElementCopyElementAtPosition(systemWide.get(), 5000, 5000, nothing.InitializeInto()),
+            kAXErrorSuccess);
+}
+
+TEST_F(LinuxAccessibilityTest, HungApplicationAnswersCannotCompleteWithinTheTimeout) {
+  ASSERT_EQ(AXUIElementSetMessagingTimeout(window.get(), 0.3f), kAXErrorSuccess);
+  command(*fixture, "hang 2");
+  auto start = std::chrono::steady_clock::now();
+  Ref<Object> title;
+  EXPECT_EQ(AXUIElementCopyAttributeValue(window.get(), str(kAXTitleAttribute), title.InitializeInto()),
+            kAXErrorCannotComplete);
+  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(waited, 0.25);
+  EXPECT_LT(waited, 1.0);
+}
+
+TEST_F(LinuxAccessibilityTest, GoneElementsAreInvalidAndHandlesAreReleased) {
+  Ref<Element> status = findDescendant(window.get(), kAXStaticTextRole);
+  ASSERT_TRUE(status);
+  command(*fixture, "close a");
+  Ref<Object> value;
+  EXPECT_TRUE(runUntil([&] {
+    return AXUIElementCopyAttributeValue(window.get(), str(kAXEnabledAttribute), value.InitializeInto()) ==
+           kAXErrorInvalidUIElement;
+  }));
+  EXPECT_EQ(AXUIElementCopyAttributeValue(window.get(), str(kAXTitleAttribute), value.InitializeInto()),
+            kAXErrorInvalidUIElement);
+  command(*fixture, "copy a \"Copy\"");
+  Ref<Element> next = waitForWindow(fixture->pid(), "Copy");
+  ASSERT_TRUE(next);
+  EXPECT_NE(next.get(), window.get());
+  fixture->send("exit");
+  EXPECT_EQ(fixture->waitForExit(tarnwick::testing::kDeadlineSeconds), 0);
+  EXPECT_TRUE(runUntil([&] {
+    return AXUIElementCopyAttributeValue(status.get(), str(kAXRoleAttribute), value.InitializeInto()) ==
+           kAXErrorInvalidUIElement;
+  }));
+  status.reset();
+  next.reset();
+  window.reset();
+  application.reset();
+  value.reset();
+  EXPECT_EQ(system->liveElements(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "tests/linux/support/LinuxDesktopTest.h"
+
+#include "platform/AXNames.h"
+
+using namespace platform;
+
+namespace tarnwick::testing {
+
+void LinuxDesktopTest::SetUp() {
+  std::string problem;
+  system = lnx::LinuxSystem::start({TARNWICK_SOURCE_DIR "/resources", ""}, &problem);
+  ASSERT_TRUE(system) << problem;
+  ASSERT_TRUE(system->accessibilityProblem().empty()) << system->accessibilityProblem();
+}
+
+void LinuxDesktopTest::TearDown() { system.reset(); }
+
+std::unique_ptr<ChildProcess> LinuxDesktopTest::startFixture(const std::vector<std::string>& early) {
+  std::vector<std::string> arguments{TARNWICK_GTK_FIXTURE};
+  arguments.insert(arguments.end(), early.begin(), early.end());
+  auto fixture = std::make_unique<ChildProcess>(arguments);
+  EXPECT_TRUE(fixture->waitForLine("ready", kDeadlineSeconds)) << fixture->output(true);
+  return fixture;
+}
+
+void LinuxDesktopTest::command(ChildProcess& fixture, const std::string& line) {
+  std::size_t answered = fixture.output().size();
+  fixture.send(line);
+  ASSERT_TRUE(runUntil([&] {
+    fixture.collect(0);
+    return fixture.output().find("ok\n", answered) != std::string::npos ||
+           fixture.output().find("error", answered) != std::string::npos;
+  })) << line;
+  ASSERT_EQ(fixture.output().find("error", answered), std::string::npos) << line << ": " << fixture.output();
+}
+
+bool LinuxDesktopTest::runUntil(const std::function<bool()>& done, double seconds) {
+  return system->runUntil(done, seconds);
+}
+
+Ref<Element> LinuxDesktopTest::waitForWindow(pid_t pid, const std::string& title, Ref<Element>* application) {
+  Ref<Element> window;
+  runUntil([&] {
+    Ref<Element> app = AXUIElementCreateApplication(pid);
+    Ref<Object> windows = attribute(app.get(), kAXWindowsAttribute);
+    if (const Array* list = as<Array>(windows.get()))
+      for (const Ref<Object>& item : list->items())
+        if (textOf(as<Element>(item.get()), kAXTitleAttribute) == title) {
+          window = Ref<Element>::retain(as<Element>(item.get()));
+          if (application) *application = app;
+          return true;
+        }
+    return false;
+  });
+  return window;
+}
+
+Ref<Object> attribute(Element* element, const char* name) {
+  Ref<Object> value;
+  if (!element || AXUIElementCopyAttributeValue(element, str(name), value.InitializeInto())) return nullptr;
+  return value;
+}
+
+std::string textOf(Element* element, const char* name) {
+  Ref<Object> value = attribute(element, name);
+  const String* text = as<String>(value.get());
+  return text ? text->text() : std::string();
+}
+
+Ref<Element> findDescendant(Element* root, const std::string& role, const std::string& title) {
+  Ref<Object> children = attribute(root, kAXChildrenAttribute);
+  const Array* list = as<Array>(children.get());
+  if (!list) return nullptr;
+  for (const Ref<Object>& item : list->items()) {
+    Element* child = as<Element>(item.get());
+    if (textOf(child, kAXRoleAttribute) == role && (title.empty() || textOf(child, kAXTitleAttribute) == title))
+      return Ref<Element>::retain(child);
+    if (Ref<Element> found = findDescendant(child, role, title)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace tarnwick::testing

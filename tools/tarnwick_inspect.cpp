@@ -1,0 +1,307 @@
+// tarnwick-inspect: shows the elements of running applications through the platform layer,
+// on the real desktop (the Linux backend) or over a simulated tree (--sim TREEFILE).
+//
+//   tarnwick-inspect [--json] [--stats] [--sim TREEFILE] COMMAND ...
+//     apps                      applications: pid, identifier, name
+//     tree APP [--depth N]      the element tree, one element a line
+//     describe APP PATH         the full description of one element (PATH: child indices, "0.2")
+//     at X Y                    the element under a screen point, with its lineage
+//     watch APP [--seconds N]   notifications as they arrive (until interrupted or N seconds)
+// APP is a process identifier or an application identifier ("thunar").
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "accessibility/UIElement.h"
+#include "accessibility/UIElementUtilities.h"
+#include "platform/AXNames.h"
+#include "platform/RunLoop.h"
+#include "platform/Workspace.h"
+#include "platform/base/ReleaseScope.h"
+#include "platform/sim/Desktop.h"
+#include "tools/Transcript.h"
+#ifdef TARNWICK_LINUX
+#include "platform/linux/LinuxSystem.h"
+#endif
+
+using namespace platform;
+using tool::jsonString;
+
+namespace {
+
+constexpr int kUsage = 2;
+
+struct Options {
+  bool json = false;
+  bool stats = false;
+  std::string simTree;
+  std::vector<std::string> words;
+};
+
+// Where requests go and what they cost: the real desktop or the simulated one.
+struct Backend {
+  std::function<std::vector<pid_t>()> applications;
+  std::function<std::uint64_t()> requests;
+  std::function<double()> seconds;
+  std::function<bool(const std::function<bool()>&, double)> runFor;
+};
+
+std::string text(const Object* value) {
+  if (!value) return "";
+  String* described = descriptionOfValue(value, false);
+  return described ? described->text() : "";
+}
+
+std::string attributeText(Element* element, const char* name) {
+  return text(UIElementUtilities::valueOfAttribute_ofUIElement(str(name), element));
+}
+
+// "AXButton "Stop"" or with a value: "AXStaticText "" value="Preparing…"".
+std::string lineOf(Element* element) {
+  std::string line = attributeText(element, kAXRoleAttribute) + " \"" + attributeText(element, kAXTitleAttribute) + "\"";
+  if (Object* value = UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), element))
+    line += " value=\"" + text(value) + "\"";
+  return line;
+}
+
+void print(const Options& options, const std::string& kind, const std::vector<std::pair<std::string, std::string>>& fields,
+           const std::string& plain) {
+  if (!options.json) {
+    std::printf("%s\n", plain.c_str());
+    return;
+  }
+  std::string object = "{\"kind\":" + jsonString(kind);
+  for (const auto& [key, value] : fields) object += "," + jsonString(key) + ":" + value;
+  std::printf("%s}\n", object.c_str());
+}
+
+Ref<Element> applicationNamed(const Backend& backend, const std::string& name) {
+  char* end = nullptr;
+  long pid = std::strtol(name.c_str(), &end, 10);
+  if (end && *end == '\0' && pid > 0) return AXUIElementCreateApplication(static_cast<pid_t>(pid));
+  std::vector<RunningApplication> running = runningApplicationsWithBundleIdentifier(String::create(name).get());
+  if (!running.empty()) return AXUIElementCreateApplication(running.front().processIdentifier);
+  for (pid_t candidate : backend.applications()) {
+    std::optional<RunningApplication> application = runningApplicationWithProcessIdentifier(candidate);
+    if (application && application->localizedName && application->localizedName->text() == name)
+      return AXUIElementCreateApplication(candidate);
+  }
+  return nullptr;
+}
+
+Array* childrenOf(Element* element) {
+  return as<Array>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXChildrenAttribute), element));
+}
+
+void printTree(const Options& options, Element* element, const std::string& path, int depth, int maximum) {
+  ReleaseScope scope;
+  std::string line = std::string(static_cast<std::size_t>(depth) * 2, ' ') + lineOf(element);
+  print(options, "element",
+        {{"path", jsonString(path)},
+         {"depth", std::to_string(depth)},
+         {"role", jsonString(attributeText(element, kAXRoleAttribute))},
+         {"title", jsonString(attributeText(element, kAXTitleAttribute))}},
+        line);
+  if (maximum >= 0 && depth >= maximum) return;
+  if (Array* children = childrenOf(element))
+    for (std::size_t i = 0; i < children->count(); ++i)
+      printTree(options, as<Element>(children->at(i)), path.empty() ? std::to_string(i) : path + "." + std::to_string(i),
+                depth + 1, maximum);
+}
+
+Element* elementAtPath(Element* root, const std::string& path) {
+  Element* current = root;
+  std::stringstream steps(path);
+  for (std::string step; current && std::getline(steps, step, '.');) {
+    Array* children = childrenOf(current);
+    char* end = nullptr;
+    unsigned long index = std::strtoul(step.c_str(), &end, 10);
+    current = children && end && *end == '\0' ? as<Element>(children->at(index)) : nullptr;
+  }
+  return current;
+}
+
+int apps(const Options& options, const Backend& backend) {
+  for (pid_t pid : backend.applications()) {
+    std::optional<RunningApplication> application = runningApplicationWithProcessIdentifier(pid);
+    if (!application) continue;
+    std::string identifier = application->bundleIdentifier ? application->bundleIdentifier->text() : "";
+    std::string name = application->localizedName ? application->localizedName->text() : "";
+    print(options, "application",
+          {{"pid", std::to_string(pid)}, {"identifier", jsonString(identifier)}, {"name", jsonString(name)}},
+          std::to_string(pid) + "  " + identifier + "  " + name);
+  }
+  return 0;
+}
+
+void watchCallback(Observer* observer, Element* element, String* notification, void* refcon);
+
+// Subscribes to what a watcher of the window wants: its destruction and every value in it.
+void watchWindow(Observer* observer, Element* window) {
+  AXObserverAddNotification(observer, window, str(kAXUIElementDestroyedNotification), nullptr);
+  std::function<void(Element*)> subscribe = [&](Element* element) {
+    if (UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), element))
+      AXObserverAddNotification(observer, element, str(kAXValueChangedNotification), nullptr);
+    if (Array* children = childrenOf(element))
+      for (const Ref<Object>& child : children->items()) subscribe(as<Element>(child.get()));
+  };
+  subscribe(window);
+}
+
+const Options* watchOptions = nullptr;
+
+void watchCallback(Observer* observer, Element* element, String* notification, void*) {
+  print(*watchOptions, "notification",
+        {{"notification", jsonString(notification->text())}, {"element", jsonString(lineOf(element))}},
+        notification->text() + "  " + lineOf(element));
+  if (notification->text() == kAXWindowCreatedNotification) watchWindow(observer, element);
+  std::fflush(stdout);
+}
+
+int watch(const Options& options, const Backend& backend, Element* application, double seconds) {
+  pid_t pid = 0;
+  Ref<Observer> observer;
+  if (AXUIElementGetPid(application, &pid) || AXObserverCreate(pid, watchCallback, observer.InitializeInto())) {
+    std::fprintf(stderr, "tarnwick-inspect: cannot observe the application\n");
+    return 1;
+  }
+  watchOptions = &options;
+  AXObserverAddNotification(observer.get(), application, str(kAXWindowCreatedNotification), nullptr);
+  if (Array* windows = as<Array>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXWindowsAttribute), application)))
+    for (const Ref<Object>& window : windows->items()) watchWindow(observer.get(), as<Element>(window.get()));
+  CFRunLoopAddSource(AXObserverGetRunLoopSource(observer.get()), str(kCFRunLoopDefaultMode));
+  backend.runFor([] { return false; }, seconds);
+  CFRunLoopRemoveSource(AXObserverGetRunLoopSource(observer.get()), str(kCFRunLoopDefaultMode));
+  return 0;
+}
+
+int run(const Options& options, const Backend& backend) {
+  const std::vector<std::string>& w = options.words;
+  if (w.empty()) return kUsage;
+  const std::string& command = w[0];
+  if (command == "apps" && w.size() == 1) return apps(options, backend);
+  if (command == "at" && w.size() == 3) {
+    set_systemWideElement();
+    Ref<Element> found = copyUIElementAtXY(std::strtof(w[1].c_str(), nullptr), std::strtof(w[2].c_str(), nullptr));
+    if (!found) {
+      std::fprintf(stderr, "tarnwick-inspect: no element there\n");
+      return 1;
+    }
+    print(options, "element", {{"element", jsonString(lineOf(found.get()))},
+                               {"lineage", jsonString(text(lineageDescriptionOfUIElement(found.get())))}},
+          text(lineageDescriptionOfUIElement(found.get())));
+    return 0;
+  }
+  if (w.size() < 2) return kUsage;
+  Ref<Element> application = applicationNamed(backend, w[1]);
+  if (!application) {
+    std::fprintf(stderr, "tarnwick-inspect: no application %s\n", w[1].c_str());
+    return 1;
+  }
+  if (command == "tree" && (w.size() == 2 || (w.size() == 4 && w[2] == "--depth"))) {
+    printTree(options, application.get(), "", 0, w.size() == 4 ? std::atoi(w[3].c_str()) : -1);
+    return 0;
+  }
+  if (command == "describe" && w.size() == 3) {
+    Element* element = elementAtPath(application.get(), w[2]);
+    if (!element) {
+      std::fprintf(stderr, "tarnwick-inspect: no element at %s\n", w[2].c_str());
+      return 1;
+    }
+    std::string description = text(UIElementUtilities::stringDescriptionOfUIElement(element));
+    print(options, "description", {{"path", jsonString(w[2])}, {"description", jsonString(description)}}, description);
+    return 0;
+  }
+  if (command == "watch" && (w.size() == 2 || (w.size() == 4 && w[2] == "--seconds")))
+    return watch(options, backend, application.get(), w.size() == 4 ? std::atof(w[3].c_str()) : 1e9);
+  return kUsage;
+}
+
+int runWithStats(const Options& options, const Backend& backend) {
+  auto start = std::chrono::steady_clock::now();
+  int status;
+  {
+    ReleaseScope scope;
+    status = run(options, backend);
+  }
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (status == kUsage)
+    std::fprintf(stderr,
+                 "usage: tarnwick-inspect [--json] [--stats] [--sim TREEFILE] apps | tree APP [--depth N] | describe "
+                 "APP PATH | at X Y | watch APP [--seconds N]\n");
+  if (options.stats)
+    std::fprintf(stderr, "requests: %llu in %.3f ms (%.3f ms in all)\n",
+                 static_cast<unsigned long long>(backend.requests()), backend.seconds() * 1000.0, wall * 1000.0);
+  return status;
+}
+
+int runSimulated(const Options& options) {
+  std::ifstream file(options.simTree);
+  if (!file) {
+    std::fprintf(stderr, "tarnwick-inspect: %s cannot be read\n", options.simTree.c_str());
+    return kUsage;
+  }
+  std::stringstream tree;
+  tree << file.rdbuf();
+  sim::Desktop desktop;
+  pid_t pid = desktop.launch({"com.example.simulated", "Simulated", "/Applications/Simulated.app"}, tree.str());
+  if (pid < 0) {
+    std::fprintf(stderr, "tarnwick-inspect: %s: %s\n", options.simTree.c_str(), desktop.lastError().c_str());
+    return kUsage;
+  }
+  Backend backend{[&] {
+                    std::vector<pid_t> pids;
+                    for (const sim::Application* application : desktop.runningApplications()) pids.push_back(application->pid);
+                    return pids;
+                  },
+                  [&] { return static_cast<std::uint64_t>(desktop.totalRequests()); }, [] { return 0.0; },
+                  [&](const std::function<bool()>&, double seconds) {
+                    desktop.runLoop().advance(seconds > 1e6 ? 0 : seconds);
+                    return false;
+                  }};
+  return runWithStats(options, backend);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "--json")
+      options.json = true;
+    else if (word == "--stats")
+      options.stats = true;
+    else if (word == "--sim" && i + 1 < argc)
+      options.simTree = argv[++i];
+    else
+      options.words.push_back(word);
+  }
+  if (!options.simTree.empty()) return runSimulated(options);
+#ifdef TARNWICK_LINUX
+  std::string problem;
+  std::unique_ptr<lnx::LinuxSystem> system = lnx::LinuxSystem::start({TARNWICK_RESOURCES, ""}, &problem);
+  if (!system) {
+    std::fprintf(stderr, "tarnwick-inspect: %s\n", problem.c_str());
+    return 1;
+  }
+  if (!system->accessibilityProblem().empty()) {
+    std::fprintf(stderr, "tarnwick-inspect: %s\n", system->accessibilityProblem().c_str());
+    return 1;
+  }
+  Backend backend{[&] { return system->applicationProcesses(); }, [&] { return system->requests(); },
+                  [&] { return system->requestSeconds(); },
+                  [&](const std::function<bool()>& done, double seconds) { return system->runUntil(done, seconds); }};
+  return runWithStats(options, backend);
+#else
+  std::fprintf(stderr, "tarnwick-inspect: built without a desktop backend; use --sim TREEFILE\n");
+  return 1;
+#endif
+}
