@@ -52,6 +52,8 @@ class AtspiAccessibility final : public AccessibilityService {
  private:
   // The element of a request, or null with `error` set (no bus, not ours, gone).
   AtspiElement* remoteElement(Element* element, AXError* error);
+  // Whether the element has the attribute; false with `error` set when that cannot be told.
+  bool isListed(AtspiElement* element, const std::string& attribute, AXError* error);
   AXError readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value);
   AXError attributeNames(AtspiElement* element, std::vector<const char*>* names);
   AXError subroleOf(AtspiElement* element, std::uint32_t role, Ref<Object>* value);

@@ -118,16 +118,32 @@ AXError AtspiAccessibility::subroleOf(AtspiElement* element, std::uint32_t role,
   return kAXErrorNoValue;
 }
 
-AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value) {
+bool AtspiAccessibility::isListed(AtspiElement* element, const std::string& attribute, AXError* error) {
+  // Every element but the system-wide one has these: no request needed to know.
+  for (const char* common : {kAXRoleAttribute, kAXTitleAttribute, kAXDescriptionAttribute, kAXEnabledAttribute,
+                             kAXFocusedAttribute, kAXChildrenAttribute})
+    if (attribute == common && !element->isSystemWide()) {
+      *error = kAXErrorSuccess;
+      return true;
+    }
   std::vector<const char*> names;
-  if (AXError error = attributeNames(element, &names)) return error;
-  if (std::none_of(names.begin(), names.end(), [&](const char* name) { return attribute == name; }))
-    return kAXErrorAttributeUnsupported;
+  if ((*error = attributeNames(element, &names))) return false;
+  return std::any_of(names.begin(), names.end(), [&](const char* name) { return attribute == name; });
+}
+
+AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value) {
+  AXError error = kAXErrorSuccess;
+  if (!isListed(element, attribute, &error)) return error ? error : kAXErrorAttributeUnsupported;
   if (element->isSystemWide()) {
     *value = Ref<Object>::retain(str(kAXSystemWideRole));
     return kAXErrorSuccess;
   }
-  std::uint32_t role = *element->role, interfaces = *element->interfaces;
+  // The role is read once in an element's life, and only for the attributes that need it.
+  std::uint32_t role = 0, interfaces = 0;
+  bool needsRole = attribute == kAXRoleAttribute || attribute == kAXSubroleAttribute ||
+                   attribute == kAXValueAttribute || attribute == kAXMinValueAttribute ||
+                   attribute == kAXMaxValueAttribute;
+  if (needsRole && (error = remote_->role(element, &role))) return error;
   if (attribute == kAXRoleAttribute) {
     *value = Ref<Object>::retain(str(axRoleOf(role)));
     return kAXErrorSuccess;
@@ -148,6 +164,8 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
     *value = Ref<Object>::retain(Number::boolean(on));
     return kAXErrorSuccess;
   }
+  // Only the attributes past this point depend on the interfaces, which the check above read.
+  interfaces = element->interfaces.value_or(0);
   if (attribute == kAXValueAttribute && !(interfaces & kValueInterface)) {
     std::string text;
     AXError error = remote_->text(element, &text);
@@ -255,12 +273,11 @@ AXError AtspiAccessibility::isAttributeSettable(Element* element, const String* 
   AXError error = kAXErrorSuccess;
   AtspiElement* remote = remoteElement(element, &error);
   if (!remote) return error;
-  std::vector<const char*> names;
-  if ((error = attributeNames(remote, &names))) return error;
-  if (std::none_of(names.begin(), names.end(), [&](const char* name) { return attribute->text() == name; }))
-    return kAXErrorAttributeUnsupported;
+  std::uint32_t interfaces = 0;
+  if (!isListed(remote, attribute->text(), &error)) return error ? error : kAXErrorAttributeUnsupported;
+  if (!remote->isSystemWide() && (error = remote_->interfaces(remote, &interfaces))) return error;
   *settable = attribute->text() == kAXValueAttribute && !remote->isSystemWide() &&
-              (*remote->interfaces & (kValueInterface | kEditableTextInterface));
+              (interfaces & (kValueInterface | kEditableTextInterface));
   return kAXErrorSuccess;
 }
 
