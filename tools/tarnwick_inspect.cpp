@@ -26,6 +26,8 @@
 #include "platform/Workspace.h"
 #include "platform/base/ReleaseScope.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimProcessManager.h"
+#include "platform/sim/SimWorkspace.h"
 #include "tools/Transcript.h"
 #ifdef TARNWICK_LINUX
 #include "platform/linux/LinuxSystem.h"
@@ -251,6 +253,8 @@ int runSimulated(const Options& options) {
   std::stringstream tree;
   tree << file.rdbuf();
   sim::Desktop desktop;
+  sim::SimProcessManager processes{desktop};
+  sim::SimWorkspace workspace{desktop, processes};
   pid_t pid = desktop.launch({"com.example.simulated", "Simulated", "/Applications/Simulated.app"}, tree.str());
   if (pid < 0) {
     std::fprintf(stderr, "tarnwick-inspect: %s: %s\n", options.simTree.c_str(), desktop.lastError().c_str());
