@@ -67,14 +67,15 @@ std::string attributeText(Element* element, const char* name) {
 
 // "AXButton "Stop"" or with a value: "AXStaticText "" value="Preparing…"".
 std::string lineOf(Element* element) {
-  std::string line = attributeText(element, kAXRoleAttribute) + " \"" + attributeText(element, kAXTitleAttribute) + "\"";
+  std::string line =
+      attributeText(element, kAXRoleAttribute) + " \"" + attributeText(element, kAXTitleAttribute) + "\"";
   if (Object* value = UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), element))
     line += " value=\"" + text(value) + "\"";
   return line;
 }
 
-void print(const Options& options, const std::string& kind, const std::vector<std::pair<std::string, std::string>>& fields,
-           const std::string& plain) {
+void print(const Options& options, const std::string& kind,
+           const std::vector<std::pair<std::string, std::string>>& fields, const std::string& plain) {
   if (!options.json) {
     std::printf("%s\n", plain.c_str());
     return;
@@ -114,8 +115,8 @@ void printTree(const Options& options, Element* element, const std::string& path
   if (maximum >= 0 && depth >= maximum) return;
   if (Array* children = childrenOf(element))
     for (std::size_t i = 0; i < children->count(); ++i)
-      printTree(options, as<Element>(children->at(i)), path.empty() ? std::to_string(i) : path + "." + std::to_string(i),
-                depth + 1, maximum);
+      printTree(options, as<Element>(children->at(i)),
+                path.empty() ? std::to_string(i) : path + "." + std::to_string(i), depth + 1, maximum);
 }
 
 Element* elementAtPath(Element* root, const std::string& path) {
@@ -176,7 +177,8 @@ int watch(const Options& options, const Backend& backend, Element* application, 
   }
   watchOptions = &options;
   AXObserverAddNotification(observer.get(), application, str(kAXWindowCreatedNotification), nullptr);
-  if (Array* windows = as<Array>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXWindowsAttribute), application)))
+  if (Array* windows =
+          as<Array>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXWindowsAttribute), application)))
     for (const Ref<Object>& window : windows->items()) watchWindow(observer.get(), as<Element>(window.get()));
   CFRunLoopAddSource(AXObserverGetRunLoopSource(observer.get()), str(kCFRunLoopDefaultMode));
   backend.runFor([] { return false; }, seconds);
@@ -196,8 +198,9 @@ int run(const Options& options, const Backend& backend) {
       std::fprintf(stderr, "tarnwick-inspect: no element there\n");
       return 1;
     }
-    print(options, "element", {{"element", jsonString(lineOf(found.get()))},
-                               {"lineage", jsonString(text(lineageDescriptionOfUIElement(found.get())))}},
+    print(options, "element",
+          {{"element", jsonString(lineOf(found.get()))},
+           {"lineage", jsonString(text(lineageDescriptionOfUIElement(found.get())))}},
           text(lineageDescriptionOfUIElement(found.get())));
     return 0;
   }
@@ -262,7 +265,8 @@ int runSimulated(const Options& options) {
   }
   Backend backend{[&] {
                     std::vector<pid_t> pids;
-                    for (const sim::Application* application : desktop.runningApplications()) pids.push_back(application->pid);
+                    for (const sim::Application* application : desktop.runningApplications())
+                      pids.push_back(application->pid);
                     return pids;
                   },
                   [&] { return static_cast<std::uint64_t>(desktop.totalRequests()); }, [] { return 0.0; },

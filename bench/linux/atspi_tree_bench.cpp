@@ -70,15 +70,17 @@ int main() {
                  system ? system->accessibilityProblem().c_str() : "");
     return 1;
   }
-  tarnwick::testing::ChildProcess fixture(
-      {TARNWICK_GTK_FIXTURE, "big w \"Big\" " + std::to_string(kLabels)});
+  tarnwick::testing::ChildProcess fixture({TARNWICK_GTK_FIXTURE, "big w \"Big\" " + std::to_string(kLabels)});
   if (!fixture.waitForLine("ready", 10)) return 1;
   Ref<Element> application;
-  system->runUntil([&] {
-    application = AXUIElementCreateApplication(fixture.pid());
-    std::int64_t windows = 0;
-    return AXUIElementGetAttributeValueCount(application.get(), str(kAXWindowsAttribute), &windows) == 0 && windows > 0;
-  }, 10);
+  system->runUntil(
+      [&] {
+        application = AXUIElementCreateApplication(fixture.pid());
+        std::int64_t windows = 0;
+        return AXUIElementGetAttributeValueCount(application.get(), str(kAXWindowsAttribute), &windows) == 0 &&
+               windows > 0;
+      },
+      10);
 
   // The toolkit makes its accessible objects when first asked: a first walk that is not
   // measured, so that neither measured walk pays for that.

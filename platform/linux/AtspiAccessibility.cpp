@@ -14,10 +14,9 @@ AtspiAccessibility::AtspiAccessibility(GDBusConnection* session, AtspiBus* bus, 
     : session_(session), bus_(bus), runLoop_(runLoop), stacking_(stacking) {
   if (!bus_) return;
   remote_ = std::make_unique<AtspiRemote>(*bus_, *table_);
-  events_ = std::make_unique<AtspiEvents>(*remote_, runLoop_, [this](Element* target, const char* notification,
-                                                                     Element* subject) {
-    deliver(target, notification, subject);
-  });
+  events_ = std::make_unique<AtspiEvents>(
+      *remote_, runLoop_,
+      [this](Element* target, const char* notification, Element* subject) { deliver(target, notification, subject); });
   observers_->unsubscribed = [this](const std::string& notification) { events_->unlisten(notification); };
 }
 
@@ -26,10 +25,10 @@ AtspiAccessibility::~AtspiAccessibility() { observers_->unsubscribed = nullptr; 
 bool AtspiAccessibility::apiEnabled() {
   if (!bus_ || !session_) return false;
   ErrorHandle error;
-  VariantHandle reply(g_dbus_connection_call_sync(
-      session_, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-      remote_->timeoutMs(nullptr), nullptr, error.out()));
+  VariantHandle reply(
+      g_dbus_connection_call_sync(session_, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+                                  g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"), G_VARIANT_TYPE("(v)"),
+                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, remote_->timeoutMs(nullptr), nullptr, error.out()));
   if (!reply) return false;
   VariantHandle boxed(g_variant_get_child_value(reply.get(), 0));
   VariantHandle enabled(g_variant_get_variant(boxed.get()));
@@ -54,11 +53,11 @@ Ref<Element> AtspiAccessibility::createSystemWide() { return table_->copyElement
 
 AtspiElement* AtspiAccessibility::remoteElement(Element* element, AXError* error) {
   AtspiElement* remote = asAtspi(element);
-  *error = !remote_                       ? kAXErrorAPIDisabled
-           : !remote                      ? kAXErrorIllegalArgument
-           : remote->isGone()             ? kAXErrorInvalidUIElement
-           : remote->busName().empty()    ? (remote->isSystemWide() ? kAXErrorSuccess : kAXErrorCannotComplete)
-                                          : kAXErrorSuccess;
+  *error = !remote_                    ? kAXErrorAPIDisabled
+           : !remote                   ? kAXErrorIllegalArgument
+           : remote->isGone()          ? kAXErrorInvalidUIElement
+           : remote->busName().empty() ? (remote->isSystemWide() ? kAXErrorSuccess : kAXErrorCannotComplete)
+                                       : kAXErrorSuccess;
   return *error ? nullptr : remote;
 }
 

@@ -151,16 +151,16 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
   if (attribute == kAXSubroleAttribute) return subroleOf(element, role, value);
   if (attribute == kAXTitleAttribute || attribute == kAXDescriptionAttribute) {
     std::string text;
-    AXError error = attribute == kAXTitleAttribute ? remote_->name(element, &text) : remote_->description(element, &text);
+    AXError error =
+        attribute == kAXTitleAttribute ? remote_->name(element, &text) : remote_->description(element, &text);
     if (!error) *value = textValue(text);
     return error;
   }
   if (attribute == kAXEnabledAttribute || attribute == kAXFocusedAttribute) {
     std::uint64_t states = 0;
     if (AXError error = remote_->states(element, &states)) return error;
-    bool on = attribute == kAXFocusedAttribute
-                  ? (states >> kStateFocused) & 1
-                  : ((states >> kStateEnabled) & 1) || ((states >> kStateSensitive) & 1);
+    bool on = attribute == kAXFocusedAttribute ? (states >> kStateFocused) & 1
+                                               : ((states >> kStateEnabled) & 1) || ((states >> kStateSensitive) & 1);
     *value = Ref<Object>::retain(Number::boolean(on));
     return kAXErrorSuccess;
   }
@@ -183,8 +183,8 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
   }
   if (attribute == kAXChildrenAttribute || attribute == kAXWindowsAttribute) {
     std::vector<Ref<AtspiElement>> elements;
-    AXError error = attribute == kAXChildrenAttribute ? remote_->children(element, &elements)
-                                                      : windowsOf(element, &elements);
+    AXError error =
+        attribute == kAXChildrenAttribute ? remote_->children(element, &elements) : windowsOf(element, &elements);
     if (!error) *value = elementsValue(elements);
     return error;
   }

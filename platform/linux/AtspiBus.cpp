@@ -37,10 +37,9 @@ AtspiBus::AtspiBus(GDBusConnection* connection) : connection_(connection) {
   // The registry may not have started yet: a request to its name starts it.
   VariantHandle started(g_dbus_connection_call_sync(connection, kRegistryName, "/", "org.freedesktop.DBus.Peer", "Ping",
                                                     nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
-  VariantHandle reply(g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "GetNameOwner",
-                                                  g_variant_new("(s)", kRegistryName), G_VARIANT_TYPE("(s)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, error.out()));
+  VariantHandle reply(g_dbus_connection_call_sync(
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+      g_variant_new("(s)", kRegistryName), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, error.out()));
   if (reply) {
     g_variant_get(reply.get(), "(&s)", &name);
     registryName_ = name;
@@ -64,7 +63,8 @@ std::unique_ptr<AtspiBus> AtspiBus::connect(GDBusConnection* session, int timeou
 }
 
 AXError errorOfRequest(const GError* error) {
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED) ||
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+      g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED) ||
       g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
       g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT) ||
       g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY))
@@ -80,9 +80,8 @@ AXError errorOfRequest(const GError* error) {
   return kAXErrorFailure;
 }
 
-AXError AtspiBus::call(const std::string& busName, const std::string& path, const char* interface,
-                       const char* method, GVariant* parameters, const char* replyType, int timeoutMs,
-                       VariantHandle* reply) {
+AXError AtspiBus::call(const std::string& busName, const std::string& path, const char* interface, const char* method,
+                       GVariant* parameters, const char* replyType, int timeoutMs, VariantHandle* reply) {
   auto start = std::chrono::steady_clock::now();
   ErrorHandle error;
   reply->reset(g_dbus_connection_call_sync(connection_.get(), busName.c_str(), path.c_str(), interface, method,

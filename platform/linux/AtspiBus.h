@@ -38,8 +38,8 @@ class AtspiBus {
   AXError call(const std::string& busName, const std::string& path, const char* interface, const char* method,
                GVariant* parameters, const char* replyType, int timeoutMs, VariantHandle* reply);
   // Reads one property; on success `value` holds a value of `type`.
-  AXError getProperty(const std::string& busName, const std::string& path, const char* interface,
-                      const char* property, const char* type, int timeoutMs, VariantHandle* value);
+  AXError getProperty(const std::string& busName, const std::string& path, const char* interface, const char* property,
+                      const char* type, int timeoutMs, VariantHandle* value);
 
   const RequestStats& stats() const { return stats_; }
 

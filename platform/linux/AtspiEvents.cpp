@@ -78,9 +78,8 @@ AtspiEvents::~AtspiEvents() {
 }
 
 bool AtspiEvents::knows(const std::string& notification) {
-  return std::any_of(std::begin(kNeeds), std::end(kNeeds), [&](const Need& need) {
-    return notification == need.notification;
-  });
+  return std::any_of(std::begin(kNeeds), std::end(kNeeds),
+                     [&](const Need& need) { return notification == need.notification; });
 }
 
 AXError AtspiEvents::listen(const std::string& notification, const std::string& busName) {
@@ -90,10 +89,10 @@ AXError AtspiEvents::listen(const std::string& notification, const std::string& 
     subscribe({need.interface, need.member});
     if (registered_[need.eventType]++ > 0) continue;
     VariantHandle reply;
-    AXError error = remote_.bus().call(remote_.bus().registryName(), kRegistryPath, "org.a11y.atspi.Registry",
-                                       "RegisterEvent", g_variant_new("(s@ass)", need.eventType,
-                                                                      g_variant_new_strv(nullptr, 0), ""),
-                                       "()", remote_.timeoutMs(nullptr), &reply);
+    AXError error =
+        remote_.bus().call(remote_.bus().registryName(), kRegistryPath, "org.a11y.atspi.Registry", "RegisterEvent",
+                           g_variant_new("(s@ass)", need.eventType, g_variant_new_strv(nullptr, 0), ""), "()",
+                           remote_.timeoutMs(nullptr), &reply);
     if (error) {
       unlisten(notification);
       return error;

@@ -55,8 +55,7 @@ class AtspiEvents {
 
   static void onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                        const gchar* member, GVariant* parameters, gpointer self);
-  void translate(const std::string& sender, const std::string& path, const std::string& member,
-                 GVariant* parameters);
+  void translate(const std::string& sender, const std::string& path, const std::string& member, GVariant* parameters);
   void desktopChanged(const std::string& detail, GVariant* child);
   void applicationAdded(const std::string& busName);
   void applicationRemoved(const std::string& busName);

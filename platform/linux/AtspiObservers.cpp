@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/Log.h"
 #include "platform/AXNames.h"
+#include "platform/Log.h"
 #include "platform/linux/AtspiAccessibility.h"
 
 namespace platform::lnx {
@@ -62,23 +62,17 @@ RunLoopSource* AtspiAccessibility::observerGetRunLoopSource(Observer* observer) 
 }
 
 void AtspiAccessibility::deliver(Element* target, const char* notification, Element* subject) {
-  struct Due {
-    Ref<AtspiObserver> observer;
-    void* refcon;
-  };
-  std::vector<Due> due;
-  for (AtspiObserver* observer : observers_->observers) {
-    if (!runLoop_.hasSource(observer->source.get())) continue;
-    auto found = subscriptionOf(observer, target, notification);
-    if (found != observer->subscriptions.end()) due.push_back({Ref<AtspiObserver>::retain(observer), found->refcon});
-  }
+  std::vector<Ref<AtspiObserver>> due;
+  for (AtspiObserver* observer : observers_->observers)
+    if (runLoop_.hasSource(observer->source.get()) &&
+        subscriptionOf(observer, target, notification) != observer->subscriptions.end())
+      due.push_back(Ref<AtspiObserver>::retain(observer));
   Ref<Element> heldSubject = Ref<Element>::retain(subject);
-  for (const Due& each : due) {
+  for (const Ref<AtspiObserver>& observer : due) {
     // A callback before this one may have ended the subscription or detached the source.
-    if (!runLoop_.hasSource(each.observer->source.get()) ||
-        subscriptionOf(each.observer.get(), target, notification) == each.observer->subscriptions.end())
-      continue;
-    each.observer->callback(each.observer.get(), subject, str(notification), each.refcon);
+    auto found = subscriptionOf(observer.get(), target, notification);
+    if (!runLoop_.hasSource(observer->source.get()) || found == observer->subscriptions.end()) continue;
+    observer->callback(observer.get(), subject, str(notification), found->refcon);
   }
 }
 

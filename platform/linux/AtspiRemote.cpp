@@ -11,9 +11,12 @@ constexpr struct {
   const char* name;
   Interface bit;
 } kInterfaces[] = {
-    {"org.a11y.atspi.Component", kComponentInterface},   {"org.a11y.atspi.Action", kActionInterface},
-    {"org.a11y.atspi.Value", kValueInterface},           {"org.a11y.atspi.Text", kTextInterface},
-    {"org.a11y.atspi.EditableText", kEditableTextInterface}, {"org.a11y.atspi.Application", kApplicationInterface},
+    {"org.a11y.atspi.Component", kComponentInterface},
+    {"org.a11y.atspi.Action", kActionInterface},
+    {"org.a11y.atspi.Value", kValueInterface},
+    {"org.a11y.atspi.Text", kTextInterface},
+    {"org.a11y.atspi.EditableText", kEditableTextInterface},
+    {"org.a11y.atspi.Application", kApplicationInterface},
 };
 
 double doubleIn(GVariant* dictionary, const char* key) {
@@ -46,8 +49,8 @@ AXError AtspiRemote::call(AtspiElement* element, const char* interface, const ch
 AXError AtspiRemote::property(AtspiElement* element, const char* interface, const char* name, const char* type,
                               VariantHandle* value) {
   if (element->isGone()) return kAXErrorInvalidUIElement;
-  return settle(element, bus_.getProperty(element->busName(), element->path(), interface, name, type,
-                                          timeoutMs(element), value));
+  return settle(
+      element, bus_.getProperty(element->busName(), element->path(), interface, name, type, timeoutMs(element), value));
 }
 
 AXError AtspiRemote::role(AtspiElement* element, std::uint32_t* role) {
@@ -150,8 +153,8 @@ AXError AtspiRemote::states(AtspiElement* element, std::uint64_t* states) {
 
 AXError AtspiRemote::extents(AtspiElement* element, CGRect* extents) {
   VariantHandle reply;
-  if (AXError error = call(element, "org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))",
-                           &reply))
+  if (AXError error =
+          call(element, "org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))", &reply))
     return error;
   gint32 x = 0, y = 0, width = 0, height = 0;
   g_variant_get(reply.get(), "((iiii))", &x, &y, &width, &height);
@@ -172,8 +175,7 @@ AXError AtspiRemote::valueRange(AtspiElement* element, ValueRange* range) {
 
 AXError AtspiRemote::text(AtspiElement* element, std::string* text) {
   VariantHandle reply;
-  if (AXError error =
-          call(element, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)", &reply))
+  if (AXError error = call(element, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)", &reply))
     return error;
   *text = g_variant_get_string(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get(), nullptr);
   if (!text->empty()) return kAXErrorSuccess;
@@ -182,8 +184,7 @@ AXError AtspiRemote::text(AtspiElement* element, std::string* text) {
   if (AXError error = property(element, "org.a11y.atspi.Text", "CharacterCount", "i", &count)) return error;
   gint32 length = g_variant_get_int32(count.get());
   if (length <= 0) return kAXErrorSuccess;
-  if (AXError error =
-          call(element, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, length), "(s)", &reply))
+  if (AXError error = call(element, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, length), "(s)", &reply))
     return error;
   *text = g_variant_get_string(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get(), nullptr);
   return kAXErrorSuccess;
@@ -256,8 +257,8 @@ AXError AtspiRemote::pidOf(const std::string& busName, pid_t* pid) {
 
 AXError AtspiRemote::applications(std::vector<Ref<AtspiElement>>* applications) {
   VariantHandle reply;
-  if (AXError error = bus_.call(bus_.registryName(), kRootPath, kAccessibleInterface, "GetChildren", nullptr,
-                                "(a(so))", timeoutMs(nullptr), &reply))
+  if (AXError error = bus_.call(bus_.registryName(), kRootPath, kAccessibleInterface, "GetChildren", nullptr, "(a(so))",
+                                timeoutMs(nullptr), &reply))
     return error;
   VariantHandle list(g_variant_get_child_value(reply.get(), 0));
   applications->clear();

@@ -145,7 +145,8 @@ constexpr RoleEntry kRoles[] = {
     {"content insertion", nullptr},
     {"mark", nullptr},
     {"suggestion", nullptr},
-    {"push button menu", "AXMenuButton"},};
+    {"push button menu", "AXMenuButton"},
+};
 
 // "title bar" gives "AXTitleBar".
 std::string prefixedName(const char* atspiName) {

@@ -68,7 +68,8 @@ bool GMainRunLoop::runUntil(const std::function<bool()>& done, double seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   // Wakes the loop now and then, so that a condition outside the loop is seen in time.
   GSource* wake = g_timeout_source_new(kRecheckMilliseconds);
-  g_source_set_callback(wake, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+  g_source_set_callback(
+      wake, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
   g_source_attach(wake, nullptr);
   bool held = done();
   while (!held && std::chrono::steady_clock::now() < deadline) {

@@ -79,7 +79,8 @@ int LinuxApplication::main(int, char**) {
       objects_[object.name] = make<LoggedWindow>(object.title);
     } else if (object.kind == "textfield") {
       Ref<LoggedTextField> field = make<LoggedTextField>(object.text, colorNamed(object.color));
-      if (auto* window = dynamic_cast<LoggedWindow*>(objects_[object.window].get())) window->fields.push_back(field.get());
+      if (auto* window = dynamic_cast<LoggedWindow*>(objects_[object.window].get()))
+        window->fields.push_back(field.get());
       objects_[object.name] = field;
     } else {
       objects_[object.name] = make<InertControl>();

@@ -6,10 +6,9 @@ namespace platform::lnx {
 
 LinuxLaunches::LinuxLaunches(AtspiRemote* remote, LinuxWorkspace& workspace) : remote_(remote), workspace_(workspace) {
   if (!remote_) return;
-  subscription_ = g_dbus_connection_signal_subscribe(
-      remote_->bus().connection(), remote_->bus().registryName().c_str(), "org.a11y.atspi.Event.Object",
-      "ChildrenChanged", kRootPath, "add", G_DBUS_SIGNAL_FLAGS_NONE, onChildrenChanged, this,
-      nullptr);
+  subscription_ = g_dbus_connection_signal_subscribe(remote_->bus().connection(), remote_->bus().registryName().c_str(),
+                                                     "org.a11y.atspi.Event.Object", "ChildrenChanged", kRootPath, "add",
+                                                     G_DBUS_SIGNAL_FLAGS_NONE, onChildrenChanged, this, nullptr);
 }
 
 LinuxLaunches::~LinuxLaunches() {

@@ -24,8 +24,8 @@ bool readProperty(Display* display, Window window, const char* name, Atom type, 
   unsigned long after = 0;
   Atom atom = XInternAtom(display, name, True);
   if (atom == None) return false;
-  return XGetWindowProperty(display, window, atom, 0, 1024, False, type, &actualType, &format, &property->items,
-                            &after, &property->data) == Success &&
+  return XGetWindowProperty(display, window, atom, 0, 1024, False, type, &actualType, &format, &property->items, &after,
+                            &property->data) == Success &&
          actualType == type && property->data;
 }
 
@@ -54,8 +54,8 @@ std::vector<StackedWindow> X11Stacking::frontToBack() {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
     StackedWindow window;
-    window.frame = CGRect{{double(attributes.x), double(attributes.y)},
-                          {double(attributes.width), double(attributes.height)}};
+    window.frame =
+        CGRect{{double(attributes.x), double(attributes.y)}, {double(attributes.width), double(attributes.height)}};
     Property pid, title;
     if (readProperty(display_, children[i], "_NET_WM_PID", XA_CARDINAL, &pid) && pid.items == 1)
       window.pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(pid.data));

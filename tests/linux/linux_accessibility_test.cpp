@@ -146,8 +146,7 @@ TEST_F(LinuxAccessibilityTest, ElementAtAPointForTheSystemAndTheApplication) {
     EXPECT_EQ(found.get(), stop.get());
   }
   Ref<Element> nothing;
-  EXPECT_NE(AXUIElementCopyElementAtPosition(systemWide.get(), 5000, 5000, nothing.InitializeInto()),
-            kAXErrorSuccess);
+  EXPECT_NE(AXUIElementCopyElementAtPosition(systemWide.get(), 5000, 5000, nothing.InitializeInto()), kAXErrorSuccess);
 }
 
 TEST_F(LinuxAccessibilityTest, HungApplicationAnswersCannotCompleteWithinTheTimeout) {

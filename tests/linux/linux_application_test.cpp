@@ -22,8 +22,9 @@ std::vector<std::string> tarnwickEnvironment(std::vector<std::string> more = {})
 }
 
 void setAccessibility(bool enabled) {
-  std::string command = std::string("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
-                                    "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<") +
+  std::string command = std::string(
+                            "gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
+                            "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<") +
                         (enabled ? "true" : "false") + ">' >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
 }

@@ -80,14 +80,14 @@ TEST_F(LinuxEventsTest, WindowCreatedForAWindowShownInTheMainLoop) {
 
 TEST_F(LinuxEventsTest, WindowCreatedIsSynthesisedForWindowsShownBeforeTheMainLoop) {
   // Subscribed at launch, as the application does when the file manager starts.
-  std::uint64_t token = workspaceAddObserver(str(NSWorkspaceDidLaunchApplicationNotification),
-                                             [&](const Dictionary* userInfo) {
-                                               const Number* pid = asNumber(userInfo->get("NSApplicationProcessIdentifier"));
-                                               if (!pid || observer) return;
-                                               observe(pid->intValue());
-                                               Ref<Element> application = AXUIElementCreateApplication(pid->intValue());
-                                               subscribe(application.get(), kAXWindowCreatedNotification);
-                                             });
+  std::uint64_t token =
+      workspaceAddObserver(str(NSWorkspaceDidLaunchApplicationNotification), [&](const Dictionary* userInfo) {
+        const Number* pid = asNumber(userInfo->get("NSApplicationProcessIdentifier"));
+        if (!pid || observer) return;
+        observe(pid->intValue());
+        Ref<Element> application = AXUIElementCreateApplication(pid->intValue());
+        subscribe(application.get(), kAXWindowCreatedNotification);
+      });
   ASSERT_NE(token, 0u);
   auto fixture = startFixture({"copy early \"Early\""});
   ASSERT_TRUE(waitFor(kAXWindowCreatedNotification));
