@@ -3,6 +3,7 @@
 // tools, a real desktop later) installs its implementation of each service for as long as
 // an `Installed` guard lives; nothing else is global.
 
+#include <cstddef>
 #include <functional>
 #include <type_traits>
 #include <vector>
@@ -38,6 +39,8 @@ template <class Service>
 class Installed {
  public:
   explicit Installed(Service& service) : previous_(current_) { current_ = &service; }
+  // Installs none while it lives: whatever was installed is missing until it ends.
+  explicit Installed(std::nullptr_t) : previous_(current_) { current_ = nullptr; }
   ~Installed() {
     if constexpr (std::is_same_v<Service, AccessibilityService>) {
       if (current_) BackendLifetime::uninstalling();
