@@ -1,6 +1,6 @@
 #include "tools/SettingsWindow.h"
 
-#include "platform/sim/SettingsFolder.h"
+#include "platform/common/SettingsFolder.h"
 
 namespace tool {
 
@@ -8,7 +8,7 @@ std::optional<platform::UserInterfaceDescription> readSettingsWindow(const std::
                                                                      std::string& error) {
   const std::string path = resourcesPath + "/MainMenu.ui";
   std::string text;
-  if (platform::sim::readWholeFile(path, text) != platform::sim::FileRead::Read) {
+  if (platform::common::readWholeFile(path, text) != platform::common::FileRead::Read) {
     error = path + ": cannot be read";
     return std::nullopt;
   }
