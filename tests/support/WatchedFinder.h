@@ -5,12 +5,12 @@
 
 #include <optional>
 
+#include "platform/common/FileUserDefaults.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimFinder.h"
 #include "platform/sim/SimLog.h"
 #include "platform/sim/SimNotifications.h"
 #include "platform/sim/SimProcessManager.h"
-#include "platform/sim/SimUserDefaults.h"
 #include "platform/sim/SimWorkspace.h"
 #include "tests/support/RunningWatcher.h"
 #include "tools/TempFolder.h"
@@ -32,7 +32,7 @@ struct WatchedFinder {
   platform::sim::SimProcessManager processes{desktop};
   platform::sim::SimWorkspace workspace{desktop, processes};
   platform::sim::SimNotifications notifications;
-  platform::sim::SimUserDefaults defaults{settings.path()};
+  platform::common::FileUserDefaults defaults{settings.path()};
   platform::sim::SimLog log;
   platform::sim::SimFinder finder{desktop};
   std::optional<RunningWatcher> watcher;
