@@ -56,7 +56,8 @@ std::int32_t getWindowPositionSizeSubrole(platform::Element* element, platform::
 std::int32_t getPositionSizeSubrole(platform::Element* element, platform::CGPoint* position, platform::CGSize* size,
                                     platform::String** subrole);
 
-// The process's one system-wide element: null until first needed, then never released.
+// The process's one system-wide element: null until first needed, then kept until the backend
+// that made it is uninstalled.
 extern platform::Element* _systemWideElement;
 void set_systemWideElement();
 // The platform's error code of setting the messaging timeout on the system-wide element.

@@ -1,5 +1,7 @@
 // Positions and sizes in one request, the system-wide element and the hit tests.
 
+#include <utility>
+
 #include "accessibility/UIElement.h"
 #include "platform/AXNames.h"
 #include "platform/Events.h"
@@ -11,6 +13,11 @@ using namespace platform;
 Element* _systemWideElement = nullptr;
 
 namespace {
+
+// The element belongs to the backend that made it; the next one makes its own on first need.
+const BackendLifetime::Reset systemWideElementReset([] {
+  Ref<Element>::adopt(std::exchange(_systemWideElement, nullptr));
+});
 
 // A name list held for the whole process: never released, not counted among live objects.
 Array* processNameList(std::initializer_list<const char*> names) {

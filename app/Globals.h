@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide state of the application. Everything runs on the main thread, one event at
-// a time, so none of it needs a lock.
+// a time, so none of it needs a lock. It goes back to its starting values when the backend
+// is uninstalled.
 
 #include <sys/types.h>
 

@@ -25,7 +25,7 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
  public:
   // --- launch sequence and settings ---
 
-  // Registers the default settings; runs once, before the first delegate is made.
+  // Registers the default settings into the installed store; runs before each delegate is made.
   static void initialize();
   void applicationDidFinishLaunching(const platform::Object* notification) override;
   // Shows the settings window, whatever the flag says; YES.

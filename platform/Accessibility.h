@@ -3,14 +3,17 @@
 // values, observers, hit tests and the messaging timeout. The toolkit and the application
 // call the free functions below; a backend implements `AccessibilityService` and installs
 // it. Every function fails with an error code (never by crashing) when no backend is
-// installed or an argument is null.
+// installed or an argument is null. A copy-style function sets `*out` to null first and
+// leaves an owned result there exactly when it succeeds. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <sys/types.h>
 
 #include "platform/base/AXError.h"
 #include "platform/base/AXValue.h"
 #include "platform/base/Object.h"
+#include "platform/RunLoop.h"
 #include "platform/Service.h"
 #include "platform/base/Values.h"
 
@@ -24,18 +27,36 @@ class Element : public Object {
   TypeID typeID() const override { return kTypeID; }
 };
 
-class RunLoopSource;
-
-// An observer on one process; it calls its callback for each notification subscribed.
-class Observer : public Object {
- public:
-  static constexpr TypeID kTypeID = TypeID::Observer;
-  TypeID typeID() const override { return kTypeID; }
-};
+class Observer;
 
 // Called on the main run loop with the observer, the element the notification is about,
 // the notification name and the reference value of that subscription (all borrowed).
 using AXObserverCallback = void (*)(Observer* observer, Element* element, String* notification, void* refcon);
+
+// An observer on one process, made by AXObserverCreate. Its subscriptions are the layer's
+// (platform/Observers.h): while its source is in the main run loop it calls its callback
+// for each notification a backend reports on an element it subscribed to.
+class Observer final : public Object {
+ public:
+  static constexpr TypeID kTypeID = TypeID::Observer;
+  struct Registry;  // every live observer with its subscriptions (platform/Observers.cpp)
+
+  Observer(pid_t pid, AXObserverCallback callback);
+  ~Observer() override;  // its subscriptions end with it
+  TypeID typeID() const override { return kTypeID; }
+
+  pid_t pid() const { return pid_; }
+  AXObserverCallback callback() const { return callback_; }
+  // Borrowed from the observer.
+  RunLoopSource* source() const { return source_.get(); }
+
+ private:
+  pid_t pid_;
+  AXObserverCallback callback_;
+  Ref<RunLoopSource> source_;
+  // Shared, so an observer that a process-lived global lets go of after every static still finds it.
+  std::shared_ptr<Registry> registry_;
+};
 
 inline constexpr std::uint32_t kAXCopyMultipleAttributeOptionStopOnError = 1;
 
@@ -47,7 +68,7 @@ class AccessibilityService {
   virtual Ref<Element> createApplication(pid_t pid) = 0;
   virtual Ref<Element> createSystemWide() = 0;
 
-  // Copy-style requests: on success `*out` receives an owned reference.
+  // Copy-style requests: `*out` arrives null and, on success only, receives an owned reference.
   virtual AXError copyAttributeValue(Element* element, const String* attribute, Object** out) = 0;
   virtual AXError copyAttributeNames(Element* element, Array** out) = 0;
   virtual AXError copyActionNames(Element* element, Array** out) = 0;
@@ -63,12 +84,14 @@ class AccessibilityService {
   virtual AXError performAction(Element* element, const String* action) = 0;
   virtual AXError setMessagingTimeout(Element* element, float seconds) = 0;
 
-  virtual AXError observerCreate(pid_t pid, AXObserverCallback callback, Observer** out) = 0;
-  virtual AXError observerAddNotification(Observer* observer, Element* element, const String* notification,
-                                          void* refcon) = 0;
+  // Observers and subscriptions are kept by the layer. The backend is asked first about each
+  // request, and refuses it with an error code or lets it go on (0); there it checks the
+  // process or element, and starts listening for what it later reports through
+  // postAccessibilityNotification() (platform/Observers.h).
+  virtual AXError observerCreate(pid_t pid) = 0;
+  virtual AXError observerAddNotification(Observer* observer, Element* element, const String* notification) = 0;
+  // Asked for destroyed elements too: unsubscribing must work on them.
   virtual AXError observerRemoveNotification(Observer* observer, Element* element, const String* notification) = 0;
-  // The observer's run-loop source, borrowed from the observer.
-  virtual RunLoopSource* observerGetRunLoopSource(Observer* observer) = 0;
 };
 
 bool AXAPIEnabled();

@@ -1,6 +1,8 @@
 #pragma once
 // The process manager: serial numbers of processes, bringing a process to the front, and
-// turning the current process into a foreground application.
+// turning the current process into a foreground application. A backend implements
+// `ProcessManagerService` in process identifiers only; serial numbers and the constant that
+// names the current process are this layer's.
 
 #include <cstdint>
 #include <sys/types.h>
@@ -26,10 +28,17 @@ inline constexpr std::uint32_t kProcessTransformToForegroundApplication = 1;
 class ProcessManagerService {
  public:
   virtual ~ProcessManagerService() = default;
-  virtual OSStatus getProcessForPID(pid_t pid, ProcessSerialNumber* psn) = 0;
-  virtual OSStatus setFrontProcessWithOptions(const ProcessSerialNumber* psn, std::uint32_t options) = 0;
-  virtual OSStatus transformProcessType(const ProcessSerialNumber* psn, std::uint32_t transformState) = 0;
+  // Whether `pid` runs. Never asked about the current process, which always does.
+  virtual bool hasProcess(pid_t pid) = 0;
+  // Brings `pid`, the current process or one that `hasProcess` knew, to the front: all its
+  // windows, or only its front window.
+  virtual OSStatus bringToFront(pid_t pid, bool frontWindowOnly) = 0;
+  // Makes `pid`, always the current process, an ordinary foreground application.
+  virtual OSStatus makeForeground(pid_t pid) = 0;
 };
+
+// The process this program runs as, the one kCurrentProcess names.
+pid_t currentProcessIdentifier();
 
 // Each gives paramErr for a null argument and procNotFound when no process manager is installed.
 OSStatus GetProcessForPID(pid_t pid, ProcessSerialNumber* psn);

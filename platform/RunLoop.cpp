@@ -1,17 +1,27 @@
 #include "platform/RunLoop.h"
 
+#include "platform/base/ReleaseScope.h"
+
 namespace platform {
 
 namespace {
 RunLoopService* service() { return installed<RunLoopService>(); }
 }  // namespace
 
+void dispatch(const std::function<void()>& work) {
+  checkMainThread();
+  ReleaseScope scope;  // borrowed results live until the end of this item's handling
+  work();
+}
+
 void CFRunLoopAddSource(RunLoopSource* source, const String* mode) {
-  if (source && mode && service()) service()->addSource(source, mode);
+  checkMainThread();
+  if (source && mode) source->inRunLoop_ = true;
 }
 
 void CFRunLoopRemoveSource(RunLoopSource* source, const String* mode) {
-  if (source && mode && service()) service()->removeSource(source, mode);
+  checkMainThread();
+  if (source && mode) source->inRunLoop_ = false;
 }
 
 void performOnMainThread(std::function<void()> work) {
@@ -19,10 +29,12 @@ void performOnMainThread(std::function<void()> work) {
 }
 
 void CFRunLoopRun() {
+  checkMainThread();
   if (service()) service()->run();
 }
 
 void CFRunLoopStop() {
+  checkMainThread();
   if (service()) service()->stop();
 }
 

@@ -165,9 +165,9 @@ TEST_F(Applications, ActivationReturnsTheFirstFailingStepsOwnCode) {
 // A process manager that knows no process at all.
 class NoProcesses final : public ProcessManagerService {
  public:
-  OSStatus getProcessForPID(pid_t, ProcessSerialNumber*) override { return procNotFound; }
-  OSStatus setFrontProcessWithOptions(const ProcessSerialNumber*, std::uint32_t) override { return noErr; }
-  OSStatus transformProcessType(const ProcessSerialNumber*, std::uint32_t) override { return noErr; }
+  bool hasProcess(pid_t) override { return false; }
+  OSStatus bringToFront(pid_t, bool) override { return noErr; }
+  OSStatus makeForeground(pid_t) override { return noErr; }
 
  private:
   Installed<ProcessManagerService> installation_{*this};

@@ -61,6 +61,7 @@ class DesktopTest : public WorldTest<DesktopOnly> {
   }
   Element* element(const char* id) { return WorldTest::element(pid, id); }
   AXError read(Element* element, const char* attribute, Ref<Object>& out) {
+    out.reset();
     return AXUIElementCopyAttributeValue(element, str(attribute), out.InitializeInto());
   }
 
@@ -140,6 +141,7 @@ TEST_F(DesktopTest, MultipleValuesPutErrorsInPlace) {
   AXError error = 0;
   EXPECT_TRUE(AXValueGetValue(values->at(1), &error));
   EXPECT_EQ(error, kAXErrorAttributeUnsupported);
+  values.reset();
   EXPECT_EQ(AXUIElementCopyMultipleAttributeValues(element("field"), names.get(),
                                                    kAXCopyMultipleAttributeOptionStopOnError, values.InitializeInto()),
             kAXErrorAttributeUnsupported);

@@ -62,6 +62,7 @@ TEST_F(Files, DisplayNamesReferencesAndIcons) {
   EXPECT_EQ(icon->file(), "/Applications/Tarnwick.app");
 
   ASSERT_TRUE(CFURLGetFSRef(URL::fileURL("/Applications/Plain.app", true).get(), &ref));
+  icon.reset();
   EXPECT_EQ(GetIconRefFromFileInfo(&ref, icon.InitializeInto()), noIconDataAvailableErr);
   EXPECT_FALSE(icon);
   EXPECT_EQ(GetIconRefFromFileInfo(nullptr, icon.InitializeInto()), paramErr);

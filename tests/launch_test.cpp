@@ -1,5 +1,5 @@
-// The whole application starting on the simulated desktop: the registered defaults, the
-// launch sequence, re-opening, the assistive-access check and the settings window's actions.
+// The whole application starting on each copy desktop: the registered defaults, the launch
+// sequence, re-opening, the assistive-access check and the settings window's actions.
 
 #include <gtest/gtest.h>
 
@@ -9,157 +9,127 @@
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
 #include "platform/UserDefaults.h"
-#include "platform/sim/SimulatedSystem.h"
+#include "tests/support/CopyDesktopDrivers.h"
 #include "tools/TempFolder.h"
 
 using namespace platform;
 
 namespace {
 
+sim::SimWindow& settingsWindow(sim::SimulatedSystem& system) { return *system.application.window("settings"); }
+sim::SimTextField& accessMessage(sim::SimulatedSystem& system) { return *system.application.textField("axapiMessage"); }
+
+template <class Driver>
 class Launch : public ::testing::Test {
  protected:
   // Starts the application as a new process would, after the settings file holds `settings`.
   void start(std::vector<std::string> languages = {"en"}, bool access = true, const char* settings = nullptr) {
     if (settings) std::ofstream(home.path() + "/settings.json") << settings;
-    system.emplace(home.path(), TARNWICK_SOURCE_DIR "/resources", std::move(languages));
-    system->desktop.setAPIEnabled(access);
-    TarnwickAppDelegate::initialize();
-    registerDelegateClass("TarnwickAppDelegate", [] { return std::make_unique<TarnwickAppDelegate>(); });
-    system->finder.launch();
+    driver.emplace(DesktopSetup{home.path(), std::move(languages), access});
+    driver->launchFileManager();
     settle();
-    ASSERT_TRUE(system->application.launch()) << system->application.error();
+    ASSERT_EQ(driver->startApplication(), 0) << driver->applicationError();
     settle();
   }
   void TearDown() override {
     if (delegate()) delegate()->removeAXObserverCallback();
-    gTarnwickAppDelegate = nullptr;
-    showMessageDateDic.reset();
-    copyWindowTitle = Ref<String>::retain(str("Copy"));
-    system.reset();
+    driver.reset();
   }
-  void settle() { system->desktop.runLoop().runUntilIdle(); }
+  void settle() { driver->settle(); }
   TarnwickAppDelegate* delegate() const {
-    return system ? static_cast<TarnwickAppDelegate*>(system->application.delegate()) : nullptr;
+    return driver ? static_cast<TarnwickAppDelegate*>(driver->applicationDelegate()) : nullptr;
   }
-  sim::SimWindow& settingsWindow() const { return *system->application.window("settings"); }
-  sim::SimTextField& accessMessage() const { return *system->application.textField("axapiMessage"); }
   std::string setting(const char* key) const {
     Object* value = defaultsObjectForKey(str(key));
     return value ? value->description() : "<none>";
   }
 
   TempFolder home;
-  std::optional<sim::SimulatedSystem> system;
+  std::optional<Driver> driver;
 };
 
-TEST_F(Launch, FirstLaunchShowsTheWindowKeepsTheDockIconHiddenAndUsesTheDefaults) {
-  start();
-  EXPECT_TRUE(settingsWindow().isVisible());
-  EXPECT_EQ(settingsWindow().orderFronts(), 2u);
-  EXPECT_EQ(system->application.activations(), 1u);
-  EXPECT_FALSE(system->processes.isForegroundApplication());
+TYPED_TEST_SUITE(Launch, CopyDesktopDrivers);
+
+TYPED_TEST(Launch, FirstLaunchShowsTheWindowKeepsTheDockIconHiddenAndUsesTheDefaults) {
+  this->start();
+  ifSimulated(*this->driver, [](sim::SimulatedSystem& system) {
+    EXPECT_TRUE(settingsWindow(system).isVisible());
+    EXPECT_EQ(settingsWindow(system).orderFronts(), 2u);
+    EXPECT_EQ(system.application.activations(), 1u);
+    EXPECT_FALSE(system.processes.isForegroundApplication());
+  });
   EXPECT_EQ(defaultsIntegerForKey(str(kShowProgressMessageIntervalKey)), 30);
   EXPECT_EQ(copyWindowTitle->text(), "Copy");
-  EXPECT_EQ(setting("LaunchAutomaticallyOnLogin"), "0");
-  EXPECT_EQ(gTarnwickAppDelegate, delegate());
-  EXPECT_EQ(system->notifications.registrationCount(), 1u);
-  EXPECT_NE(delegate()->iconData, nullptr);
+  EXPECT_EQ(this->setting("LaunchAutomaticallyOnLogin"), "0");
+  EXPECT_EQ(gTarnwickAppDelegate, this->delegate());
+  EXPECT_NE(this->delegate()->iconData, nullptr);
   EXPECT_GT(pid, 0);  // watching the file manager
-  EXPECT_EQ(accessMessage().text(), "\"Enable access for assistive devices\" is ON.");
-  EXPECT_EQ(accessMessage().color(), Color::Black);
+  ifSimulated(*this->driver, [](sim::SimulatedSystem& system) {
+    EXPECT_EQ(system.notifications.registrationCount(), 1u);
+    EXPECT_EQ(accessMessage(system).text(), "\"Enable access for assistive devices\" is ON.");
+    EXPECT_EQ(accessMessage(system).color(), Color::Black);
+  });
 }
 
-TEST_F(Launch, CopyWindowTitleFollowsThePreferredLanguage) {
+// A launch after another in the same process, on a settings store of its own, registers the
+// defaults into that store too.
+TYPED_TEST(Launch, EveryLaunchRegistersTheDefaultsIntoItsOwnStore) {
+  const std::pair<const char*, const char*> launches[] = {{"en", "Copy"}, {"de", "Kopieren"}, {"fr-CA", "Copier"}};
+  for (auto [language, title] : launches) {
+    this->TearDown();
+    this->start({language});
+    EXPECT_EQ(defaultsIntegerForKey(str(kShowProgressMessageIntervalKey)), 30) << language;
+    EXPECT_EQ(this->setting("ShowSettingsOnLaunch"), "1") << language;
+    EXPECT_EQ(this->setting("CopyWindowTitle"), title) << language;
+  }
+}
+
+TYPED_TEST(Launch, CopyWindowTitleFollowsThePreferredLanguage) {
   const std::pair<const char*, const char*> cases[] = {{"de", "Kopieren"}, {"fr-CA", "Copier"}, {"sv", "Copy"}};
   for (auto [language, title] : cases) {
-    TearDown();
-    start({language});
+    this->TearDown();
+    this->start({language});
     EXPECT_EQ(copyWindowTitle->text(), title) << language;
   }
 }
 
-TEST_F(Launch, StoredSettingsDecideTheDockIconAndTheWindow) {
-  start({"en"}, true, R"({"HideDockIcon": false, "ShowSettingsOnLaunch": false, "ShowProgressMessageInterval": 10})");
-  EXPECT_TRUE(system->processes.isForegroundApplication());
-  EXPECT_FALSE(settingsWindow().isVisible());
+TYPED_TEST(Launch, StoredSettingsDecideTheDockIconAndTheWindow) {
+  this->start({"en"}, true,
+              R"({"HideDockIcon": false, "ShowSettingsOnLaunch": false, "ShowProgressMessageInterval": 10})");
+  ifSimulated(*this->driver, [](sim::SimulatedSystem& system) {
+    EXPECT_TRUE(system.processes.isForegroundApplication());
+    EXPECT_FALSE(settingsWindow(system).isVisible());
+  });
   EXPECT_EQ(defaultsIntegerForKey(str(kShowProgressMessageIntervalKey)), 10);
 }
 
-TEST_F(Launch, LoginItemRemovedByHandReadsFalseAfterTheNextLaunch) {
-  start({"en"}, true, R"({"LaunchAutomaticallyOnLogin": true})");
-  EXPECT_EQ(setting("LaunchAutomaticallyOnLogin"), "0");
+TYPED_TEST(Launch, LoginItemRemovedByHandReadsFalseAfterTheNextLaunch) {
+  this->start({"en"}, true, R"({"LaunchAutomaticallyOnLogin": true})");
+  EXPECT_EQ(this->setting("LaunchAutomaticallyOnLogin"), "0");
 }
 
-TEST_F(Launch, ApplyingSettingsAddsAndRemovesTheLoginItem) {
-  start();
-  system->application.useControl("launchAtLogin", Ref<Object>::retain(Number::boolean(true)));
-  settle();
-  ASSERT_EQ(system->loginItems.items().size(), 1u);
-  EXPECT_EQ(system->loginItems.items()[0].displayName, "Tarnwick");
-  system->application.useControl("launchAtLogin", Ref<Object>::retain(Number::boolean(false)));
-  settle();
-  EXPECT_TRUE(system->loginItems.items().empty());
+TYPED_TEST(Launch, AccessOffShowsTheWindowAndLeavesTheFieldAlone) {
+  this->start({"en"}, false, R"({"ShowSettingsOnLaunch": false})");
+  ifSimulated(*this->driver, [](sim::SimulatedSystem& system) {
+    EXPECT_TRUE(settingsWindow(system).isVisible());
+    EXPECT_NE(accessMessage(system).text(), "\"Enable access for assistive devices\" is ON.");
+    EXPECT_EQ(accessMessage(system).color(), Color::Red);
+  });
+  EXPECT_EQ(this->driver->logged(), std::vector<std::string>{"AXObserverCreate Error -25211"});
 }
 
-TEST_F(Launch, ReopenAlwaysShowsTheWindow) {
-  start({"en"}, true, R"({"ShowSettingsOnLaunch": false})");
-  ASSERT_FALSE(settingsWindow().isVisible());
-  system->application.reopen();
-  settle();
-  EXPECT_TRUE(settingsWindow().isVisible());
-  EXPECT_TRUE(delegate()->applicationShouldHandleReopen_hasVisibleWindows(true));
-}
-
-TEST_F(Launch, AccessOffShowsTheWindowAndLeavesTheFieldAlone) {
-  start({"en"}, false, R"({"ShowSettingsOnLaunch": false})");
-  EXPECT_TRUE(settingsWindow().isVisible());
-  EXPECT_NE(accessMessage().text(), "\"Enable access for assistive devices\" is ON.");
-  EXPECT_EQ(accessMessage().color(), Color::Red);
-  EXPECT_EQ(system->log.lines(), std::vector<std::string>{"AXObserverCreate Error -25211"});
-}
-
-TEST_F(Launch, ANewCopyWindowTitleIsRecognisedFromTheNextWindowOn) {
-  start();
-  system->application.useControl("copyWindowTitle", String::create("Kopieren"));
-  settle();
-  Ref<Element> old = system->finder.openCopyWindow();
-  sim::CopyWindow renamed;
-  renamed.title = "Kopieren";
-  Ref<Element> current = system->finder.openCopyWindow(renamed);
-  settle();
-  system->finder.close(old.get());
-  system->finder.close(current.get());
-  settle();
-  ASSERT_EQ(system->notifications.posted().size(), 1u);
-  EXPECT_EQ(system->notifications.posted()[0].notificationName->text(), "File Copy Complete");
-}
-
-TEST_F(Launch, TheFileManagerRelaunchedIsWatchedAgain) {
-  start();
+TYPED_TEST(Launch, TheFileManagerRelaunchedIsWatchedAgain) {
+  this->start();
   pid_t first = pid;
-  system->finder.relaunch();
-  settle();
+  this->driver->relaunchFileManager();
+  this->settle();
   EXPECT_NE(pid, first);
-  EXPECT_EQ(pid, system->finder.pid());
-}
-
-TEST_F(Launch, UniversalAccessOpensOnlyWithExactlyOnePreferencePanesFolder) {
-  start();
-  system->application.useControl("openUniversalAccess");
-  settle();
-  EXPECT_EQ(system->workspace.openedURLs(),
-            std::vector<std::string>{"file:///System/Library/PreferencePanes/UniversalAccessPref.prefPane"});
-  for (std::vector<std::string> folders : {std::vector<std::string>{}, {"/System/Library/PreferencePanes", "/Library/PreferencePanes"}}) {
-    system->application.setPreferencePanesDirectories(folders);
-    system->application.useControl("openUniversalAccess");
-    settle();
-    EXPECT_EQ(system->workspace.openedURLs().size(), 1u);
-  }
+  EXPECT_EQ(pid, this->driver->fileManagerPid());
 }
 
 // Whatever the settings file holds, the application starts, and a readable file's values
 // read as the platform converts them.
-TEST_F(Launch, DamagedOrOddSettingsFilesNeverStopTheApplication) {
+TYPED_TEST(Launch, DamagedOrOddSettingsFilesNeverStopTheApplication) {
   struct Case {
     const char* file;
     std::int64_t interval;
@@ -173,11 +143,71 @@ TEST_F(Launch, DamagedOrOddSettingsFilesNeverStopTheApplication) {
       {R"({"ShowProgressMessageInterval": [1, 2], "HideDockIcon": {"a": 1}})", 0, true},
   };
   for (const Case& c : cases) {
-    TearDown();
-    start({"en"}, true, c.file);
+    this->TearDown();
+    this->start({"en"}, true, c.file);
     EXPECT_EQ(defaultsIntegerForKey(str(kShowProgressMessageIntervalKey)), c.interval) << c.file;
-    EXPECT_EQ(settingsWindow().isVisible(), c.windowShown) << c.file;
+    ifSimulated(*this->driver, [&c](sim::SimulatedSystem& system) {
+      EXPECT_EQ(settingsWindow(system).isVisible(), c.windowShown) << c.file;
+    });
     EXPECT_GT(pid, 0) << c.file;
+  }
+}
+
+// What only the simulated application object can do: use the settings window's controls,
+// re-open, and change the system's preference-panes folders.
+class SimulatedLaunch : public Launch<SimulatedCopyDesktop> {
+ protected:
+  sim::SimulatedSystem& simulation() { return driver->simulation(); }
+};
+
+TEST_F(SimulatedLaunch, ApplyingSettingsAddsAndRemovesTheLoginItem) {
+  start();
+  simulation().application.useControl("launchAtLogin", Ref<Object>::retain(Number::boolean(true)));
+  settle();
+  ASSERT_EQ(simulation().loginItems.items().size(), 1u);
+  EXPECT_EQ(simulation().loginItems.items()[0].displayName, "Tarnwick");
+  simulation().application.useControl("launchAtLogin", Ref<Object>::retain(Number::boolean(false)));
+  settle();
+  EXPECT_TRUE(simulation().loginItems.items().empty());
+}
+
+TEST_F(SimulatedLaunch, ReopenAlwaysShowsTheWindow) {
+  start({"en"}, true, R"({"ShowSettingsOnLaunch": false})");
+  ASSERT_FALSE(settingsWindow(simulation()).isVisible());
+  simulation().application.reopen();
+  settle();
+  EXPECT_TRUE(settingsWindow(simulation()).isVisible());
+  EXPECT_TRUE(delegate()->applicationShouldHandleReopen_hasVisibleWindows(true));
+}
+
+TEST_F(SimulatedLaunch, ANewCopyWindowTitleIsRecognisedFromTheNextWindowOn) {
+  start();
+  simulation().application.useControl("copyWindowTitle", String::create("Kopieren"));
+  settle();
+  Ref<Element> old = driver->openCopyWindow({});
+  CopyWindow renamed;
+  renamed.title = "Kopieren";
+  Ref<Element> current = driver->openCopyWindow(renamed);
+  settle();
+  driver->close(old.get());
+  driver->close(current.get());
+  settle();
+  ASSERT_EQ(driver->posted().size(), 1u);
+  EXPECT_EQ(driver->posted()[0].notificationName->text(), "File Copy Complete");
+}
+
+TEST_F(SimulatedLaunch, UniversalAccessOpensOnlyWithExactlyOnePreferencePanesFolder) {
+  start();
+  simulation().application.useControl("openUniversalAccess");
+  settle();
+  EXPECT_EQ(simulation().workspace.openedURLs(),
+            std::vector<std::string>{"file:///System/Library/PreferencePanes/UniversalAccessPref.prefPane"});
+  for (std::vector<std::string> folders :
+       {std::vector<std::string>{}, {"/System/Library/PreferencePanes", "/Library/PreferencePanes"}}) {
+    simulation().application.setPreferencePanesDirectories(folders);
+    simulation().application.useControl("openUniversalAccess");
+    settle();
+    EXPECT_EQ(simulation().workspace.openedURLs().size(), 1u);
   }
 }
 

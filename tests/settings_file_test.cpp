@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/UserDefaults.h"
-#include "platform/sim/SettingsFile.h"
+#include "platform/common/SettingsFile.h"
 
 using namespace platform;
-using platform::sim::parseSettingsFile;
-using platform::sim::settingsFileText;
+using platform::common::parseSettingsFile;
+using platform::common::settingsFileText;
 
 namespace {
 

@@ -16,12 +16,12 @@
 
 #include "platform/base/ReleaseScope.h"
 #include "platform/UserDefaults.h"
-#include "platform/sim/SettingsFile.h"
-#include "platform/sim/SimUserDefaults.h"
+#include "platform/common/FileUserDefaults.h"
+#include "platform/common/SettingsFile.h"
 #include "tools/TempFolder.h"
 
 using namespace platform;
-using platform::sim::SimUserDefaults;
+using platform::common::FileUserDefaults;
 
 namespace {
 
@@ -67,7 +67,7 @@ class UserDefaults : public ::testing::Test {
     EXPECT_EQ(Object::liveCount(), before);
   }
   // A store on the folder, as a new launch of the application would open it.
-  SimUserDefaults& launch(const std::string& folder) {
+  FileUserDefaults& launch(const std::string& folder) {
     store.reset();
     store.emplace(folder);
     defaultsRegisterDefaults(applicationDefaults().get());
@@ -85,7 +85,7 @@ class UserDefaults : public ::testing::Test {
   std::optional<ReleaseScope> scope{std::in_place};
   TempFolder home;
   std::string folder = home.path() + "/tarnwick";
-  std::optional<SimUserDefaults> store;
+  std::optional<FileUserDefaults> store;
 };
 
 TEST_F(UserDefaults, RegisteredDefaultsServeUnderSetValuesAndAreNeverPersisted) {
@@ -265,7 +265,7 @@ TEST_F(UserDefaults, AnUnreadableFileIsSetAsideWholeAndTheDefaultsServe) {
     std::filesystem::create_directories(folder);
     writeFile(folder + "/settings.json", contents);
 
-    SimUserDefaults& store = launch(folder);
+    FileUserDefaults& store = launch(folder);
     expectApplicationDefaults();
     EXPECT_EQ(store.setAsidePath(), folder + "/settings.json.unreadable");
     EXPECT_EQ(readFile(store.setAsidePath()), contents);
@@ -290,7 +290,7 @@ TEST_F(UserDefaults, AnEarlierSetAsideFileIsNeverReplaced) {
 
 TEST_F(UserDefaults, ASettingsPathThatIsAFolderIsSetAsideToo) {
   std::filesystem::create_directories(folder + "/settings.json/inside");
-  SimUserDefaults& store = launch(folder);
+  FileUserDefaults& store = launch(folder);
   expectApplicationDefaults();
   EXPECT_TRUE(std::filesystem::is_directory(store.setAsidePath() + "/inside"));
   defaultsSetInteger_forKey(5, str("ShowProgressMessageInterval"));

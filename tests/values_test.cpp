@@ -34,7 +34,7 @@ TEST(Ref, CountsFollowCopiesMovesAndResets) {
 
 TEST(Ref, InitializeIntoStartsEmptyAndAdoptsTheResult) {
   std::size_t baseline = Object::liveCount();
-  Ref<Object> out = String::create("old");
+  Ref<Object> out;
   Object** slot = out.InitializeInto();
   EXPECT_EQ(*slot, nullptr);
   EXPECT_EQ(Object::liveCount(), baseline);
@@ -42,6 +42,19 @@ TEST(Ref, InitializeIntoStartsEmptyAndAdoptsTheResult) {
   EXPECT_EQ(out->description(), "new");
   out.reset();
   EXPECT_EQ(Object::liveCount(), baseline);
+}
+
+TEST(Ref, InitializeIntoOnAHandleThatHoldsAnObjectStopsDebugBuildsAndReleasesItOtherwise) {
+  std::size_t baseline = Object::liveCount();
+  Ref<Object> out = String::create("old");
+  EXPECT_DEBUG_DEATH(static_cast<void>(out.InitializeInto()), "still holds an object");
+#ifdef NDEBUG
+  EXPECT_FALSE(out);
+  EXPECT_EQ(Object::liveCount(), baseline);
+#else
+  out.reset();  // the statement ran only in the child that stopped
+  EXPECT_EQ(Object::liveCount(), baseline);
+#endif
 }
 
 TEST(ReleaseScope, HoldsBorrowedResultsUntilItEnds) {

@@ -1,23 +1,12 @@
 #include "tools/SettingsWindow.h"
 
-#include "platform/sim/SettingsFolder.h"
+#include "platform/common/MainUserInterface.h"
 
 namespace tool {
 
 std::optional<platform::UserInterfaceDescription> readSettingsWindow(const std::string& resourcesPath,
                                                                      std::string& error) {
-  const std::string path = resourcesPath + "/MainMenu.ui";
-  std::string text;
-  if (platform::sim::readWholeFile(path, text) != platform::sim::FileRead::Read) {
-    error = path + ": cannot be read";
-    return std::nullopt;
-  }
-  platform::UserInterfaceDescription description = platform::parseUserInterface(text);
-  if (!description.error.empty()) {
-    error = path + ": " + description.error;
-    return std::nullopt;
-  }
-  return description;
+  return platform::common::readMainUserInterface(resourcesPath, error);
 }
 
 }  // namespace tool

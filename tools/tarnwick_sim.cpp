@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sim/SettingsFolder.h"
+#include "platform/common/SettingsFolder.h"
 #include "tools/TempFolder.h"
 #include "tools/Player.h"
 #include "tools/Scenario.h"
@@ -87,13 +87,13 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 // The whole file, or none after the complaint has been printed.
 std::optional<std::string> readScenarioFile(const std::string& path) {
   std::string contents;
-  switch (platform::sim::readWholeFile(path, contents)) {
-    case platform::sim::FileRead::Read:
+  switch (platform::common::readWholeFile(path, contents)) {
+    case platform::common::FileRead::Read:
       return contents;
-    case platform::sim::FileRead::Missing:
+    case platform::common::FileRead::Missing:
       complain("scenario " + path + ": no such file");
       break;
-    case platform::sim::FileRead::Failed:
+    case platform::common::FileRead::Failed:
       complain("scenario " + path + ": cannot be read");
       break;
   }

@@ -1,10 +1,19 @@
 #include "platform/base/Object.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace platform {
 
+bool isMainThread() {
+  // The initial thread is the one whose thread id is the process id; asked once per thread.
+  thread_local const bool initial = gettid() == getpid();
+  return initial;
+}
+
 void Object::release() const {
+  checkMainThread();
   if (immortal_) return;
   if (--count_ == 0) {
     --live_;

@@ -2,12 +2,19 @@
 // Reference-counted platform objects and the one owning handle for them.
 // Everything here runs on the main thread, so counts are plain integers.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 
 namespace platform {
+
+// Whether the caller runs on the main thread: the process's initial thread.
+bool isMainThread();
+
+// Debug builds stop at a reference count, name or service touched from another thread.
+inline void checkMainThread() { assert(isMainThread() && "main thread only"); }
 
 // What kind of object a value is; the toolkit never guesses a kind from a shape.
 enum class TypeID : std::uint8_t {
@@ -36,6 +43,7 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   void retain() const {
+    checkMainThread();
     if (!immortal_) ++count_;
   }
   void release() const;
@@ -105,8 +113,10 @@ class Ref {
   }
   // Hands the reference to the caller, who then owns it.
   [[nodiscard]] T* leak() { return std::exchange(ptr_, nullptr); }
-  // Out-parameter for copy-style calls: the handle must be empty and receives an owned reference.
-  T** InitializeInto() {
+  // Out-parameter for copy-style calls: the handle must be empty (debug builds stop otherwise;
+  // release builds let go of what it held) and receives an owned reference.
+  [[nodiscard]] T** InitializeInto() {
+    assert(!ptr_ && "InitializeInto on a handle that still holds an object");
     reset();
     return &ptr_;
   }

@@ -63,7 +63,7 @@ std::uint64_t nextIdentity = 1;
 }
 
 Desktop::Desktop()
-    : shared_(std::make_shared<DesktopShared>(DesktopShared{nextIdentity++, 0, {}})),
+    : shared_(std::make_shared<DesktopShared>(DesktopShared{nextIdentity++, 0})),
       installation_(*this),
       notificationInstallation_(*this) {}
 

@@ -116,7 +116,7 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   // --- time and events ---
   SimClock& clock() { return clock_; }
   SimRunLoop& runLoop() { return runLoop_; }
-  // Observers subscribed now, over all observers.
+  // Subscriptions to this desktop's elements now, over all observers.
   std::size_t subscriptionCount() const;
 
   // --- the switch for access for assistive devices ---
@@ -180,11 +180,9 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   AXError setAttributeValue(Element* element, const String* attribute, const Object* value) override;
   AXError performAction(Element* element, const String* action) override;
   AXError setMessagingTimeout(Element* element, float seconds) override;
-  AXError observerCreate(pid_t pid, AXObserverCallback callback, Observer** out) override;
-  AXError observerAddNotification(Observer* observer, Element* element, const String* notification,
-                                  void* refcon) override;
+  AXError observerCreate(pid_t pid) override;
+  AXError observerAddNotification(Observer* observer, Element* element, const String* notification) override;
   AXError observerRemoveNotification(Observer* observer, Element* element, const String* notification) override;
-  RunLoopSource* observerGetRunLoopSource(Observer* observer) override;
 
   // --- WorkspaceNotificationService ---
   std::uint64_t addObserver(const String* name, WorkspaceNotificationHandler handler) override;
@@ -210,7 +208,7 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   std::vector<std::string> listedNames(const Node& node) const;
   Ref<Element> buildTree(pid_t pid, Node* parent, std::string_view tree);
   void destroyNode(Node& node);
-  // Queues `notification` about `subject` for every subscription to it on `target`.
+  // Reports `notification` about `subject` on `target` to the layer's observers.
   void emit(const std::shared_ptr<Node>& target, std::string_view notification, const std::shared_ptr<Node>& subject);
   void announceIfWindow(const Node& node);
   void postWorkspaceNotification(const char* name, Ref<Dictionary> userInfo);

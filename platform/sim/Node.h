@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/Accessibility.h"
-#include "platform/RunLoop.h"
 
 namespace platform::sim {
 
@@ -46,38 +45,9 @@ struct Node {
 };
 
 // Shared by the desktop and its handles, so a handle outliving its desktop stays harmless.
-class SimObserver;
 struct DesktopShared {
   std::uint64_t identity;
   std::size_t liveHandles = 0;
-  std::vector<SimObserver*> observers;  // alive now, in creation order
-};
-
-// One subscription: the element is held so that its handle, and with it the identity a
-// reference value may stand for, lasts as long as the subscription.
-struct Subscription {
-  Ref<Element> element;
-  std::shared_ptr<Node> node;
-  std::string notification;
-  void* refcon;
-};
-
-class SimObserver final : public Observer {
- public:
-  SimObserver(std::shared_ptr<DesktopShared> desktop, pid_t pid, AXObserverCallback callback);
-  ~SimObserver() override;
-
-  pid_t pid() const { return pid_; }
-  AXObserverCallback callback() const { return callback_; }
-  RunLoopSource* source() const { return source_.get(); }
-  std::vector<Subscription>& subscriptions() { return subscriptions_; }
-
- private:
-  std::shared_ptr<DesktopShared> desktop_;
-  pid_t pid_;
-  AXObserverCallback callback_;
-  Ref<RunLoopSource> source_;
-  std::vector<Subscription> subscriptions_;
 };
 
 class SimElement final : public Element {

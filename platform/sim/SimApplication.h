@@ -1,18 +1,16 @@
 #pragma once
-// The simulated application object: it loads the main user-interface resource
-// ("MainMenu.ui" in the main bundle's resources folder),
-// keeps the settings window and its controls as state a test can see, and lets a test (or
-// the scenario player) do what a user does: re-open the application, change a control,
-// press a button. Installed while it lives; everything it delivers goes through the
-// desktop's main run loop.
+// The simulated application object: the shared loader reads the main user-interface
+// resource and this builds its settings window and controls as state a test can see, and
+// lets a test (or the scenario player) do what a user does: re-open the application, change
+// a control, press a button. Installed while it lives; everything it delivers goes through
+// the desktop's main run loop.
 
-#include <map>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Application.h"
-#include "platform/base/UserInterface.h"
+#include "platform/common/SettingsWindowLoader.h"
 #include "platform/sim/Desktop.h"
 
 namespace platform::sim {
@@ -47,21 +45,16 @@ class SimTextField final : public TextField {
   Color color_;
 };
 
-// A checkbox, field or button: it writes its settings key and sends its action.
+// A checkbox, field or button: the sender of its action. What it writes and sends is the
+// loader's to know.
 class SimControl final : public Object {
  public:
-  explicit SimControl(UserInterfaceObject description) : description_(std::move(description)) {}
   TypeID typeID() const override { return TypeID::Other; }
-  const UserInterfaceObject& userInterface() const { return description_; }
-
- private:
-  UserInterfaceObject description_;
 };
 
 class SimApplication final : public ApplicationService {
  public:
   explicit SimApplication(Desktop& desktop);
-  ~SimApplication() override;
 
   // --- ApplicationService ---
   int main(int argc, char** argv) override;
@@ -71,8 +64,8 @@ class SimApplication final : public ApplicationService {
   // Loads the resource, creates and connects the delegate and finishes launching, without
   // running the loop; false (with error()) when the resource or the delegate class is bad.
   bool launch();
-  const std::string& error() const { return error_; }
-  ApplicationDelegate* delegate() const { return delegate_.get(); }
+  const std::string& error() const { return loader_.error(); }
+  ApplicationDelegate* delegate() const { return loader_.delegate(); }
 
   // --- what a user does; each is handled on the main run loop ---
   void reopen();
@@ -88,9 +81,7 @@ class SimApplication final : public ApplicationService {
 
  private:
   Desktop& desktop_;
-  std::string error_;
-  std::unique_ptr<ApplicationDelegate> delegate_;
-  std::map<std::string, Ref<Object>, std::less<>> objects_;
+  common::SettingsWindowLoader loader_;
   std::size_t activations_ = 0;
   std::vector<std::string> preferencePanes_{"/System/Library/PreferencePanes"};
   Installed<ApplicationService> installation_;

@@ -1,12 +1,18 @@
 #include "platform/sim/SimLoginItems.h"
 
-#include "platform/base/Paths.h"
-
 namespace platform::sim {
 
 namespace {
-// Shared by every instance, so an item of one list never names an entry of another.
+
+// Shared by every instance, so an identifier of one list never names an entry of another.
 std::uint64_t nextIdentifier = 1;
+
+// The resolution flags a caller passed to be given these permissions.
+std::uint32_t flagsOf(bool mayAskUser, bool mayMountVolumes) {
+  return (mayAskUser ? 0 : kLSSharedFileListNoUserInteraction) |
+         (mayMountVolumes ? 0 : kLSSharedFileListDoNotMountVolumes);
+}
+
 }  // namespace
 
 void SimLoginItems::add(LoginItem item) { entries_.push_back({nextIdentifier++, std::move(item)}); }
@@ -18,75 +24,61 @@ std::vector<LoginItem> SimLoginItems::items() const {
   return items;
 }
 
-std::size_t SimLoginItems::indexOf(const SharedFileListItem& item) const {
+std::size_t SimLoginItems::indexOf(std::uint64_t identifier) const {
   std::size_t index = 0;
-  while (index < entries_.size() && entries_[index].identifier != item.identifier()) ++index;
+  while (index < entries_.size() && entries_[index].identifier != identifier) ++index;
   return index;
 }
 
-Ref<SharedFileList> SimLoginItems::createList(const String& listType) {
-  if (!listAvailable_ || !listType.isEqual(*kLSSharedFileListSessionLoginItems)) return nullptr;
+bool SimLoginItems::openList() {
+  if (!listAvailable_) return false;
   ++listsCreated_;
-  return make<SharedFileList>();
+  return true;
 }
 
-Ref<Array> SimLoginItems::copySnapshot(SharedFileList&, std::uint32_t* seed) {
-  if (!snapshotAvailable_) return nullptr;
-  ++snapshotsTaken_;
-  *seed = seed_;
-  std::vector<Ref<Object>> items;
-  items.reserve(entries_.size());
-  for (const Entry& entry : entries_) items.push_back(make<SharedFileListItem>(entry.identifier));
-  return Array::create(std::move(items));
+std::optional<std::vector<std::uint64_t>> SimLoginItems::entryIdentifiers() {
+  if (!snapshotAvailable_) return std::nullopt;
+  std::vector<std::uint64_t> identifiers;
+  identifiers.reserve(entries_.size());
+  for (const Entry& entry : entries_) identifiers.push_back(entry.identifier);
+  return identifiers;
 }
 
-OSStatus SimLoginItems::resolveItem(SharedFileListItem& item, std::uint32_t flags, URL** outURL) {
-  std::size_t index = indexOf(item);
-  if (index == entries_.size()) return fnfErr;
-  resolutions_.push_back({index, flags});
+LoginItemTarget SimLoginItems::resolve(std::uint64_t identifier, bool mayAskUser, bool mayMountVolumes) {
+  using Outcome = LoginItemTarget::Outcome;
+  std::size_t index = indexOf(identifier);
+  if (index == entries_.size()) return {Outcome::NotFound, {}};
+  resolutions_.push_back({index, flagsOf(mayAskUser, mayMountVolumes)});
   const LoginItem& entry = entries_[index].item;
   switch (entry.resolution) {
     case Resolution::Broken:
-      return fnfErr;
+      return {Outcome::NotFound, {}};
     case Resolution::NeedsUserInteraction:
-      if (flags & kLSSharedFileListNoUserInteraction) return userCanceledErr;
+      if (!mayAskUser) return {Outcome::WouldAskUser, {}};
       break;
     case Resolution::NeedsVolumeMount:
-      if (flags & kLSSharedFileListDoNotMountVolumes) return nsvErr;
+      if (!mayMountVolumes) return {Outcome::WouldMountVolume, {}};
       break;
     case Resolution::Fine:
       break;
   }
-  if (outURL) *outURL = make<URL>(entry.url).leak();
-  return noErr;
+  return {Outcome::Resolved, entry.url};
 }
 
-Ref<SharedFileListItem> SimLoginItems::insertItemURL(SharedFileList&, SharedFileListItem& insertAfter,
-                                                     const String* displayName, IconRef* icon, const URL& url) {
-  std::size_t index = 0;
-  if (&insertAfter == kLSSharedFileListItemLast) {
-    index = entries_.size();
-  } else if (&insertAfter != kLSSharedFileListItemBeforeFirst) {
-    index = indexOf(insertAfter);
-    if (index == entries_.size()) return nullptr;
-    ++index;
-  }
-  LoginItem item{displayName ? displayName->text() : lastPathComponent(url.path()), url.text(),
-                 icon ? icon->file() : std::string(), Resolution::Fine};
+std::optional<std::uint64_t> SimLoginItems::insert(std::size_t index, const LoginItemEntry& entry) {
+  LoginItem item{entry.displayName, entry.target, entry.icon, Resolution::Fine};
   std::uint64_t identifier = nextIdentifier++;
   entries_.insert(entries_.begin() + std::ptrdiff_t(index), Entry{identifier, item});
   changes_.push_back({LoginItemChange::Kind::Inserted, index, std::move(item)});
-  ++seed_;
-  return make<SharedFileListItem>(identifier);
+  return identifier;
 }
 
-OSStatus SimLoginItems::removeItem(SharedFileList&, SharedFileListItem& item) {
-  std::size_t index = indexOf(item);
-  if (index == entries_.size()) return fnfErr;
+bool SimLoginItems::remove(std::uint64_t identifier) {
+  std::size_t index = indexOf(identifier);
+  if (index == entries_.size()) return false;
   changes_.push_back({LoginItemChange::Kind::Removed, index, entries_[index].item});
   entries_.erase(entries_.begin() + std::ptrdiff_t(index));
-  ++seed_;
-  return noErr;
+  return true;
 }
 
 }  // namespace platform::sim

@@ -4,6 +4,7 @@
 // login-items service while it lives.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ struct LoginItemChange {
 };
 
 struct LoginItemResolution {
-  std::size_t index;  // where the entry stood when resolved
-  std::uint32_t flags;
+  std::size_t index;    // where the entry stood when resolved
+  std::uint32_t flags;  // as the caller passed them
 };
 
 class SimLoginItems final : public LoginItemsService {
@@ -50,18 +51,20 @@ class SimLoginItems final : public LoginItemsService {
   const std::vector<LoginItemChange>& changes() const { return changes_; }
   const std::vector<LoginItemResolution>& resolutions() const { return resolutions_; }
   std::size_t listsCreated() const { return listsCreated_; }
-  std::size_t snapshotsTaken() const { return snapshotsTaken_; }
 
-  // Scripted failures: no list can be created, or a list gives no snapshot.
+  // Scripted failures: no list can be created, or the list cannot be read (no snapshot, and
+  // no insertion that needs to know where the entries stand).
   void setListAvailable(bool available) { listAvailable_ = available; }
   void setSnapshotAvailable(bool available) { snapshotAvailable_ = available; }
 
-  Ref<SharedFileList> createList(const String& listType) override;
-  Ref<Array> copySnapshot(SharedFileList& list, std::uint32_t* seed) override;
-  OSStatus resolveItem(SharedFileListItem& item, std::uint32_t flags, URL** outURL) override;
-  Ref<SharedFileListItem> insertItemURL(SharedFileList& list, SharedFileListItem& insertAfter,
-                                        const String* displayName, IconRef* icon, const URL& url) override;
-  OSStatus removeItem(SharedFileList& list, SharedFileListItem& item) override;
+  // --- LoginItemsService ---
+  bool openList() override;
+  std::optional<std::vector<std::uint64_t>> entryIdentifiers() override;
+  // Counts the changes made through the service; entries added by `add` leave it alone.
+  std::uint32_t changeCount() override { return static_cast<std::uint32_t>(changes_.size()); }
+  LoginItemTarget resolve(std::uint64_t identifier, bool mayAskUser, bool mayMountVolumes) override;
+  std::optional<std::uint64_t> insert(std::size_t index, const LoginItemEntry& entry) override;
+  bool remove(std::uint64_t identifier) override;
 
  private:
   struct Entry {
@@ -69,14 +72,12 @@ class SimLoginItems final : public LoginItemsService {
     LoginItem item;
   };
   // The entry's index, or entries_.size() when it is gone.
-  std::size_t indexOf(const SharedFileListItem& item) const;
+  std::size_t indexOf(std::uint64_t identifier) const;
 
   std::vector<Entry> entries_;
   std::vector<LoginItemChange> changes_;
   std::vector<LoginItemResolution> resolutions_;
-  std::uint32_t seed_ = 1;
   std::size_t listsCreated_ = 0;
-  std::size_t snapshotsTaken_ = 0;
   bool listAvailable_ = true;
   bool snapshotAvailable_ = true;
   Installed<LoginItemsService> installation_{*this};

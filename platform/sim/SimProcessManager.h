@@ -15,7 +15,7 @@ namespace platform::sim {
 // One SetFrontProcess or SetFrontProcessWithOptions that succeeded.
 struct FrontProcessRequest {
   pid_t pid;
-  std::uint32_t options;
+  std::uint32_t options;  // kSetFrontProcessFrontWindowOnly or 0
 };
 
 class SimProcessManager final : public ProcessManagerService {
@@ -23,7 +23,7 @@ class SimProcessManager final : public ProcessManagerService {
   explicit SimProcessManager(Desktop& desktop);
 
   // The current process: not one of the desktop's applications.
-  pid_t currentProcessIdentifier() const { return currentPid_; }
+  pid_t currentProcessIdentifier() const { return platform::currentProcessIdentifier(); }
   // The process in front (-1 before any is brought there); the active application is its app.
   pid_t frontProcess() const { return front_; }
   // Whether the last process brought to the front was asked to bring its front window only.
@@ -40,18 +40,13 @@ class SimProcessManager final : public ProcessManagerService {
   std::size_t transformRequests() const { return transforms_; }
 
   // --- ProcessManagerService ---
-  OSStatus getProcessForPID(pid_t pid, ProcessSerialNumber* psn) override;
-  OSStatus setFrontProcessWithOptions(const ProcessSerialNumber* psn, std::uint32_t options) override;
-  OSStatus transformProcessType(const ProcessSerialNumber* psn, std::uint32_t transformState) override;
+  // Its processes are the desktop's running applications.
+  bool hasProcess(pid_t pid) override;
+  OSStatus bringToFront(pid_t pid, bool frontWindowOnly) override;
+  OSStatus makeForeground(pid_t pid) override;
 
  private:
-  // The process a serial number names, or -1 when it names none that runs.
-  pid_t processOf(const ProcessSerialNumber& psn) const;
-  bool isCurrent(const ProcessSerialNumber& psn) const;
-  bool runs(pid_t pid) const;
-
   Desktop& desktop_;
-  pid_t currentPid_;
   pid_t front_ = -1;
   bool frontWindowOnly_ = false;
   OSStatus frontStatus_ = noErr;

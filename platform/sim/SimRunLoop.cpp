@@ -3,24 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/base/ReleaseScope.h"
-
 namespace platform::sim {
-
-void SimRunLoop::addSource(RunLoopSource* source, const String*) {
-  std::lock_guard lock(mutex_);
-  sources_.insert(source);
-}
-
-void SimRunLoop::removeSource(RunLoopSource* source, const String*) {
-  std::lock_guard lock(mutex_);
-  sources_.erase(source);
-}
-
-bool SimRunLoop::hasSource(const RunLoopSource* source) const {
-  std::lock_guard lock(mutex_);
-  return sources_.count(source) > 0;
-}
 
 void SimRunLoop::perform(std::function<void()> work) {
   {
@@ -47,9 +30,10 @@ bool SimRunLoop::takeNext(std::function<void()>& work) {
 }
 
 void SimRunLoop::handle(std::function<void()>& work) {
-  ReleaseScope scope;  // borrowed results live until the end of this event's handling
-  work();
-  if (afterEach_) afterEach_();
+  dispatch([&] {
+    work();
+    if (afterEach_) afterEach_();
+  });
 }
 
 std::size_t SimRunLoop::runUntilIdle() {

@@ -1,6 +1,6 @@
 #pragma once
-// The simulated main run loop and clock. Work is handled one item at a time, each inside
-// its own release scope. Timers fire at clock times: in simulated time the clock jumps to
+// The simulated main run loop and clock. Work is handled one item at a time, each through
+// the layer's dispatch(). Timers fire at clock times: in simulated time the clock jumps to
 // the next timer as soon as nothing else is pending; in real time the loop sleeps until
 // the timer's wall-clock moment. With nothing pending and no timer the loop blocks.
 
@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
@@ -31,9 +30,6 @@ class SimRunLoop final : public RunLoopService {
  public:
   explicit SimRunLoop(SimClock& clock) : clock_(clock) {}
 
-  void addSource(RunLoopSource* source, const String* mode) override;
-  void removeSource(RunLoopSource* source, const String* mode) override;
-  bool hasSource(const RunLoopSource* source) const;
   void perform(std::function<void()> work) override;
   void run() override;
   void stop() override;
@@ -59,7 +55,6 @@ class SimRunLoop final : public RunLoopService {
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
   std::multimap<double, std::function<void()>> timers_;
-  std::set<const RunLoopSource*> sources_;
   bool stopped_ = false;
   bool realTime_ = false;
   double speed_ = 1.0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/FileUserDefaults.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimApplication.h"
 #include "platform/sim/SimBundle.h"
@@ -17,7 +18,6 @@
 #include "platform/sim/SimLoginItems.h"
 #include "platform/sim/SimNotifications.h"
 #include "platform/sim/SimProcessManager.h"
-#include "platform/sim/SimUserDefaults.h"
 #include "platform/sim/SimWorkspace.h"
 
 namespace platform::sim {
@@ -38,7 +38,7 @@ struct SimulatedSystem {
   SimNotifications notifications;
   SimProcessManager processes{desktop};
   SimWorkspace workspace{desktop, processes};
-  SimUserDefaults defaults;
+  common::FileUserDefaults defaults;
   SimBundle bundle;
   SimFiles files;
   SimLoginItems loginItems;

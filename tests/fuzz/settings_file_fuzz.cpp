@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sim/SettingsFile.h"
+#include "platform/common/SettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace platform;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  Ref<Dictionary> settings = sim::parseSettingsFile(text);
+  Ref<Dictionary> settings = common::parseSettingsFile(text);
   if (!settings) return 0;
-  std::string written = sim::settingsFileText(*settings);
-  Ref<Dictionary> again = sim::parseSettingsFile(written);
-  if (!again || !equal(again.get(), settings.get()) || sim::settingsFileText(*again) != written) __builtin_trap();
+  std::string written = common::settingsFileText(*settings);
+  Ref<Dictionary> again = common::parseSettingsFile(written);
+  if (!again || !equal(again.get(), settings.get()) || common::settingsFileText(*again) != written) __builtin_trap();
   return 0;
 }

@@ -1,10 +1,10 @@
-#include "platform/sim/SettingsFile.h"
+#include "platform/common/SettingsFile.h"
 
 #include <charconv>
 
 #include "platform/UserDefaults.h"
 
-namespace platform::sim {
+namespace platform::common {
 
 namespace {
 
@@ -267,4 +267,4 @@ std::string settingsFileText(const Dictionary& settings) {
   return out + "\n";
 }
 
-}  // namespace platform::sim
+}  // namespace platform::common

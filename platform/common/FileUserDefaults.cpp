@@ -1,13 +1,13 @@
-#include "platform/sim/SimUserDefaults.h"
+#include "platform/common/FileUserDefaults.h"
 
-#include "platform/sim/SettingsFile.h"
-#include "platform/sim/SettingsFolder.h"
+#include "platform/common/SettingsFile.h"
+#include "platform/common/SettingsFolder.h"
 
-namespace platform::sim {
+namespace platform::common {
 
-SimUserDefaults::SimUserDefaults(std::string folder) : path_(std::move(folder) + "/settings.json") { load(); }
+FileUserDefaults::FileUserDefaults(std::string folder) : path_(std::move(folder) + "/settings.json") { load(); }
 
-void SimUserDefaults::load() {
+void FileUserDefaults::load() {
   std::string contents;
   FileRead read = readWholeFile(path_, contents);
   if (read == FileRead::Missing) return;
@@ -21,23 +21,23 @@ void SimUserDefaults::load() {
   persisting_ = !setAside_.empty();
 }
 
-void SimUserDefaults::save() {
+void FileUserDefaults::save() {
   // A failed write leaves the old file whole; the change still holds for this session.
   if (persisting_) replaceFileAtomically(path_, settingsFileText(*values_));
 }
 
-void SimUserDefaults::registerDefaults(const Dictionary& defaults) {
+void FileUserDefaults::registerDefaults(const Dictionary& defaults) {
   for (const auto& [key, value] : defaults.entries())
     if (Ref<Object> copy = copyPropertyList(value.get())) registered_->set(key, std::move(copy));
 }
 
-Ref<Object> SimUserDefaults::objectForKey(const String& key) {
+Ref<Object> FileUserDefaults::objectForKey(const String& key) {
   Object* value = values_->get(key.text());
   // A copy, so that a caller changing a collection it read does not change the store.
   return copyPropertyList(value ? value : registered_->get(key.text()));
 }
 
-void SimUserDefaults::setObject_forKey(const Object* value, const String& key) {
+void FileUserDefaults::setObject_forKey(const Object* value, const String& key) {
   if (!value) {
     if (!values_->get(key.text())) return;
     Ref<Dictionary> remaining = Dictionary::create(values_->count());
@@ -52,4 +52,4 @@ void SimUserDefaults::setObject_forKey(const Object* value, const String& key) {
   save();
 }
 
-}  // namespace platform::sim
+}  // namespace platform::common

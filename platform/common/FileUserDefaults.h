@@ -1,5 +1,5 @@
 #pragma once
-// The simulated user-defaults store: its settings live in "settings.json" in a folder given
+// The file-backed user-defaults store: its settings live in "settings.json" in a folder given
 // at construction (the user's configuration folder in real use, a temporary one in tests),
 // in the format of SettingsFile.h. Every change rewrites the file atomically. A file that
 // cannot be read or is not a settings file is set aside at start (renamed, never
@@ -11,13 +11,13 @@
 
 #include "platform/UserDefaults.h"
 
-namespace platform::sim {
+namespace platform::common {
 
-class SimUserDefaults final : public UserDefaultsService {
+class FileUserDefaults final : public UserDefaultsService {
  public:
-  explicit SimUserDefaults(std::string folder);
-  SimUserDefaults(const SimUserDefaults&) = delete;
-  SimUserDefaults& operator=(const SimUserDefaults&) = delete;
+  explicit FileUserDefaults(std::string folder);
+  FileUserDefaults(const FileUserDefaults&) = delete;
+  FileUserDefaults& operator=(const FileUserDefaults&) = delete;
 
   void registerDefaults(const Dictionary& defaults) override;
   Ref<Object> objectForKey(const String& key) override;
@@ -39,4 +39,4 @@ class SimUserDefaults final : public UserDefaultsService {
   Installed<UserDefaultsService> installation_{*this};
 };
 
-}  // namespace platform::sim
+}  // namespace platform::common

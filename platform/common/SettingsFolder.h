@@ -1,10 +1,10 @@
 #pragma once
-// File work for the simulated settings store: whole-file reads, atomic replacement and
+// File work for the settings store: whole-file reads, atomic replacement and
 // setting an unreadable file aside. Failures are results; nothing here throws or aborts.
 
 #include <string>
 
-namespace platform::sim {
+namespace platform::common {
 
 enum class FileRead { Read, Missing, Failed };
 
@@ -20,4 +20,4 @@ bool replaceFileAtomically(const std::string& path, const std::string& contents)
 // "<path>.unreadable-2", and so on. The name it went to, or empty when it could not move.
 std::string setFileAside(const std::string& path);
 
-}  // namespace platform::sim
+}  // namespace platform::common

@@ -1,11 +1,11 @@
-#include "platform/sim/SettingsFolder.h"
+#include "platform/common/SettingsFolder.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform::sim {
+namespace platform::common {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::string setFileAside(const std::string& path) {
   return {};
 }
 
-}  // namespace platform::sim
+}  // namespace platform::common

@@ -1,5 +1,5 @@
 #pragma once
-// The text of the simulated settings file: one JSON object (RFC 8259) whose members are the
+// The text of the settings file: one JSON object (RFC 8259) whose members are the
 // settings, written one per line in the store's order. Texts are JSON strings (bytes other
 // than quotes, backslashes and control characters are kept as they are), booleans are true
 // and false, integers are numbers without fraction or exponent that fit 64 bits, every other
@@ -12,7 +12,7 @@
 
 #include "platform/base/Values.h"
 
-namespace platform::sim {
+namespace platform::common {
 
 // The settings in `text`, or null when it is not a settings file. Pure: reads nothing else.
 Ref<Dictionary> parseSettingsFile(std::string_view text);
@@ -20,4 +20,4 @@ Ref<Dictionary> parseSettingsFile(std::string_view text);
 // back equal settings.
 std::string settingsFileText(const Dictionary& settings);
 
-}  // namespace platform::sim
+}  // namespace platform::common

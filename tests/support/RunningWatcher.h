@@ -1,0 +1,31 @@
+#pragma once
+// The copy-window watcher started on whatever desktop is installed, with the globals the
+// launch sequence would leave and the progress interval registered at 30 seconds; stopped
+// again at the end. The file manager runs before it is made.
+
+#include <cstdint>
+
+#include "app/Globals.h"
+#include "app/TarnwickAppDelegate.h"
+#include "platform/UserDefaults.h"
+
+struct RunningWatcher {
+  RunningWatcher() {
+    platform::Ref<platform::Dictionary> registered = platform::Dictionary::create();
+    registered->set(kShowProgressMessageIntervalKey, platform::Number::integer(30));
+    platform::defaultsRegisterDefaults(registered.get());
+    gTarnwickAppDelegate = &delegate;
+    showMessageDateDic = platform::Dictionary::create(32);
+    copyWindowTitle = platform::Ref<platform::String>::retain(platform::str("Copy"));
+    delegate.setup_axObserverCallback();
+  }
+  ~RunningWatcher() { delegate.removeAXObserverCallback(); }
+  RunningWatcher(const RunningWatcher&) = delete;
+  RunningWatcher& operator=(const RunningWatcher&) = delete;
+
+  void setInterval(std::int64_t seconds) {
+    platform::defaultsSetInteger_forKey(seconds, platform::str(kShowProgressMessageIntervalKey));
+  }
+
+  TarnwickAppDelegate delegate;
+};
