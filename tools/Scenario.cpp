@@ -214,10 +214,9 @@ class Reader {
 // The lines that begin with a time, which is how many steps a scenario without errors has.
 std::size_t stepLines(std::string_view text) {
   std::size_t lines = 0;
-  bool lineStart = true;
-  for (char c : text) {
-    if (lineStart && c >= '0' && c <= '9') ++lines;
-    lineStart = c == '\n' || (lineStart && (c == ' ' || c == '\t' || c == '\r'));
+  for (std::size_t at = 0; at < text.size(); at = std::min(text.find('\n', at), text.size()) + 1) {
+    std::size_t first = text.find_first_not_of(" \t\r", at);
+    lines += first < text.size() && text[first] >= '0' && text[first] <= '9';
   }
   return lines;
 }
