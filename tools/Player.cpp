@@ -107,6 +107,10 @@ class Run {
   void act(const Reopen&) { application_.reopen(); }
   void act(const Use& use);
   Element* window(std::uint32_t number) const { return windows_[number].get(); }
+  // The file manager's windows go with it.
+  void forgetWindows() {
+    for (Ref<Element>& window : windows_) window.reset();
+  }
   // Compares every service's records with what was reported, after each run-loop item.
   void reportChanges();
   void reportAccessMessage();
@@ -187,12 +191,12 @@ void Run::reportStep(const Step& step) {
 }
 
 void Run::act(const QuitFinder&) {
-  for (Ref<Element>& window : windows_) window.reset();
+  forgetWindows();
   finder_.quit();
 }
 
 void Run::act(const RelaunchFinder&) {
-  for (Ref<Element>& window : windows_) window.reset();
+  forgetWindows();
   finder_.relaunch();
 }
 
