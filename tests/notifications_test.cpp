@@ -312,6 +312,60 @@ TEST_F(Clicks, AClickHandledAfterTheFrameworkIsGoneOrTheDelegateRemovedDoesNothi
   EXPECT_TRUE(recorder.clicked.empty());
 }
 
+TEST_F(Clicks, OnlyTheLastContextsAreKeptTheOldestPostedForgottenFirst) {
+  constexpr std::size_t kKept = 256;
+  std::vector<Dictionary*> contexts;
+  for (std::size_t i = 0; i <= kKept; ++i) {
+    contexts.push_back(post(std::to_string(i).c_str()));
+    // Keeps nothing, so it pushes no context out.
+    delegate.nortifyWithGrowlWithName_description(str(kFileCopyCompleteNotification), str("no context"));
+  }
+  notifications.click(0);          // the first posted: forgotten
+  notifications.click(2);          // the second: the oldest kept
+  notifications.click(2 * kKept);  // the last
+  desktop.runLoop().runUntilIdle();
+  ASSERT_EQ(recorder.clicked.size(), 2u);
+  EXPECT_EQ(recorder.clicked[0].get(), contexts[1]);
+  EXPECT_EQ(recorder.clicked[1].get(), contexts[kKept]);
+}
+
+TEST_F(Clicks, ClickedAndDismissedNotificationsMakeRoomForNewContexts) {
+  constexpr std::size_t kKept = 256;
+  Dictionary* oldest = post("oldest");
+  for (std::size_t i = 1; i < kKept; ++i) post("more");
+  notifications.click(1);
+  notifications.dismiss(2);
+  desktop.runLoop().runUntilIdle();
+  post("one more");
+  post("and another");
+  notifications.click(0);
+  desktop.runLoop().runUntilIdle();
+  ASSERT_EQ(recorder.clicked.size(), 2u);
+  EXPECT_EQ(recorder.clicked[1].get(), oldest);
+}
+
+TEST_F(Clicks, ACentreThatKeepsNoHistoryLeavesMemoryFlatAndClicksStillComeBack) {
+  notifications.setRecording(false);
+  auto postMany = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      ReleaseScope each;
+      post("many");
+    }
+  };
+  postMany(256);
+  const std::size_t kept = Object::liveCount();
+  postMany(5000);
+  EXPECT_EQ(Object::liveCount(), kept);
+  EXPECT_TRUE(notifications.posted().empty());
+  EXPECT_EQ(notifications.postedCount(), 256u + 5000u);
+
+  Dictionary* last = post("last");
+  notifications.click(notifications.postedCount() - 1);
+  desktop.runLoop().runUntilIdle();
+  ASSERT_EQ(recorder.clicked.size(), 1u);
+  EXPECT_EQ(recorder.clicked[0].get(), last);
+}
+
 TEST(BridgeUninstalled, PostingAndBecomingTheDelegateWithoutAFrameworkDoNothing) {
   const std::size_t before = Object::liveCount();
   {

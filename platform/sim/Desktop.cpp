@@ -84,6 +84,7 @@ std::shared_ptr<Node> Desktop::newNode(pid_t pid, Node* parent, std::string role
   node->attributes.push_back(NodeAttribute{kAXRoleAttribute, String::create(std::move(role)), {}, false, false, true});
   node->parent = parent;
   if (parent) parent->children.push_back(node.get());
+  if (parent && windowHolds(*parent)) insideWindow_.insert(node.get());
   nodes_.emplace(node.get(), node);
   return node;
 }
@@ -232,6 +233,7 @@ void Desktop::setAttribute(Element* element, std::string_view name, Ref<Object> 
   } else {
     target.value = std::move(value);
   }
+  if (name == kAXRoleAttribute) refreshInsideWindow(*node);
   if (name == kAXValueAttribute) emit(node, kAXValueChangedNotification, node);
 }
 
@@ -269,6 +271,7 @@ void Desktop::destroyNode(Node& top) {
     node->destroyed = true;
     node->parent = nullptr;
     node->children.clear();
+    insideWindow_.erase(node);
     nodes_.erase(node);  // a live handle keeps the record itself
   }
 }
@@ -364,14 +367,26 @@ std::vector<std::string> Desktop::listedNames(const Node& node) const {
                                        [&](const NodeAttribute& a) { return a.name == derived; });
     if (present && !explicitlyThere && !node.lacks(derived)) names.emplace_back(derived);
   };
-  bool inWindow = false;
-  for (Node* ancestor = node.parent; ancestor && !inWindow; ancestor = ancestor->parent)
-    inWindow = ancestor->role() == kAXWindowRole;
   offer(kAXParentAttribute, node.parent != nullptr);
-  offer(kAXWindowAttribute, inWindow && node.role() != kAXWindowRole);
+  offer(kAXWindowAttribute, insideWindow_.count(&node) && node.role() != kAXWindowRole);
   offer(kAXWindowsAttribute, node.role() == kAXApplicationRole);
   offer(kAXChildrenAttribute, true);
   return names;
+}
+
+bool Desktop::windowHolds(const Node& node) const { return node.role() == kAXWindowRole || insideWindow_.count(&node); }
+
+void Desktop::refreshInsideWindow(const Node& top) {
+  std::vector<const Node*> pending(top.children.begin(), top.children.end());  // a loop: trees may be very deep
+  while (!pending.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    if (windowHolds(*node->parent))
+      insideWindow_.insert(node);
+    else
+      insideWindow_.erase(node);
+    pending.insert(pending.end(), node->children.begin(), node->children.end());
+  }
 }
 
 AXError Desktop::copyAttributeValue(Element* element, const String* attribute, Object** out) {
@@ -479,6 +494,7 @@ AXError Desktop::setAttributeValue(Element* element, const String* attribute, co
   if (!target || !target->settable) return kAXErrorAttributeUnsupported;
   target->value = Ref<Object>::retain(const_cast<Object*>(value));
   sets_.push_back(AttributeSet{node->serial, attribute->text(), target->value});
+  if (attribute->text() == kAXRoleAttribute) refreshInsideWindow(*node);
   if (attribute->text() == kAXValueAttribute) emit(nodes_.at(node), kAXValueChangedNotification, nodes_.at(node));
   return kAXErrorSuccess;
 }

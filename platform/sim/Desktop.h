@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Accessibility.h"
@@ -206,6 +207,10 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   // The value of an attribute as the element answers it, listed or not; null when it has none.
   Ref<Object> valueOf(Node& node, std::string_view attribute);
   std::vector<std::string> listedNames(const Node& node) const;
+  // Whether the children of `node` lie inside a window: it is one, or lies inside one.
+  bool windowHolds(const Node& node) const;
+  // After `node`'s role changed: whether each of its descendants lies inside a window.
+  void refreshInsideWindow(const Node& node);
   Ref<Element> buildTree(pid_t pid, Node* parent, std::string_view tree);
   void destroyNode(Node& node);
   // Reports `notification` about `subject` on `target` to the layer's observers.
@@ -226,6 +231,9 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   std::vector<Application> applications_;
   std::unordered_map<pid_t, std::shared_ptr<Node>> roots_;
   std::unordered_map<const Node*, std::shared_ptr<Node>> nodes_;  // every live node, owned
+  // The live nodes with a window among their ancestors, kept as nodes come, go and change
+  // role, so that listing an element's attributes does not walk its ancestors.
+  std::unordered_set<const Node*> insideWindow_;
   std::shared_ptr<Node> systemWide_;
   std::vector<Failure> failures_;
   std::size_t counts_[static_cast<std::size_t>(Request::kCount)] = {};

@@ -8,8 +8,8 @@ void SimNotifications::registerApplication(const Dictionary& registration) {
 }
 
 std::uint32_t SimNotifications::post(const GrowlNotification& notification) {
-  posted_.push_back(notification);
-  return identifierOf(posted_.size() - 1);
+  if (recording_) posted_.push_back(notification);
+  return identifierOf(postedCount_++);
 }
 
 void SimNotifications::click(std::size_t index) { clicked(identifierOf(index)); }
