@@ -38,7 +38,7 @@ void Delivery::queue(Ref<Element> target, std::string_view notification, Ref<Ele
   const double due = clock_.now() + delay_;
   pending_.push_back(Pending{due, std::move(target), std::string(notification), std::move(subject)});
   if (delay_ > 0) {
-    // One timer per moment: what falls due together is handed over together, so it can be reordered.
+    // A flush hands over all that is due, together so it can be reordered: one timer per moment is enough.
     if (due == lastTimerDue_) return;
     lastTimerDue_ = due;
     runLoop_.after(delay_, [this] { flush(); });
