@@ -185,6 +185,7 @@ TEST_F(Unkind, AWindowBuiltLateIsAnnouncedBeforeItsTitleAndChildren) {
   sim::SimFinder finder(desktop);
   finder.launch();
   desktop.runLoop().runUntilIdle();
+  observer.reset();  // the file manager's instead
   ASSERT_EQ(AXObserverCreate(finder.pid(), record, observer.InitializeInto()), kAXErrorSuccess);
   CFRunLoopAddSource(AXObserverGetRunLoopSource(observer.get()), str(kCFRunLoopDefaultMode));
   subscribe(desktop.element(finder.pid(), "finder").get(), kAXWindowCreatedNotification);
