@@ -36,8 +36,7 @@ class Unkind : public WorldTest<DesktopOnly> {
     for (const char* id : {"app", "window", "one", "two", "three", "field"}) ids[desktop.serialOf(element(id))] = id;
     desktop.runLoop().runUntilIdle();
     current = this;
-    ASSERT_EQ(AXObserverCreate(pid, record, observer.InitializeInto()), kAXErrorSuccess);
-    CFRunLoopAddSource(AXObserverGetRunLoopSource(observer.get()), str(kCFRunLoopDefaultMode));
+    observer = observing(pid);
   }
   void TearDown() override {
     observer.reset();
@@ -46,6 +45,13 @@ class Unkind : public WorldTest<DesktopOnly> {
     WorldTest::TearDown();
   }
 
+  // An observer on the process that records what it is handed, its source in the run loop.
+  static Ref<Observer> observing(pid_t process) {
+    Ref<Observer> made;
+    EXPECT_EQ(AXObserverCreate(process, record, made.InitializeInto()), kAXErrorSuccess);
+    if (made) CFRunLoopAddSource(AXObserverGetRunLoopSource(made.get()), str(kCFRunLoopDefaultMode));
+    return made;
+  }
   // Each delivery as "notification element@time", the element by its #id, else by its role.
   static void record(Observer*, Element* element, String* notification, void*) {
     current->seen.push_back(notification->text() + " " + current->nameOf(element) + "@" + current->now());
@@ -185,9 +191,7 @@ TEST_F(Unkind, AWindowBuiltLateIsAnnouncedBeforeItsTitleAndChildren) {
   sim::SimFinder finder(desktop);
   finder.launch();
   desktop.runLoop().runUntilIdle();
-  observer.reset();  // the file manager's instead
-  ASSERT_EQ(AXObserverCreate(finder.pid(), record, observer.InitializeInto()), kAXErrorSuccess);
-  CFRunLoopAddSource(AXObserverGetRunLoopSource(observer.get()), str(kCFRunLoopDefaultMode));
+  observer = observing(finder.pid());  // the file manager's instead
   subscribe(desktop.element(finder.pid(), "finder").get(), kAXWindowCreatedNotification);
   std::vector<Seen> got;
   onDelivery = [&](Element* window, const std::string& notification) {
@@ -227,41 +231,32 @@ TEST_F(Unkind, AWindowBuiltLateIsAnnouncedBeforeItsTitleAndChildren) {
 }
 
 TEST_F(Unkind, AnApplicationThatCrashesSendsOnlyTheWorkspacesTermination) {
-  struct Case {
-    const char* name;
-    std::function<void(sim::SimFinder&)> end;
-    bool destructions;
-  };
-  const Case cases[] = {
-      {"quit", [](sim::SimFinder& finder) { finder.quit(); }, true},
-      {"crash", [](sim::SimFinder& finder) { finder.crash(); }, false},
-  };
+  const std::pair<void (sim::SimFinder::*)(), bool> cases[] = {{&sim::SimFinder::quit, true},
+                                                               {&sim::SimFinder::crash, false}};
   watchTermination();
   sim::SimFinder finder(desktop);
-  for (const Case& test : cases) {
+  for (auto [end, destructions] : cases) {
     seen.clear();
     pid_t finderPid = finder.launch();
     desktop.runLoop().runUntilIdle();
-    Ref<Observer> watching;
-    ASSERT_EQ(AXObserverCreate(finderPid, record, watching.InitializeInto()), kAXErrorSuccess);
-    CFRunLoopAddSource(AXObserverGetRunLoopSource(watching.get()), str(kCFRunLoopDefaultMode));
+    Ref<Observer> watching = observing(finderPid);
     Ref<Element> window = finder.openCopyWindow();
     Ref<Element> application = AXUIElementCreateApplication(finderPid);
     for (Element* subscribed : {window.get(), application.get()})
       AXObserverAddNotification(watching.get(), subscribed, str(kAXUIElementDestroyedNotification), nullptr);
 
-    test.end(finder);
+    (finder.*end)();
     desktop.runLoop().runUntilIdle();
     Strings expected = {"terminated " + std::to_string(finderPid)};
-    if (test.destructions)
+    if (destructions)
       expected.insert(expected.begin(),
                       {"AXUIElementDestroyed AXApplication@0.00", "AXUIElementDestroyed AXWindow@0.00"});
-    EXPECT_EQ(seen, expected) << test.name;
+    EXPECT_EQ(seen, expected) << destructions;
     Ref<Object> role;
     EXPECT_EQ(AXUIElementCopyAttributeValue(window.get(), str(kAXRoleAttribute), role.InitializeInto()),
               kAXErrorInvalidUIElement)
-        << test.name;  // gone for requests either way
-    EXPECT_FALSE(desktop.application(finderPid)->running) << test.name;
+        << destructions;  // gone for requests either way
+    EXPECT_FALSE(desktop.application(finderPid)->running) << destructions;
   }
 }
 
