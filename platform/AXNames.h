@@ -37,6 +37,7 @@ inline constexpr const char* kAXRaiseAction = "AXRaise";
 // Notifications.
 inline constexpr const char* kAXWindowCreatedNotification = "AXWindowCreated";
 inline constexpr const char* kAXValueChangedNotification = "AXValueChanged";
+inline constexpr const char* kAXTitleChangedNotification = "AXTitleChanged";
 inline constexpr const char* kAXUIElementDestroyedNotification = "AXUIElementDestroyed";
 
 }  // namespace platform

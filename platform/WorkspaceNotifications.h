@@ -1,6 +1,6 @@
 #pragma once
-// The shared workspace's notification centre: application launches, delivered on the main
-// run loop with a user-information dictionary.
+// The shared workspace's notification centre: applications launched and terminated,
+// delivered on the main run loop with a user-information dictionary.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,8 @@
 namespace platform {
 
 inline constexpr const char* NSWorkspaceDidLaunchApplicationNotification = "NSWorkspaceDidLaunchApplicationNotification";
+inline constexpr const char* NSWorkspaceDidTerminateApplicationNotification =
+    "NSWorkspaceDidTerminateApplicationNotification";
 
 // Called on the main run loop with the notification's user information (borrowed).
 using WorkspaceNotificationHandler = std::function<void(const Dictionary* userInfo)>;
