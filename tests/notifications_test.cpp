@@ -295,6 +295,24 @@ TEST_F(Clicks, NothingComesBackForNotificationsWithoutContextOrNotPostedHereOrDi
   EXPECT_TRUE(recorder.clicked.empty());
 }
 
+TEST_F(Clicks, ANotificationClosesAfterItsDisplayTimeUnlessSticky) {
+  Dictionary* early = post("clicked while shown");
+  post("closed by then");
+  Dictionary* sticky = delegate.makeClickContext_dataString(str(kClickActivateProcess), str("sticky"));
+  GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
+      str("Sticky"), str("stays"), str(kFileCopyCompleteNotification), nullptr, 0, true, sticky);
+  desktop.runLoop().advance(sim::SimNotifications::kDisplaySeconds - 0.5);
+  notifications.click(0);
+  desktop.runLoop().advance(1);
+  EXPECT_EQ(desktop.runLoop().timerCount(), 0u);  // the sticky one arms nothing
+  notifications.click(1);
+  notifications.click(2);
+  desktop.runLoop().runUntilIdle();
+  ASSERT_EQ(recorder.clicked.size(), 2u);
+  EXPECT_EQ(recorder.clicked[0].get(), early);
+  EXPECT_EQ(recorder.clicked[1].get(), sticky);
+}
+
 TEST_F(Clicks, AClickHandledAfterTheFrameworkIsGoneOrTheDelegateRemovedDoesNothing) {
   post("a");
   notifications.click(0);
