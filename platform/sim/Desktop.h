@@ -120,7 +120,12 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   std::size_t subscriptionCount() const;
 
   // --- the switch for access for assistive devices ---
-  void setAPIEnabled(bool enabled) { apiEnabled_ = enabled; }
+  // A change is announced to the workspace's observers, as a real desktop does.
+  void setAPIEnabled(bool enabled) {
+    if (enabled == apiEnabled_) return;
+    apiEnabled_ = enabled;
+    postWorkspaceNotification(kAXAPIEnabledDidChangeNotification, nullptr);
+  }
 
   // --- scripted failures ---
   // Makes `request` fail with `code` for `element` (null: any element) and `name` (the
