@@ -72,7 +72,7 @@ class Bridge : public ::testing::Test {
 
 // --- registration ---
 
-TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndBothNotifications) {
+TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndItsNotifications) {
   EXPECT_EQ(notifications.registrationCount(), 1u);
   const Dictionary* registration = notifications.registration();
   ASSERT_TRUE(registration);
@@ -81,8 +81,8 @@ TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndBothNotifications) {
   EXPECT_EQ(registration->entries()[1].first, "AllNotifications");
   EXPECT_EQ(registration->entries()[2].first, "DefaultNotifications");
   EXPECT_EQ(text(registration),
-            "{ApplicationName = Tarnwick; AllNotifications = (File Copy Complete, File Copy Progress); "
-            "DefaultNotifications = (File Copy Complete, File Copy Progress)}");
+            "{ApplicationName = Tarnwick; AllNotifications = (File Copy Complete, File Copy Progress, File Copy "
+            "Stopped); DefaultNotifications = (File Copy Complete, File Copy Progress, File Copy Stopped)}");
   EXPECT_TRUE(as<Array>(registration->get("AllNotifications"))->isMutable());
   EXPECT_FALSE(as<Array>(registration->get("DefaultNotifications"))->isMutable());
 }
