@@ -61,6 +61,14 @@ class WatcherEvents : public ::testing::Test {
   void deliver(Observer* to, Element* element, const char* notification, void* refcon) {
     axObserverCallback(to, element, str(notification), refcon);
   }
+  // At `seconds`, the status line changes and then the window closes.
+  void changeThenClose(Element* window, double seconds) {
+    at(seconds);
+    world.finder.setStatus(window, "About a minute");
+    world.settle();
+    world.finder.close(window);
+    world.settle();
+  }
   std::vector<std::string> posted() const { return summaries(world.notifications); }
   std::size_t timers() { return desktop.runLoop().timerCount(); }
 
@@ -74,11 +82,7 @@ TEST_F(WatcherEvents, ACopyRunningWhenWatchingStartsIsReported) {
   Element* window = open();
   world.delegate.setup_axObserverCallback();
   world.settle();
-  at(7);
-  world.finder.setStatus(window, "About a minute");
-  world.settle();
-  world.finder.close(window);
-  world.settle();
+  changeThenClose(window, 7);
   EXPECT_EQ(posted(), (std::vector<std::string>{"File Copy Progress: 0%\nAbout a minute", kComplete}));
 }
 
@@ -152,11 +156,7 @@ TEST_P(LateConstruction, IsLookedAtAgainForFiveSecondsByTheRunLoopsTimer) {
   desktop.resetRequests();
   at(late.after + 1.6);
   EXPECT_EQ(desktop.totalRequests(), 0u);
-  at(late.after + 7);
-  world.finder.setStatus(copy, "About a minute");
-  world.settle();
-  world.finder.close(copy);
-  world.settle();
+  changeThenClose(copy, late.after + 7);
   EXPECT_EQ(posted(), late.posted);
 }
 
@@ -271,11 +271,7 @@ TEST_F(WatcherEvents, DueDatesAreKeptOnlyWhileTheirWindowsAreOpen) {
   world.finder.close(first);
   world.settle();
   EXPECT_EQ(showMessageDateDic->count(), 1u);
-  at(7);  // the second window's own due date, not the first's
-  world.finder.setStatus(second, "About a minute");
-  world.settle();
-  world.finder.close(second);
-  world.settle();
+  changeThenClose(second, 7);  // the second window's own due date, not the first's
   EXPECT_EQ(showMessageDateDic->count(), 0u);
   EXPECT_EQ(posted(), (std::vector<std::string>{kComplete, "File Copy Progress: 0%\nAbout a minute", kComplete}));
 }
@@ -306,11 +302,7 @@ TEST_F(WatcherEvents, AReadFailingForAMomentIsLoggedOnceAndTheCopyStillReported)
   Element* window = open();
   at(1.2);
   desktop.clearFailures();
-  at(8);
-  world.finder.setStatus(window, "About a minute");
-  world.settle();
-  world.finder.close(window);
-  world.settle();
+  changeThenClose(window, 8);
   EXPECT_EQ(world.log.lines(), std::vector<std::string>{"AXUIElementCopyAttributeValue Error -25204"});
   EXPECT_EQ(posted(), (std::vector<std::string>{"File Copy Progress: 0%\nAbout a minute", kComplete}));
 }
