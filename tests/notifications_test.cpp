@@ -72,7 +72,7 @@ class Bridge : public ::testing::Test {
 
 // --- registration ---
 
-TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndBothNotifications) {
+TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndItsNotifications) {
   EXPECT_EQ(notifications.registrationCount(), 1u);
   const Dictionary* registration = notifications.registration();
   ASSERT_TRUE(registration);
@@ -81,8 +81,8 @@ TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndBothNotifications) {
   EXPECT_EQ(registration->entries()[1].first, "AllNotifications");
   EXPECT_EQ(registration->entries()[2].first, "DefaultNotifications");
   EXPECT_EQ(text(registration),
-            "{ApplicationName = Tarnwick; AllNotifications = (File Copy Complete, File Copy Progress); "
-            "DefaultNotifications = (File Copy Complete, File Copy Progress)}");
+            "{ApplicationName = Tarnwick; AllNotifications = (File Copy Complete, File Copy Progress, File Copy "
+            "Stopped); DefaultNotifications = (File Copy Complete, File Copy Progress, File Copy Stopped)}");
   EXPECT_TRUE(as<Array>(registration->get("AllNotifications"))->isMutable());
   EXPECT_FALSE(as<Array>(registration->get("DefaultNotifications"))->isMutable());
 }
@@ -293,6 +293,24 @@ TEST_F(Clicks, NothingComesBackForNotificationsWithoutContextOrNotPostedHereOrDi
   notifications.click(7);  // another application's notification
   desktop.runLoop().runUntilIdle();
   EXPECT_TRUE(recorder.clicked.empty());
+}
+
+TEST_F(Clicks, ANotificationClosesAfterItsDisplayTimeUnlessSticky) {
+  Dictionary* early = post("clicked while shown");
+  post("closed by then");
+  Dictionary* sticky = delegate.makeClickContext_dataString(str(kClickActivateProcess), str("sticky"));
+  GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
+      str("Sticky"), str("stays"), str(kFileCopyCompleteNotification), nullptr, 0, true, sticky);
+  desktop.runLoop().advance(sim::SimNotifications::kDisplaySeconds - 0.5);
+  notifications.click(0);
+  desktop.runLoop().advance(1);
+  EXPECT_EQ(desktop.runLoop().timerCount(), 0u);  // the sticky one arms nothing
+  notifications.click(1);
+  notifications.click(2);
+  desktop.runLoop().runUntilIdle();
+  ASSERT_EQ(recorder.clicked.size(), 2u);
+  EXPECT_EQ(recorder.clicked[0].get(), early);
+  EXPECT_EQ(recorder.clicked[1].get(), sticky);
 }
 
 TEST_F(Clicks, AClickHandledAfterTheFrameworkIsGoneOrTheDelegateRemovedDoesNothing) {

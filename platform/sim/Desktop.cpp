@@ -163,7 +163,7 @@ pid_t Desktop::launch(const AppInfo& info, std::string_view tree) {
   roots_[pid] = nodeOf(root.get());
   applications_.push_back(Application{pid, info, true});
   raised_.push_back(pid);  // a new application comes up in front
-  postWorkspaceNotification(NSWorkspaceDidLaunchApplicationNotification, applications_.back());
+  postApplicationNotification(NSWorkspaceDidLaunchApplicationNotification, applications_.back());
   return pid;
 }
 
@@ -175,7 +175,7 @@ void Desktop::quit(pid_t pid, QuitStyle style) {
   for (Application& application : applications_) {
     if (application.pid != pid) continue;
     application.running = false;
-    postWorkspaceNotification(NSWorkspaceDidTerminateApplicationNotification, application);
+    postApplicationNotification(NSWorkspaceDidTerminateApplicationNotification, application);
   }
 }
 

@@ -152,7 +152,12 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   void setChangeNotices(ChangeNotices notices) { changeNotices_ = notices; }
 
   // --- the switch for access for assistive devices ---
-  void setAPIEnabled(bool enabled) { apiEnabled_ = enabled; }
+  // A change is announced to the workspace's observers, as a real desktop does.
+  void setAPIEnabled(bool enabled) {
+    if (enabled == apiEnabled_) return;
+    apiEnabled_ = enabled;
+    postWorkspaceNotification(kAXAPIEnabledDidChangeNotification, nullptr);
+  }
 
   // --- scripted failures and hangs ---
   static constexpr std::size_t kAlways = std::numeric_limits<std::size_t>::max();
@@ -268,7 +273,9 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   // Sends the change notices of a set attribute; `equal` when the value set equals the old one.
   void announceChange(const std::shared_ptr<Node>& node, std::string_view attribute, bool equal);
   void announceIfWindow(const Node& node);
-  void postWorkspaceNotification(const char* name, const Application& application);
+  // An application's launch or termination, with its identity as user information.
+  void postApplicationNotification(const char* name, const Application& application);
+  void postWorkspaceNotification(const char* name, Ref<Dictionary> userInfo);
 
   SimClock clock_;
   SimRunLoop runLoop_{clock_};

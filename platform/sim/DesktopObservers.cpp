@@ -53,12 +53,16 @@ void Desktop::removeObserver(std::uint64_t token) {
   std::erase_if(workspaceObservers_, [&](const auto& entry) { return entry.first == token; });
 }
 
-void Desktop::postWorkspaceNotification(const char* name, const Application& application) {
+void Desktop::postApplicationNotification(const char* name, const Application& application) {
   Ref<Dictionary> userInfo = Dictionary::create(4);
   userInfo->set("NSApplicationBundleIdentifier", String::create(application.info.bundleIdentifier));
   userInfo->set("NSApplicationProcessIdentifier", Number::integer(application.pid));
   userInfo->set("NSApplicationName", String::create(application.info.name));
   userInfo->set("NSApplicationPath", String::create(application.info.bundlePath));
+  postWorkspaceNotification(name, std::move(userInfo));
+}
+
+void Desktop::postWorkspaceNotification(const char* name, Ref<Dictionary> userInfo) {
   runLoop_.perform([this, name = std::string(name), userInfo = std::move(userInfo)] {
     // A copy, so a handler that subscribes or unsubscribes does not disturb the walk.
     auto observers = workspaceObservers_;

@@ -1,9 +1,12 @@
 #pragma once
 // The simulated notification framework: keeps the registration and every notification
-// posted (unless told not to), and lets a test (or a tool) click or dismiss one. Clicks
-// reach the delegate on the simulated desktop's main run loop, so a desktop must live while
-// they are handled. Installed while it lives.
+// posted (unless told not to), and lets a test (or a tool) click or dismiss one. Like a real
+// notification server it closes a notification that is not sticky once it has been shown for
+// its display time, by a timer on the main run loop; a click after that hands nothing back.
+// Clicks reach the delegate on the simulated desktop's main run loop, so a desktop must live
+// while they are handled. Installed while it lives.
 
+#include <memory>
 #include <vector>
 
 #include "platform/Notifications.h"
@@ -12,6 +15,9 @@ namespace platform::sim {
 
 class SimNotifications final : public NotificationService {
  public:
+  // As long as a real server shows one by default (dunst: 10 s).
+  static constexpr double kDisplaySeconds = 10.0;
+
   SimNotifications() : installation_(*this) {}
 
   // The last registration the delegate gave, or null; how many times it was asked.
@@ -39,6 +45,8 @@ class SimNotifications final : public NotificationService {
   std::vector<GrowlNotification> posted_;
   std::size_t postedCount_ = 0;
   bool recording_ = true;
+  // What a display timer holds: it closes nothing once the service is gone.
+  std::shared_ptr<SimNotifications*> self_ = std::make_shared<SimNotifications*>(this);
   Installed<NotificationService> installation_;
 };
 
