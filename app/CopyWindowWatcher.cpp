@@ -6,6 +6,7 @@
 
 #include "accessibility/UIElement.h"
 #include "accessibility/UIElementUtilities.h"
+#include "app/CopyWindows.h"
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
 #include "platform/AXNames.h"
@@ -15,6 +16,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/base/Format.h"
+#include "platform/base/ReleaseScope.h"
 
 using namespace platform;
 
@@ -24,20 +26,14 @@ constexpr const char* kFinderBundleIdentifier = "com.apple.finder";
 // Reference values of the subscriptions; a status text's value changes carry its window.
 void* const kWindowRefcon = reinterpret_cast<void*>(1);
 void* const kStatusTextRefcon = reinterpret_cast<void*>(2);
-
-// The window key: the low 32 bits of the window's reference, in lower-case hexadecimal.
-std::string windowKey(const void* window) {
-  return format("%x", {static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(window))});
-}
+constexpr const char* kFileCopyStoppedDescription = "The file manager quit before the copy finished.";
+// A file manager that hangs costs at most this much per request.
+constexpr float kFinderMessagingTimeout = 2.0f;
 
 // The progress interval in seconds: the setting's low 32 bits as a signed number.
 double progressInterval() {
   auto setting = static_cast<std::uint64_t>(defaultsIntegerForKey(str(kShowProgressMessageIntervalKey)));
   return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(setting)));
-}
-
-void scheduleProgress(const void* window, double seconds) {
-  if (showMessageDateDic) showMessageDateDic->set(windowKey(window), dateWithTimeIntervalSinceNow(seconds));
 }
 
 bool isFalse(const Object* value) {
@@ -58,27 +54,86 @@ void post(const char* name, const std::string& description) {
   gTarnwickAppDelegate->nortifyWithGrowlWithName_title_description_clickContext(str(name), str(name), text.get(), context);
 }
 
-void windowCreated(Observer* owner, Element* window) {
-  Ref<Object> title = copyValueOfExistingAttribute(str(kAXTitleAttribute), window);
-  if (!title || !copyWindowTitle || !copyWindowTitle->isEqualToString(as<String>(title.get()))) return;
+// What one look at a window's parts found.
+enum class Look { Complete, NotYet, NotACopy, Gone };
+
+// Worth a log line: not a missing attribute or value (the element does not have it, or not
+// yet), nor an element that went (its destruction tells the rest).
+bool failed(AXError error) {
+  return error != kAXErrorSuccess && error != kAXErrorNoValue && error != kAXErrorAttributeUnsupported &&
+         error != kAXErrorInvalidUIElement;
+}
+
+// A subscription that exists already is as good as a new one.
+bool subscribe(CopyWindow& copy, Element* element, const char* notification, void* refcon) {
+  AXError error = AXObserverAddNotification(observer.get(), element, str(notification), refcon);
+  if (error == kAXErrorSuccess || error == kAXErrorNotificationAlreadyRegistered) return true;
+  if (failed(error)) logCopyWindowFailure(copy, "AXObserverAddNotification", error);
+  return false;
+}
+
+Look lookAtTitleAndCloseButton(CopyWindow& copy) {
+  Element* window = copy.window.get();
+  Ref<Object> title;
+  AXError error = AXUIElementCopyAttributeValue(window, str(kAXTitleAttribute), title.InitializeInto());
+  if (error == kAXErrorInvalidUIElement) return Look::Gone;
+  if (failed(error)) logCopyWindowFailure(copy, "AXUIElementCopyAttributeValue", error);
+  const String* text = as<String>(title.get());
+  if (!text || text->length() == 0) return Look::NotYet;  // a window is often titled after it appears
+  if (!copyWindowTitle || !copyWindowTitle->isEqualToString(text)) return Look::NotACopy;
   Ref<Element> closeButton = copyElementInChildren(window, str(kAXSubroleAttribute), str(kAXCloseButtonSubrole));
-  if (!closeButton) return;
+  if (!closeButton) return Look::NotYet;
   // Only a window whose close button is disabled is a running copy.
-  if (!isFalse(copyValueOfExistingAttribute(str(kAXEnabledAttribute), closeButton.get()).get())) return;
-  AXObserverAddNotification(owner, window, str(kAXUIElementDestroyedNotification), kWindowRefcon);
+  if (!isFalse(copyValueOfExistingAttribute(str(kAXEnabledAttribute), closeButton.get()).get())) return Look::NotACopy;
+  if (!subscribe(copy, window, kAXUIElementDestroyedNotification, kWindowRefcon)) return Look::NotYet;
+  copy.watched = true;
+  return Look::Complete;
+}
+
+Look lookAtStatusLine(CopyWindow& copy) {
+  Element* window = copy.window.get();
   Ref<Element> scrollArea = copyElementInChildren(window, str(kAXRoleAttribute), str(kAXScrollAreaRole));
-  if (!scrollArea) return;
+  if (!scrollArea) return Look::NotYet;
   Ref<Array> texts = copyElementsInChildren(scrollArea.get(), str(kAXRoleAttribute), str(kAXStaticTextRole));
-  if (!texts || texts->count() < 2) return;
-  Element* status = as<Element>(texts->at(1));
-  AXObserverAddNotification(owner, status, str(kAXValueChangedNotification), window);
-  AXObserverAddNotification(owner, status, str(kAXUIElementDestroyedNotification), kStatusTextRefcon);
-  scheduleProgress(window, progressInterval() * 0.2);
+  if (!texts || texts->count() < 2) return Look::NotYet;
+  copy.status = Ref<Element>::retain(as<Element>(texts->at(1)));
+  if (!subscribe(copy, copy.status.get(), kAXValueChangedNotification, window) ||
+      !subscribe(copy, copy.status.get(), kAXUIElementDestroyedNotification, kStatusTextRefcon))
+    return Look::NotYet;
+  setProgressDueDate(window, progressInterval() * 0.2);
+  return Look::Complete;
+}
+
+Look lookAtParts(CopyWindow& copy) {
+  if (!copy.watched) {
+    Look look = lookAtTitleAndCloseButton(copy);
+    if (look != Look::Complete) return look;
+  }
+  return lookAtStatusLine(copy);
+}
+
+// A part not there yet is looked for again later; a window that is not a running copy, or
+// whose parts never come, is forgotten, unless its end is watched for already.
+void lookAt(CopyWindow& copy) {
+  Look look = lookAtParts(copy);
+  if (look == Look::Complete || copy.watched) {
+    if (look == Look::NotYet) recheckCopyWindowLater(copy, lookAt);
+    return;
+  }
+  if (look != Look::NotYet || !recheckCopyWindowLater(copy, lookAt)) forgetCopyWindow(copy.window.get());
+}
+
+// A window that is followed already keeps its subscriptions and its due date.
+void follow(Element* window) {
+  if (CopyWindow* copy = addCopyWindow(window)) lookAt(*copy);
 }
 
 void statusChanged(Element* status, const void* window) {
-  // Before the due date this costs no platform request at all.
-  const Date* due = showMessageDateDic ? as<Date>(showMessageDateDic->get(windowKey(window))) : nullptr;
+  // Before the due date, and for a status line the watcher does not follow, this costs no
+  // platform request at all.
+  const CopyWindow* copy = copyWindowOf(window);
+  if (!copy || copy->status.get() != status) return;
+  const Date* due = progressDueDate(window);
   if (!due || due->compare(*currentDate()) >= 0) return;
   auto* statusWindow = as<Element>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXWindowAttribute), status));
   Ref<Element> scrollArea = copyElementInChildren(statusWindow, str(kAXRoleAttribute), str(kAXScrollAreaRole));
@@ -89,29 +144,53 @@ void statusChanged(Element* status, const void* window) {
   Object* progress = UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), indicator.get());
   Object* text = UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), status);
   post(kFileCopyProgressNotification, format("%.0f%%\n%@", {static_cast<double>(progressOf(progress)) * 100.0, text}));
-  scheduleProgress(window, progressInterval());
+  setProgressDueDate(window, progressInterval());
 }
 
-void elementDestroyed(Observer* owner, Element* element, void* refcon) {
-  AXObserverRemoveNotification(owner, element, str(kAXUIElementDestroyedNotification));
-  if (refcon == kStatusTextRefcon) {
-    AXObserverRemoveNotification(owner, element, str(kAXValueChangedNotification));
-    return;
-  }
-  if (refcon == kWindowRefcon) post(kFileCopyCompleteNotification, "");
+void unsubscribeStatus(Observer* owner, Element* status) {
+  AXObserverRemoveNotification(owner, status, str(kAXUIElementDestroyedNotification));
+  AXObserverRemoveNotification(owner, status, str(kAXValueChangedNotification));
+}
+
+bool finderStillRuns() { return runningApplicationWithProcessIdentifier(pid).has_value(); }
+
+void postStopped() { post(kFileCopyStoppedNotification, kFileCopyStoppedDescription); }
+
+void windowDestroyed(Observer* owner, Element* window) {
+  // A window seen to go once already, or never watched, has nothing left to report.
+  CopyWindow* copy = copyWindowOf(window);
+  if (!copy || !copy->watched) return;
+  AXObserverRemoveNotification(owner, window, str(kAXUIElementDestroyedNotification));
+  if (copy->status) unsubscribeStatus(owner, copy->status.get());
+  forgetCopyWindow(window);
+  // A window that goes with its process is a copy cut short, not a finished one.
+  if (finderStillRuns())
+    post(kFileCopyCompleteNotification, "");
+  else
+    postStopped();
+}
+
+void statusDestroyed(Observer* owner, Element* status) {
+  CopyWindow* copy = copyWindowWithStatus(status);
+  if (!copy) return;
+  unsubscribeStatus(owner, status);
+  copy->status.reset();
 }
 
 }  // namespace
 
 void axObserverCallback(Observer* owner, Element* element, String* notification, void* refcon) {
-  if (!notification) return;
+  // What an observer let go of queued, or delivers late, is no longer the watcher's business.
+  if (!notification || !owner || owner != observer.get()) return;
   const std::string& name = notification->text();
   if (name == kAXWindowCreatedNotification)
-    windowCreated(owner, element);
+    follow(element);
   else if (name == kAXValueChangedNotification)
     statusChanged(element, refcon);
-  else if (name == kAXUIElementDestroyedNotification)
-    elementDestroyed(owner, element, refcon);
+  else if (name == kAXUIElementDestroyedNotification && refcon == kWindowRefcon)
+    windowDestroyed(owner, element);
+  else if (name == kAXUIElementDestroyedNotification && refcon == kStatusTextRefcon)
+    statusDestroyed(owner, element);
 }
 
 void TarnwickAppDelegate::setup_axObserverCallback() {
@@ -124,11 +203,22 @@ void TarnwickAppDelegate::setup_axObserverCallback() {
     return;
   }
   appElement = AXUIElementCreateApplication(pid);
-  AXObserverAddNotification(observer.get(), appElement.get(), str(kAXWindowCreatedNotification), kWindowRefcon);
+  AXUIElementSetMessagingTimeout(appElement.get(), kFinderMessagingTimeout);
+  if (AXError error =
+          AXObserverAddNotification(observer.get(), appElement.get(), str(kAXWindowCreatedNotification), kWindowRefcon))
+    NSLog("AXObserverAddNotification Error %d", {error});
   CFRunLoopAddSource(AXObserverGetRunLoopSource(observer.get()), str(kCFRunLoopDefaultMode));
+  // A copy already running when watching starts announces no window of its own. What looking
+  // at the windows borrows ends here, whoever starts watching.
+  ReleaseScope scope;
+  Ref<Object> windows = copyValueOfExistingAttribute(str(kAXWindowsAttribute), appElement.get());
+  if (const Array* list = as<Array>(windows.get()))
+    for (const Ref<Object>& window : list->items())
+      if (auto* element = as<Element>(window.get())) follow(element);
 }
 
 void TarnwickAppDelegate::removeAXObserverCallback() {
+  forgetAllCopyWindows();
   if (observer) {
     if (appElement) AXObserverRemoveNotification(observer.get(), appElement.get(), str(kAXWindowCreatedNotification));
     // Detached first, so nothing the old process queued is delivered afterwards.
@@ -142,6 +232,9 @@ void TarnwickAppDelegate::removeAXObserverCallback() {
 void TarnwickAppDelegate::didLaunchApplication(const Dictionary* userInfo) {
   const String* bundleIdentifier = userInfo ? as<String>(userInfo->get("NSApplicationBundleIdentifier")) : nullptr;
   if (!bundleIdentifier || bundleIdentifier->text() != kFinderBundleIdentifier) return;
+  // A process that ended without telling of its windows took their copies with it.
+  if (observer && !finderStillRuns())
+    for (std::size_t watched = watchedCopyWindowCount(); watched > 0; --watched) postStopped();
   removeAXObserverCallback();
   setup_axObserverCallback();
 }

@@ -14,7 +14,8 @@ extern platform::Ref<platform::Observer> observer;
 extern platform::Ref<platform::Element> appElement;
 // The watched file manager process, or -1 when none is watched.
 extern pid_t pid;
-// Due date of the next progress notification, by window key. Entries are never removed.
+// Due date of the next progress notification, by window key (the window's identity); an
+// entry goes with its window (app/CopyWindows.h).
 extern platform::Ref<platform::Dictionary> showMessageDateDic;
 // The title by which the copy window is recognised.
 extern platform::Ref<platform::String> copyWindowTitle;

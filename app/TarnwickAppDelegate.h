@@ -12,6 +12,8 @@
 // The notifications the application registers and posts.
 inline constexpr const char* kFileCopyCompleteNotification = "File Copy Complete";
 inline constexpr const char* kFileCopyProgressNotification = "File Copy Progress";
+// A copy window that went with the file manager: the copy did not finish.
+inline constexpr const char* kFileCopyStoppedNotification = "File Copy Stopped";
 
 // Click-context keys and the actions a click can run.
 inline constexpr const char* kClickContextTypeKey = "TYPE";
@@ -32,6 +34,9 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   bool applicationShouldHandleReopen_hasVisibleWindows(bool hasVisibleWindows) override;
   // Reports whether access for assistive devices is on; when it is off, shows the settings window.
   void checkAXAPI();
+  // Access for assistive devices turned on or off while running: the message says so, and
+  // watching starts or stops with it.
+  void didChangeAXAPIEnabled();
   // Actions of the settings window.
   void openUniversalAccessPref(platform::Object* sender);
   void changeSetting(platform::Object* sender);
@@ -51,7 +56,7 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
 
   // --- notifications: registration, posting and click actions ---
 
-  // The application name and both notification names, all enabled by default (borrowed).
+  // The application name and every notification name, all enabled by default (borrowed).
   platform::Dictionary* registrationDictionaryForGrowl() override;
   // A new click context { "TYPE": type, "DATA": data } (borrowed); the two names are one operation.
   platform::Dictionary* makeClickContext_data(const platform::String* type, const platform::String* data);
@@ -81,6 +86,7 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
  private:
   // Brings the window forward, activates the application, and brings the window forward again.
   void showSettingsWindow();
+  void showAXAPIMessage(const char* message, platform::Color color);
 
   platform::Window* window_ = nullptr;
 };

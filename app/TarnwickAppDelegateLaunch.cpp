@@ -21,6 +21,10 @@ constexpr const char* kShowSettingsOnLaunchKey = "ShowSettingsOnLaunch";
 constexpr const char* kHideDockIconKey = "HideDockIcon";
 constexpr const char* kCopyWindowTitleKey = "CopyWindowTitle";
 constexpr const char* kFinderPath = "/System/Library/CoreServices/Finder.app";
+constexpr const char* kAXAPIOnMessage = "\"Enable access for assistive devices\" is ON.";
+// The message the settings window starts with.
+constexpr const char* kAXAPIOffMessage =
+    "\"Enable access for assistive devices\" is OFF. Tarnwick cannot see copies until it is on.";
 
 Ref<String> readCopyWindowTitle() { return Ref<String>::retain(defaultsStringForKey(str(kCopyWindowTitleKey))); }
 
@@ -49,6 +53,7 @@ void TarnwickAppDelegate::applicationDidFinishLaunching(const Object*) {
   showMessageDateDic = Dictionary::create(32);
   workspaceAddObserver(str(NSWorkspaceDidLaunchApplicationNotification),
                        [this](const Dictionary* userInfo) { didLaunchApplication(userInfo); });
+  workspaceAddObserver(str(kAXAPIEnabledDidChangeNotification), [this](const Dictionary*) { didChangeAXAPIEnabled(); });
   setup_axObserverCallback();
 }
 
@@ -62,9 +67,23 @@ void TarnwickAppDelegate::checkAXAPI() {
     showSettingsWindow();
     return;
   }
+  showAXAPIMessage(kAXAPIOnMessage, Color::Black);
+}
+
+void TarnwickAppDelegate::didChangeAXAPIEnabled() {
+  bool enabled = AXAPIEnabled();
+  if (!enabled) showAXAPIMessage(kAXAPIOffMessage, Color::Red);
+  checkAXAPI();
+  if (!enabled)
+    removeAXObserverCallback();
+  else if (!observer)
+    setup_axObserverCallback();
+}
+
+void TarnwickAppDelegate::showAXAPIMessage(const char* message, Color color) {
   if (auto* field = dynamic_cast<TextField*>(axapiMessageTextField)) {
-    field->setStringValue(str("\"Enable access for assistive devices\" is ON."));
-    field->setTextColor(Color::Black);
+    field->setStringValue(str(message));
+    field->setTextColor(color);
   }
 }
 

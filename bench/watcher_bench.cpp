@@ -3,23 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <string>
 
+#include "bench/HeapInUse.h"
 #include "platform/base/ReleaseScope.h"
 #include "tests/support/WatchedFinder.h"
 
 using namespace platform;
 
 namespace {
-
-// Resident memory of this process in KiB, from /proc.
-long residentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
 
 // `interval` 0: every change posts; a long interval: every change comes before its due date.
 void statusChange(benchmark::State& state, std::int64_t interval) {
@@ -48,9 +40,12 @@ void BM_copyWindowsInARow(benchmark::State& state) {
   for (auto _ : state) {
     WatchedFinder world;
     world.setInterval(0);
+    // Only what the application keeps counts: the simulated services keep no logs.
+    world.desktop.setRecording(false);
+    world.notifications.setRecording(false);
     std::size_t handles = world.desktop.liveHandles();
     std::size_t objects = Object::liveCount();
-    long before = residentKiB();
+    const std::size_t before = heapInUse();
     for (std::int64_t i = 0; i < windows; ++i) {
       Ref<Element> window = world.finder.openCopyWindow();
       world.settle();
@@ -61,12 +56,11 @@ void BM_copyWindowsInARow(benchmark::State& state) {
       world.finder.close(window.get());
       world.settle();
     }
-    state.counters["rss_before_KiB"] = static_cast<double>(before);
-    state.counters["rss_after_KiB"] = static_cast<double>(residentKiB());
+    reportHeap(state, before);
     state.counters["extra_handles"] = static_cast<double>(world.desktop.liveHandles() - handles);
-    // Each window leaves its due date behind (the map is never pruned) and its posts are recorded.
+    // Each window leaves its due date behind (the map is never pruned).
     state.counters["extra_objects/window"] = static_cast<double>(Object::liveCount() - objects) / static_cast<double>(windows);
-    state.counters["posts"] = static_cast<double>(world.notifications.posted().size());
+    state.counters["posts"] = static_cast<double>(world.notifications.postedCount());
   }
 }
 

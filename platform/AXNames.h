@@ -44,6 +44,7 @@ inline constexpr const char* kAXPressAction = "AXPress";
 // Notifications.
 inline constexpr const char* kAXWindowCreatedNotification = "AXWindowCreated";
 inline constexpr const char* kAXValueChangedNotification = "AXValueChanged";
+inline constexpr const char* kAXTitleChangedNotification = "AXTitleChanged";
 inline constexpr const char* kAXUIElementDestroyedNotification = "AXUIElementDestroyed";
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/Notifications.h"
 
-#include <unordered_map>
+#include <deque>
+#include <utility>
 
 #include "platform/RunLoop.h"
 
@@ -8,7 +9,19 @@ namespace platform {
 
 struct NotificationService::State {
   GrowlApplicationBridgeDelegate* delegate = nullptr;
-  std::unordered_map<std::uint32_t, Ref<Object>> contexts;  // main thread only
+  // By identifier, oldest posted first; main thread only.
+  std::deque<std::pair<std::uint32_t, Ref<Object>>> contexts;
+
+  // The context posted with `identifier`, no longer kept; null when none is.
+  Ref<Object> take(std::uint32_t identifier) {
+    for (auto kept = contexts.begin(); kept != contexts.end(); ++kept) {
+      if (kept->first != identifier) continue;
+      Ref<Object> context = std::move(kept->second);
+      contexts.erase(kept);
+      return context;
+    }
+    return nullptr;
+  }
 };
 
 NotificationService::NotificationService() : state_(std::make_shared<State>()) {}
@@ -23,24 +36,23 @@ void NotificationService::setDelegate(GrowlApplicationBridgeDelegate* delegate) 
 
 void NotificationService::notify(const GrowlNotification& notification) {
   std::uint32_t identifier = post(notification);
-  if (identifier && notification.clickContext) state_->contexts[identifier] = notification.clickContext;
+  if (!identifier || !notification.clickContext) return;
+  state_->contexts.emplace_back(identifier, notification.clickContext);
+  if (state_->contexts.size() > kMostClickContexts) state_->contexts.pop_front();
 }
 
 void NotificationService::clicked(std::uint32_t identifier) {
   performOnMainThread([weak = std::weak_ptr<State>(state_), identifier] {
     std::shared_ptr<State> state = weak.lock();
     if (!state) return;
-    auto found = state->contexts.find(identifier);
-    if (found == state->contexts.end()) return;
-    Ref<Object> context = std::move(found->second);
-    state->contexts.erase(found);
-    if (state->delegate) state->delegate->growlNotificationWasClicked(context.get());
+    Ref<Object> context = state->take(identifier);
+    if (context && state->delegate) state->delegate->growlNotificationWasClicked(context.get());
   });
 }
 
 void NotificationService::closed(std::uint32_t identifier) {
   performOnMainThread([weak = std::weak_ptr<State>(state_), identifier] {
-    if (std::shared_ptr<State> state = weak.lock()) state->contexts.erase(identifier);
+    if (std::shared_ptr<State> state = weak.lock()) state->take(identifier);
   });
 }
 

@@ -3,6 +3,7 @@
 // them with a click context, and is handed that context back, on the main run loop, when
 // the user clicks one of them.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -34,8 +35,13 @@ struct GrowlNotification {
 // A notification backend. What every backend shares lives here: the delegate, and the click
 // context of each posted notification under the identifier the backend gave it, so that a
 // click reported by identifier reaches the delegate with the context it was posted with.
+// A notification centre may never report that a notification went away, so only the last
+// kMostClickContexts contexts are kept: the oldest posted is forgotten first, and a click on
+// its notification then hands nothing back.
 class NotificationService {
  public:
+  static constexpr std::size_t kMostClickContexts = 256;
+
   NotificationService();
   virtual ~NotificationService();
   NotificationService(const NotificationService&) = delete;

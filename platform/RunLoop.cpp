@@ -28,6 +28,16 @@ void performOnMainThread(std::function<void()> work) {
   if (work && service()) service()->perform(std::move(work));
 }
 
+std::uint64_t CFRunLoopAddTimer(double seconds, std::function<void()> work) {
+  checkMainThread();
+  return work && service() ? service()->addTimer(seconds, std::move(work)) : 0;
+}
+
+void CFRunLoopCancelTimer(std::uint64_t token) {
+  checkMainThread();
+  if (token && service()) service()->cancelTimer(token);
+}
+
 void CFRunLoopRun() {
   checkMainThread();
   if (service()) service()->run();

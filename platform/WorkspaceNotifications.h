@@ -1,6 +1,7 @@
 #pragma once
-// The shared workspace's notification centre: application launches, delivered on the main
-// run loop with a user-information dictionary.
+// The shared workspace's notification centre: applications launched and terminated, and
+// access for assistive devices turned on or off, delivered on the main run loop with a
+// user-information dictionary.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,11 @@
 namespace platform {
 
 inline constexpr const char* NSWorkspaceDidLaunchApplicationNotification = "NSWorkspaceDidLaunchApplicationNotification";
+inline constexpr const char* NSWorkspaceDidTerminateApplicationNotification =
+    "NSWorkspaceDidTerminateApplicationNotification";
+// Sent when access for assistive devices changes, with no user information (null); ask
+// AXAPIEnabled() for the new state.
+inline constexpr const char* kAXAPIEnabledDidChangeNotification = "com.apple.accessibility.api";
 
 // Called on the main run loop with the notification's user information (borrowed).
 using WorkspaceNotificationHandler = std::function<void(const Dictionary* userInfo)>;

@@ -72,7 +72,7 @@ class Bridge : public ::testing::Test {
 
 // --- registration ---
 
-TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndBothNotifications) {
+TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndItsNotifications) {
   EXPECT_EQ(notifications.registrationCount(), 1u);
   const Dictionary* registration = notifications.registration();
   ASSERT_TRUE(registration);
@@ -81,8 +81,8 @@ TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndBothNotifications) {
   EXPECT_EQ(registration->entries()[1].first, "AllNotifications");
   EXPECT_EQ(registration->entries()[2].first, "DefaultNotifications");
   EXPECT_EQ(text(registration),
-            "{ApplicationName = Tarnwick; AllNotifications = (File Copy Complete, File Copy Progress); "
-            "DefaultNotifications = (File Copy Complete, File Copy Progress)}");
+            "{ApplicationName = Tarnwick; AllNotifications = (File Copy Complete, File Copy Progress, File Copy "
+            "Stopped); DefaultNotifications = (File Copy Complete, File Copy Progress, File Copy Stopped)}");
   EXPECT_TRUE(as<Array>(registration->get("AllNotifications"))->isMutable());
   EXPECT_FALSE(as<Array>(registration->get("DefaultNotifications"))->isMutable());
 }
@@ -295,6 +295,24 @@ TEST_F(Clicks, NothingComesBackForNotificationsWithoutContextOrNotPostedHereOrDi
   EXPECT_TRUE(recorder.clicked.empty());
 }
 
+TEST_F(Clicks, ANotificationClosesAfterItsDisplayTimeUnlessSticky) {
+  Dictionary* early = post("clicked while shown");
+  post("closed by then");
+  Dictionary* sticky = delegate.makeClickContext_dataString(str(kClickActivateProcess), str("sticky"));
+  GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
+      str("Sticky"), str("stays"), str(kFileCopyCompleteNotification), nullptr, 0, true, sticky);
+  desktop.runLoop().advance(sim::SimNotifications::kDisplaySeconds - 0.5);
+  notifications.click(0);
+  desktop.runLoop().advance(1);
+  EXPECT_EQ(desktop.runLoop().timerCount(), 0u);  // the sticky one arms nothing
+  notifications.click(1);
+  notifications.click(2);
+  desktop.runLoop().runUntilIdle();
+  ASSERT_EQ(recorder.clicked.size(), 2u);
+  EXPECT_EQ(recorder.clicked[0].get(), early);
+  EXPECT_EQ(recorder.clicked[1].get(), sticky);
+}
+
 TEST_F(Clicks, AClickHandledAfterTheFrameworkIsGoneOrTheDelegateRemovedDoesNothing) {
   post("a");
   notifications.click(0);
@@ -310,6 +328,60 @@ TEST_F(Clicks, AClickHandledAfterTheFrameworkIsGoneOrTheDelegateRemovedDoesNothi
   framework.reset();
   desktop.runLoop().runUntilIdle();
   EXPECT_TRUE(recorder.clicked.empty());
+}
+
+TEST_F(Clicks, OnlyTheLastContextsAreKeptTheOldestPostedForgottenFirst) {
+  constexpr std::size_t kKept = 256;
+  std::vector<Dictionary*> contexts;
+  for (std::size_t i = 0; i <= kKept; ++i) {
+    contexts.push_back(post(std::to_string(i).c_str()));
+    // Keeps nothing, so it pushes no context out.
+    delegate.nortifyWithGrowlWithName_description(str(kFileCopyCompleteNotification), str("no context"));
+  }
+  notifications.click(0);          // the first posted: forgotten
+  notifications.click(2);          // the second: the oldest kept
+  notifications.click(2 * kKept);  // the last
+  desktop.runLoop().runUntilIdle();
+  ASSERT_EQ(recorder.clicked.size(), 2u);
+  EXPECT_EQ(recorder.clicked[0].get(), contexts[1]);
+  EXPECT_EQ(recorder.clicked[1].get(), contexts[kKept]);
+}
+
+TEST_F(Clicks, ClickedAndDismissedNotificationsMakeRoomForNewContexts) {
+  constexpr std::size_t kKept = 256;
+  Dictionary* oldest = post("oldest");
+  for (std::size_t i = 1; i < kKept; ++i) post("more");
+  notifications.click(1);
+  notifications.dismiss(2);
+  desktop.runLoop().runUntilIdle();
+  post("one more");
+  post("and another");
+  notifications.click(0);
+  desktop.runLoop().runUntilIdle();
+  ASSERT_EQ(recorder.clicked.size(), 2u);
+  EXPECT_EQ(recorder.clicked[1].get(), oldest);
+}
+
+TEST_F(Clicks, ACentreThatKeepsNoHistoryLeavesMemoryFlatAndClicksStillComeBack) {
+  notifications.setRecording(false);
+  auto postMany = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      ReleaseScope each;
+      post("many");
+    }
+  };
+  postMany(256);
+  const std::size_t kept = Object::liveCount();
+  postMany(5000);
+  EXPECT_EQ(Object::liveCount(), kept);
+  EXPECT_TRUE(notifications.posted().empty());
+  EXPECT_EQ(notifications.postedCount(), 256u + 5000u);
+
+  Dictionary* last = post("last");
+  notifications.click(notifications.postedCount() - 1);
+  desktop.runLoop().runUntilIdle();
+  ASSERT_EQ(recorder.clicked.size(), 1u);
+  EXPECT_EQ(recorder.clicked[0].get(), last);
 }
 
 TEST(BridgeUninstalled, PostingAndBecomingTheDelegateWithoutAFrameworkDoNothing) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,37 @@ TEST(RunLoop, DispatchOpensTheScopeForABackendsLoop) {
   });
   EXPECT_EQ(during, 1u);
   EXPECT_EQ(Object::liveCount(), before);
+}
+
+TEST(RunLoop, TimersFireOnceInTimeOrderAndACancelledOneNever) {
+  sim::SimClock clock;
+  sim::SimRunLoop loop(clock);
+  Installed<RunLoopService> installed(loop);
+  std::vector<std::string> fired;
+  std::uint64_t late = CFRunLoopAddTimer(2, [&] { fired.push_back("late"); });
+  std::uint64_t cancelled = CFRunLoopAddTimer(1, [&] { fired.push_back("cancelled"); });
+  CFRunLoopAddTimer(1, [&] { fired.push_back("first at 1"); });
+  CFRunLoopAddTimer(1, [&] { fired.push_back("second at 1"); });
+  EXPECT_NE(late, 0u);
+  EXPECT_NE(late, cancelled);
+  EXPECT_EQ(loop.timerCount(), 4u);
+  CFRunLoopCancelTimer(cancelled);
+  CFRunLoopCancelTimer(cancelled);  // a second time, and an unknown token, do nothing
+  CFRunLoopCancelTimer(0);
+  EXPECT_EQ(loop.timerCount(), 3u);
+  loop.advance(1.5);
+  EXPECT_EQ(fired, (std::vector<std::string>{"first at 1", "second at 1"}));
+  loop.advance(1);
+  CFRunLoopCancelTimer(late);  // fired already: nothing happens
+  EXPECT_EQ(fired, (std::vector<std::string>{"first at 1", "second at 1", "late"}));
+  EXPECT_EQ(loop.timerCount(), 0u);
+}
+
+TEST(RunLoop, WithoutARunLoopATimerIsRefusedAndNeverCalled) {
+  bool called = false;
+  EXPECT_EQ(CFRunLoopAddTimer(0, [&] { called = true; }), 0u);
+  CFRunLoopCancelTimer(1);
+  EXPECT_FALSE(called);
 }
 
 TEST(MainThread, DebugBuildsStopAReferenceCountTouchedFromAnotherThread) {

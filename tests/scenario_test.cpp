@@ -1,5 +1,5 @@
-// The scenario reader (what it accepts, and the message for each kind of mistake) and the
-// transcript's two line formats.
+// The scenario reader (what it accepts, the message for each kind of mistake, and how it
+// keeps the steps), the player's timing of steps, and the transcript's two line formats.
 
 #include "tools/Scenario.h"
 
@@ -8,6 +8,8 @@
 #include <cctype>
 
 #include "platform/base/UserInterface.h"
+#include "tools/Player.h"
+#include "tools/TempFolder.h"
 #include "tools/Transcript.h"
 
 using namespace tool;
@@ -26,7 +28,81 @@ const std::vector<platform::UserInterfaceObject>& controls() {
   return window.objects;
 }
 
-ScenarioRead read(std::string_view text) { return readScenario(text, "s.scenario", controls()); }
+ScenarioRead read(std::string_view text) { return readScenario(std::string(text), "s.scenario", controls()); }
+
+// What a step says with every part spelled out, as the assertions below read it.
+enum class Command {
+  LaunchFinder,
+  QuitFinder,
+  RelaunchFinder,
+  Open,
+  SetLine,
+  SetProgress,
+  SetCloseButton,
+  Close,
+  Click,
+  Reopen,
+  Use
+};
+static_assert(std::variant_size_v<Action> == 11, "one command for each action, in the same order");
+
+struct SpelledStep {
+  double time = 0;
+  int line = 0;
+  std::string source;
+  Command command = Command::Reopen;
+  std::string window;
+  platform::sim::CopyWindow copyWindow;
+  std::size_t statusLine = 0;
+  std::string text;
+  double progress = 0;
+  bool enabled = false;
+  std::size_t notification = 0;
+  std::string control;
+  std::optional<Literal> value;
+};
+
+struct Speller {
+  const Scenario& scenario;
+  SpelledStep& out;
+  void operator()(const Open& open) {
+    out.window = scenario.windowNames[open.window];
+    out.copyWindow = scenario.copyWindows[open.copyWindow];
+  }
+  void operator()(const SetLine& line) {
+    out.window = scenario.windowNames[line.window];
+    out.statusLine = line.statusLine;
+    out.text = scenario.textOf(line.text);
+  }
+  void operator()(const SetProgress& progress) {
+    out.window = scenario.windowNames[progress.window];
+    out.progress = progress.progress;
+  }
+  void operator()(const SetCloseButton& button) {
+    out.window = scenario.windowNames[button.window];
+    out.enabled = button.enabled;
+  }
+  void operator()(const Close& close) { out.window = scenario.windowNames[close.window]; }
+  void operator()(const Click& click) { out.notification = click.notification; }
+  void operator()(const Use& use) {
+    out.control = scenario.uses[use.use].control;
+    out.value = scenario.uses[use.use].value;
+  }
+  void operator()(const auto&) {}  // nothing but the command
+};
+
+std::vector<SpelledStep> spelledOut(const Scenario& scenario) {
+  std::vector<SpelledStep> spelled;
+  for (const Step& step : scenario.steps) {
+    SpelledStep& out = spelled.emplace_back();
+    out.time = step.time;
+    out.line = step.line;
+    out.source = scenario.textOf(step.source);
+    out.command = static_cast<Command>(step.action.index());
+    std::visit(Speller{scenario, out}, step.action);
+  }
+  return spelled;
+}
 
 struct ErrorCase {
   const char* what;
@@ -168,7 +244,7 @@ TEST(Reader, ReadsStartItemsAndEveryKindOfStep) {
   EXPECT_EQ(scenario.settings[1].value, Literal(std::string("Kopieren \"2\"")));
   EXPECT_EQ(scenario.settings[2].value, Literal(true));
 
-  const std::vector<Step>& steps = scenario.steps;
+  const std::vector<SpelledStep> steps = spelledOut(scenario);
   ASSERT_EQ(steps.size(), 12u);
   EXPECT_EQ(steps[0].command, Command::LaunchFinder);
   EXPECT_EQ(steps[1].command, Command::Open);
@@ -200,7 +276,7 @@ TEST(Reader, ReadsStartItemsAndEveryKindOfStep) {
 TEST(Reader, OpensWindowsAsTheFileManagerDoesByDefault) {
   ScenarioRead result = read("0 open w\n");
   ASSERT_TRUE(result.scenario);
-  const platform::sim::CopyWindow& window = result.scenario->steps[0].copyWindow;
+  const platform::sim::CopyWindow window = spelledOut(*result.scenario)[0].copyWindow;
   const platform::sim::CopyWindow defaults;
   EXPECT_EQ(window.title, defaults.title);
   EXPECT_EQ(window.closeButtonEnabled, defaults.closeButtonEnabled);
@@ -214,6 +290,56 @@ TEST(Reader, AcceptsAnEmptyScenarioAndStepsAtOneTime) {
   ScenarioRead same = read("5 reopen\n5 reopen\n0:05 reopen\n");
   ASSERT_TRUE(same.scenario);
   EXPECT_EQ(same.scenario->steps.size(), 3u);
+}
+
+TEST(Reader, StepsKeepOnlyTheirOwnDataAndTheirTextsInTheScenariosText) {
+  const std::string text =
+      "0 open w lines \"a\" \"b\"\n"
+      "1 status w \"plain\"   # a comment\n"
+      "2 status w \"with \\\"quotes\\\"\"\n"
+      "3 close w\n"
+      "4 open v\n"
+      "5 open w title \"again\"\n"
+      "6 line w 1 \"x\"\n";
+  ScenarioRead result = read(text);
+  ASSERT_TRUE(result.scenario) << (result.errors.empty() ? "" : result.errors[0]);
+  const Scenario& scenario = *result.scenario;
+  EXPECT_EQ(scenario.text.substr(0, text.size()), text);
+  EXPECT_EQ(scenario.windowNames, (std::vector<std::string>{"w", "v"}));  // a name reopened keeps its number
+  ASSERT_EQ(scenario.copyWindows.size(), 3u);
+  EXPECT_EQ(scenario.copyWindows[2].title, "again");
+
+  const std::vector<Step>& steps = scenario.steps;
+  ASSERT_EQ(steps.size(), 7u);
+  const auto* plain = std::get_if<SetLine>(&steps[1].action);
+  const auto* escaped = std::get_if<SetLine>(&steps[2].action);
+  ASSERT_TRUE(plain && escaped);
+  EXPECT_EQ(scenario.textOf(plain->text), "plain");
+  EXPECT_LT(plain->text.offset, text.size());  // not a copy
+  EXPECT_EQ(scenario.textOf(escaped->text), "with \"quotes\"");
+  EXPECT_EQ(scenario.textOf(steps[2].source), "status w \"with \\\"quotes\\\"\"");
+  const auto* reopened = std::get_if<Open>(&steps[5].action);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->window, 0u);
+  EXPECT_EQ(reopened->copyWindow, 2u);
+  EXPECT_EQ(std::get<SetLine>(steps[6].action).window, 0u);
+}
+
+TEST(Player, EveryStepHappensAtExactlyItsTime) {
+  // 0.7 + (2.9 - 0.7) and 2.9 + (7.2 - 2.9) are not what the scenario says in binary: a step
+  // timed from the one before would come a hair off its time.
+  ScenarioRead result = read("0.7 reopen\n2.9 reopen\n2.9 reopen\n7.2 reopen\n");
+  ASSERT_TRUE(result.scenario);
+  TempFolder home;
+  PlayOptions options;
+  options.settingsHome = home.path();
+  options.resourcesPath = TARNWICK_SOURCE_DIR "/resources";
+  std::vector<double> times;
+  int status = play(*result.scenario, options, [&](const Happening& happening) {
+    if (happening.event == Event::Step) times.push_back(happening.time);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(times, (std::vector<double>{0.7, 2.9, 2.9, 7.2}));
 }
 
 TEST(Transcript, TimesReadAsMinutesSecondsAndMilliseconds) {

@@ -8,6 +8,7 @@
 #include "platform/ProcessManager.h"
 #include "platform/base/ReleaseScope.h"
 #include "platform/Workspace.h"
+#include "platform/WorkspaceNotifications.h"
 #include "platform/sim/SimProcessManager.h"
 #include "platform/sim/SimWorkspace.h"
 
@@ -51,6 +52,20 @@ class Workspace : public ::testing::Test {
   pid_t finder = -1;
   pid_t mail = -1;
 };
+
+TEST_F(Workspace, AccessForAssistiveDevicesIsAnnouncedWhenItChanges) {
+  std::vector<bool> announced;
+  std::uint64_t token = workspaceAddObserver(str(kAXAPIEnabledDidChangeNotification),
+                                             [&](const Dictionary*) { announced.push_back(AXAPIEnabled()); });
+  desktop.setAPIEnabled(true);  // on already: no change
+  desktop.setAPIEnabled(false);
+  desktop.runLoop().runUntilIdle();
+  desktop.setAPIEnabled(false);
+  desktop.setAPIEnabled(true);
+  desktop.runLoop().runUntilIdle();
+  EXPECT_EQ(announced, (std::vector<bool>{false, true}));
+  workspaceRemoveObserver(token);
+}
 
 TEST_F(Workspace, RunningApplicationsByBundleIdentifierInLaunchOrderWithoutQuitOnes) {
   pid_t second = desktop.launch({"com.apple.finder", "Finder", "/Volumes/Other/Finder.app"}, kApp);

@@ -1,7 +1,8 @@
 #include "tools/Player.h"
 
+#include <cmath>
 #include <cstdio>
-#include <map>
+#include <optional>
 
 #include "app/TarnwickMain.h"
 #include "platform/UserDefaults.h"
@@ -54,6 +55,15 @@ const char* colorName(Color color) {
   return "unknown";
 }
 
+// The longest delay that brings the clock from `now` to `time` or just before it: in binary
+// `now + (time - now)` can land a hair past `time`, and no delay may land on it exactly.
+double delayUntil(double now, double time) {
+  if (!(time > now)) return 0;
+  double delay = time - now;
+  while (now + delay > time) delay = std::nextafter(delay, 0.0);
+  return delay;
+}
+
 // Calls `report` for each record of `records` past the `seen` first ones, then counts them seen.
 template <class Records, class Report>
 void reportNew(const Records& records, std::size_t& seen, Report report) {
@@ -69,6 +79,7 @@ class Run {
     // Nothing reads the request log, and a long copy would make it large.
     desktop_.setRecording(false);
     if (options.realTime) desktop_.runLoop().setRealTime(true, options.speed);
+    windows_.resize(scenario.windowNames.size());
   }
 
   int play();
@@ -77,7 +88,29 @@ class Run {
   void happen(Event event, std::vector<Field> fields = {}) {
     sink_({desktop_.clock().now(), event, std::move(fields)});
   }
-  void perform(const Step& step);
+  // Sets a timer for step `index`, or for the end of the run past the last step. Only the
+  // next step waits on the run loop, so a long scenario costs no memory there.
+  void schedule(std::size_t index);
+  void perform(std::size_t index);
+  void reportStep(const Step& step);
+  void act(const LaunchFinder&) { finder_.launch(); }
+  void act(const QuitFinder&);
+  void act(const RelaunchFinder&);
+  void act(const Open& open);
+  void act(const SetLine& line) {
+    finder_.setStatusLine(window(line.window), line.statusLine, std::string(scenario_.textOf(line.text)));
+  }
+  void act(const SetProgress& progress) { finder_.setProgress(window(progress.window), progress.progress); }
+  void act(const SetCloseButton& button) { finder_.setCloseButtonEnabled(window(button.window), button.enabled); }
+  void act(const Close& close);
+  void act(const Click& click) { notifications_.click(click.notification); }
+  void act(const Reopen&) { application_.reopen(); }
+  void act(const Use& use);
+  Element* window(std::uint32_t number) const { return windows_[number].get(); }
+  // The file manager's windows go with it.
+  void forgetWindows() {
+    for (Ref<Element>& window : windows_) window.reset();
+  }
   // Compares every service's records with what was reported, after each run-loop item.
   void reportChanges();
   void reportAccessMessage();
@@ -93,12 +126,16 @@ class Run {
   sim::SimLog& log_ = system_.log;
   sim::SimApplication& application_ = system_.application;
   sim::SimFinder& finder_ = system_.finder;
-  std::map<std::string, Ref<Element>, std::less<>> windows_;
+  std::vector<Ref<Element>> windows_;  // by window number; null while closed
+  const sim::SimTextField* accessField_ = nullptr;
+  // Filled anew for every step, so that echoing a step allocates nothing once warm.
+  Happening step_{0, Event::Step, {{"line", std::int64_t(0)}, {"command", std::string()}}};
 
   struct Seen {
     std::size_t registrations = 0, dockIcons = 0, settingsWindows = 0, loginItemChanges = 0, logLines = 0;
     std::size_t notifications = 0, frontProcesses = 0, openedURLs = 0, revealedFiles = 0, launches = 0;
-    std::string accessMessage;
+    std::optional<std::string> accessText;
+    Color accessColor = Color::Black;
   } seen_;
 };
 
@@ -114,8 +151,7 @@ int Run::play() {
   loop.setAfterEach([this] { reportChanges(); });
   // Timers of one time fire in the order they were set: what the launch showed comes first.
   loop.after(0, [] {});
-  for (const Step& step : scenario_.steps) loop.after(step.time, [this, &step] { perform(step); });
-  loop.after(scenario_.steps.empty() ? 0 : scenario_.steps.back().time, [&loop] { loop.stop(); });
+  schedule(0);
 
   std::string name = "tarnwick-sim";
   char* argv[] = {name.data(), nullptr};
@@ -125,48 +161,57 @@ int Run::play() {
   return status;
 }
 
-void Run::perform(const Step& step) {
-  happen(Event::Step, {{"line", std::int64_t(step.line)}, {"command", step.source}});
-  Element* window = nullptr;
-  if (auto found = windows_.find(step.window); found != windows_.end()) window = found->second.get();
-  switch (step.command) {
-    case Command::LaunchFinder:
-      finder_.launch();
-      break;
-    case Command::QuitFinder:
-      windows_.clear();
-      finder_.quit();
-      break;
-    case Command::RelaunchFinder:
-      windows_.clear();
-      finder_.relaunch();
-      break;
-    case Command::Open:
-      windows_[step.window] = finder_.openCopyWindow(step.copyWindow);
-      break;
-    case Command::SetLine:
-      finder_.setStatusLine(window, step.statusLine, step.text);
-      break;
-    case Command::SetProgress:
-      finder_.setProgress(window, step.progress);
-      break;
-    case Command::SetCloseButton:
-      finder_.setCloseButtonEnabled(window, step.enabled);
-      break;
-    case Command::Close:
-      finder_.close(window);
-      windows_.erase(step.window);
-      break;
-    case Command::Click:
-      notifications_.click(step.notification);
-      break;
-    case Command::Reopen:
-      application_.reopen();
-      break;
-    case Command::Use:
-      application_.useControl(step.control, step.value ? objectOf(*step.value) : nullptr);
-      break;
-  }
+void Run::schedule(std::size_t index) {
+  const std::vector<Step>& steps = scenario_.steps;
+  sim::SimRunLoop& loop = desktop_.runLoop();
+  double time = index < steps.size() ? steps[index].time : steps.empty() ? 0 : steps.back().time;
+  double delay = delayUntil(desktop_.clock().now(), time);
+  if (index < steps.size())
+    loop.after(delay, [this, index] { perform(index); });
+  else
+    loop.after(delay, [&loop] { loop.stop(); });
+}
+
+void Run::perform(std::size_t index) {
+  const Step& step = scenario_.steps[index];
+  // The rest of the way to the step's own time, so that the application sees that very time
+  // (a step a hair off its time could fall on the other side of a due date).
+  if (desktop_.clock().now() < step.time) desktop_.clock().set(step.time);
+  // Set before the application reacts, so that at one time the steps come first.
+  schedule(index + 1);
+  reportStep(step);
+  std::visit([this](const auto& action) { act(action); }, step.action);
+}
+
+void Run::reportStep(const Step& step) {
+  step_.time = desktop_.clock().now();
+  step_.fields[0].value = std::int64_t(step.line);
+  std::get<std::string>(step_.fields[1].value).assign(scenario_.textOf(step.source));
+  sink_(step_);
+}
+
+void Run::act(const QuitFinder&) {
+  forgetWindows();
+  finder_.quit();
+}
+
+void Run::act(const RelaunchFinder&) {
+  forgetWindows();
+  finder_.relaunch();
+}
+
+void Run::act(const Open& open) {
+  windows_[open.window] = finder_.openCopyWindow(scenario_.copyWindows[open.copyWindow]);
+}
+
+void Run::act(const Close& close) {
+  finder_.close(window(close.window));
+  windows_[close.window].reset();
+}
+
+void Run::act(const Use& use) {
+  const ControlUse& control = scenario_.uses[use.use];
+  application_.useControl(control.control, control.value ? objectOf(*control.value) : nullptr);
 }
 
 void Run::reportChanges() {
@@ -217,11 +262,12 @@ void Run::reportChanges() {
 }
 
 void Run::reportAccessMessage() {
-  const sim::SimTextField* field = application_.textField(kAccessMessageField);
-  if (!field) return;
-  std::string shown = field->text() + '\n' + colorName(field->color());
-  if (shown == seen_.accessMessage) return;
-  seen_.accessMessage = shown;
+  // Looked up until the settings window is there; it stays for the whole run.
+  if (!accessField_) accessField_ = application_.textField(kAccessMessageField);
+  const sim::SimTextField* field = accessField_;
+  if (!field || (seen_.accessText == field->text() && seen_.accessColor == field->color())) return;
+  seen_.accessText = field->text();
+  seen_.accessColor = field->color();
   happen(Event::AccessMessage, {{"text", field->text()}, {"color", std::string(colorName(field->color()))}});
 }
 

@@ -1,5 +1,6 @@
 #include "tools/Scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -14,13 +15,33 @@ namespace {
 // Past this a time is surely a mistake, and it still converts to whole milliseconds exactly.
 constexpr double kLatestTime = 1e9;
 constexpr std::size_t kMostNotifications = 1000000000;
+// Steps point into the text with 32-bit offsets; the undone escapes appended after it are
+// shorter than the text, so both fit.
+constexpr std::size_t kMostText = 0x7FFFFFFF;
 
 struct Token {
   bool quoted = false;
-  std::string text;       // a quoted token's text with its escapes undone
+  bool escaped = false;   // a quoted text with escapes, whose text is not `raw`
+  std::string_view raw;   // a word, or what stands between a quoted text's quotes
   std::size_t begin = 0;  // where it stands in the line
   std::size_t end = 0;
 };
+
+// A token's text, with a quoted text's escapes undone.
+std::string textOf(const Token& token) {
+  if (!token.escaped) return std::string(token.raw);
+  std::string text;
+  for (std::size_t at = 0; at < token.raw.size(); ++at) {
+    char c = token.raw[at];
+    if (c != '\\') {
+      text += c;
+      continue;
+    }
+    char escaped = token.raw[++at];
+    text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+  }
+  return text;
+}
 
 // Splits a line into words and quoted texts, up to a "#" outside quotes. False, with
 // `error`, on an unfinished quote or an unknown escape.
@@ -43,30 +64,24 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
           return false;
         }
         if (line[at] == '"') break;
-        if (line[at] != '\\') {
-          token.text += line[at];
-          continue;
-        }
+        if (line[at] != '\\') continue;
         char escaped = ++at < line.size() ? line[at] : '\0';
-        if (escaped == '"' || escaped == '\\')
-          token.text += escaped;
-        else if (escaped == 'n')
-          token.text += '\n';
-        else if (escaped == 't')
-          token.text += '\t';
-        else {
+        if (escaped != '"' && escaped != '\\' && escaped != 'n' && escaped != 't') {
           error = "expected one of the escapes \\\" \\\\ \\n \\t after a backslash";
           return false;
         }
+        token.escaped = true;
       }
+      token.raw = line.substr(token.begin + 1, at - token.begin - 1);
       ++at;
     } else {
       while (at < line.size() && line[at] != ' ' && line[at] != '\t' && line[at] != '\r' && line[at] != '"' &&
              line[at] != '#')
-        token.text += line[at++];
+        ++at;
+      token.raw = line.substr(token.begin, at - token.begin);
     }
     token.end = at;
-    tokens.push_back(std::move(token));
+    tokens.push_back(token);
   }
   return true;
 }
@@ -93,15 +108,17 @@ std::optional<double> decimal(std::string_view word) {
 
 // [[h:]m:]s[.fraction], the minutes and seconds after a colon with two digits below 60.
 std::optional<double> timeOf(std::string_view word) {
-  std::vector<std::string_view> parts;
-  for (std::size_t colon; (colon = word.find(':')) != std::string_view::npos; word.remove_prefix(colon + 1))
-    parts.push_back(word.substr(0, colon));
-  parts.push_back(word);
-  if (parts.size() > 3) return std::nullopt;
+  std::string_view parts[3];
+  std::size_t count = 0;
+  for (std::size_t colon; (colon = word.find(':')) != std::string_view::npos; word.remove_prefix(colon + 1)) {
+    if (count == 2) return std::nullopt;
+    parts[count++] = word.substr(0, colon);
+  }
+  parts[count++] = word;
   double seconds = 0;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     std::string_view part = parts[i];
-    bool last = i + 1 == parts.size();
+    bool last = i + 1 == count;
     std::string_view whole = last ? part.substr(0, part.find('.')) : part;
     if (!isDigits(whole) || (i > 0 && whole.size() != 2)) return std::nullopt;
     std::optional<double> value = decimal(part);
@@ -124,45 +141,51 @@ const char* describeKind(const Literal& value) {
   }
 }
 
-// What one window is known to be while the scenario is read.
+// What one window name is known to be while the scenario is read.
 struct WindowState {
+  bool open = false;
   std::size_t statusLines = 0;
   int openedAt = 0;
+  std::string goneBecause;  // why it no longer exists, once it was open
 };
 
 class Reader {
  public:
-  Reader(std::string_view fileName, const std::vector<platform::UserInterfaceObject>& controls)
-      : fileName_(fileName), controls_(controls) {}
+  Reader(std::string text, std::string_view fileName, const std::vector<platform::UserInterfaceObject>& controls);
 
-  void readLine(std::string_view line, int number);
-  ScenarioRead finish();
+  ScenarioRead read();
 
  private:
+  void readLine(std::string_view line, std::size_t offset, int number);
+  ScenarioRead finish();
+
   // --- the tokens of the current line ---
   bool fail(const std::string& what);
   std::string found() const;
   const Token* next() const { return at_ < tokens_.size() ? &tokens_[at_] : nullptr; }
-  bool nextIs(std::string_view word) const { return next() && !next()->quoted && next()->text == word; }
+  bool nextIs(std::string_view word) const { return next() && !next()->quoted && next()->raw == word; }
   bool word(std::string& out, const char* what);
-  bool choice(std::initializer_list<std::string_view> words, std::string& out);
+  bool choice(std::initializer_list<std::string_view> words, std::string_view& out);
   bool flag(std::string_view yes, std::string_view no, bool& out);
+  // The quoted text next in the line, taken; null (with the error) when there is none.
+  const Token* quoted(const char* what);
   bool text(std::string& out, const char* what);
   bool literal(Literal& out);
   bool number(double& out);
   bool count(std::size_t& out, std::size_t most, const char* what);
   bool endOfLine();
+  // Where a token of the current line stands in the scenario's text.
+  TextSpan spanOf(std::size_t begin, std::size_t end) const;
 
   // --- start items and steps ---
   void readStartItem();
   void readStep(double time);
-  bool readFinder(Step& step);
-  bool readOpen(Step& step);
-  bool readUse(Step& step);
-  // "status" names the second line; "line" gives the line's number next.
-  bool readLineNumber(Step& step, const WindowState& window, bool isStatus);
-  // The open window named next; null (with the error) when there is none.
-  WindowState* openWindow(std::string& name);
+  bool readFinder(Action& action);
+  bool readOpen(Action& action);
+  bool readSetLine(Action& action, bool isStatus);
+  bool readUse(Action& action);
+  // The number of the open window named next; none (with the error) when there is none.
+  std::optional<std::uint32_t> openWindow();
   const platform::UserInterfaceObject* controlNamed(std::string_view name) const;
   const platform::UserInterfaceObject* controlWritingKey(std::string_view key) const;
   bool fits(const platform::UserInterfaceObject& control, const Literal& value);
@@ -173,6 +196,7 @@ class Reader {
   Scenario scenario_;
   std::vector<std::string> errors_;
   std::string_view line_;
+  std::size_t lineOffset_ = 0;  // of the current line in the text
   std::vector<Token> tokens_;
   std::size_t at_ = 0;
   int number_ = 0;
@@ -181,9 +205,40 @@ class Reader {
   double lastTime_ = 0;
   std::string lastTimeText_ = "0";
   bool finderRunning_ = true;
-  std::map<std::string, WindowState, std::less<>> windows_;
-  std::map<std::string, std::string, std::less<>> gone_;  // name: why it no longer exists
+  std::map<std::string, std::uint32_t, std::less<>> windowNumbers_;
+  std::vector<WindowState> windows_;  // by number
+  // The line texts whose escapes were undone, which follow the scenario's text once read.
+  std::string undone_;
 };
+
+// The lines that begin with a time, which is how many steps a scenario without errors has.
+std::size_t stepLines(std::string_view text) {
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < text.size(); at = std::min(text.find('\n', at), text.size()) + 1) {
+    std::size_t first = text.find_first_not_of(" \t\r", at);
+    lines += first < text.size() && text[first] >= '0' && text[first] <= '9';
+  }
+  return lines;
+}
+
+Reader::Reader(std::string text, std::string_view fileName, const std::vector<platform::UserInterfaceObject>& controls)
+    : fileName_(fileName), controls_(controls) {
+  scenario_.text = std::move(text);
+}
+
+ScenarioRead Reader::read() {
+  std::string_view text = scenario_.text;
+  if (text.size() > kMostText) return {std::nullopt, {fileName_ + ": expected at most 2 GiB of text"}};
+  // Never copied while it grows: a long scenario has millions of steps.
+  scenario_.steps.reserve(stepLines(text));
+  int number = 0;
+  for (std::size_t offset = 0; offset < text.size();) {
+    std::size_t end = std::min(text.find('\n', offset), text.size());
+    readLine(text.substr(offset, end - offset), offset, ++number);
+    offset = end + 1;
+  }
+  return finish();
+}
 
 bool Reader::fail(const std::string& what) {
   if (!failed_) errors_.push_back(fileName_ + ":" + std::to_string(number_) + ": " + what);
@@ -194,19 +249,19 @@ bool Reader::fail(const std::string& what) {
 std::string Reader::found() const {
   const Token* token = next();
   if (!token) return "found the end of the line";
-  return (token->quoted ? "found the text " : "found ") + quoteText(token->text);
+  return (token->quoted ? "found the text " : "found ") + quoteText(textOf(*token));
 }
 
 bool Reader::word(std::string& out, const char* what) {
   if (!next() || next()->quoted) return fail(std::string("expected ") + what + ", " + found());
-  out = tokens_[at_++].text;
+  out = tokens_[at_++].raw;
   return true;
 }
 
-bool Reader::choice(std::initializer_list<std::string_view> words, std::string& out) {
+bool Reader::choice(std::initializer_list<std::string_view> words, std::string_view& out) {
   for (std::string_view candidate : words)
     if (nextIs(candidate)) {
-      out = tokens_[at_++].text;
+      out = tokens_[at_++].raw;
       return true;
     }
   std::string expected;
@@ -215,28 +270,36 @@ bool Reader::choice(std::initializer_list<std::string_view> words, std::string& 
 }
 
 bool Reader::flag(std::string_view yes, std::string_view no, bool& out) {
-  std::string chosen;
+  std::string_view chosen;
   if (!choice({yes, no}, chosen)) return false;
   out = chosen == yes;
   return true;
 }
 
+const Token* Reader::quoted(const char* what) {
+  if (!next() || !next()->quoted) {
+    fail(std::string("expected ") + what + " in double quotes, " + found());
+    return nullptr;
+  }
+  return &tokens_[at_++];
+}
+
 bool Reader::text(std::string& out, const char* what) {
-  if (!next() || !next()->quoted) return fail(std::string("expected ") + what + " in double quotes, " + found());
-  out = tokens_[at_++].text;
-  return true;
+  const Token* token = quoted(what);
+  if (token) out = textOf(*token);
+  return token != nullptr;
 }
 
 bool Reader::literal(Literal& out) {
   const Token* token = next();
   if (token && token->quoted) {
-    out = token->text;
+    out = textOf(*token);
   } else if (nextIs("true") || nextIs("false")) {
-    out = token->text == "true";
-  } else if (std::optional<double> value = token ? decimal(token->text) : std::nullopt) {
+    out = token->raw == "true";
+  } else if (std::optional<double> value = token ? decimal(token->raw) : std::nullopt) {
     std::int64_t integer = 0;
-    const std::string& digits = token->text;
-    if (digits.find('.') != std::string::npos)
+    std::string_view digits = token->raw;
+    if (digits.find('.') != std::string_view::npos)
       out = *value;
     else if (std::from_chars(digits.data(), digits.data() + digits.size(), integer).ec == std::errc())
       out = integer;
@@ -250,7 +313,7 @@ bool Reader::literal(Literal& out) {
 }
 
 bool Reader::number(double& out) {
-  std::optional<double> value = next() && !next()->quoted ? decimal(next()->text) : std::nullopt;
+  std::optional<double> value = next() && !next()->quoted ? decimal(next()->raw) : std::nullopt;
   if (!value) return fail("expected a number such as 0.25, " + found());
   out = *value;
   ++at_;
@@ -260,8 +323,8 @@ bool Reader::number(double& out) {
 bool Reader::count(std::size_t& out, std::size_t most, const char* what) {
   const Token* token = next();
   std::size_t value = 0;
-  bool whole = token && !token->quoted && isDigits(token->text) &&
-               std::from_chars(token->text.data(), token->text.data() + token->text.size(), value).ec == std::errc();
+  bool whole = token && !token->quoted && isDigits(token->raw) &&
+               std::from_chars(token->raw.data(), token->raw.data() + token->raw.size(), value).ec == std::errc();
   if (!whole || value < 1 || value > most)
     return fail(std::string("expected ") + what + " from 1 to " + std::to_string(most) + ", " + found());
   out = value;
@@ -271,9 +334,14 @@ bool Reader::count(std::size_t& out, std::size_t most, const char* what) {
 
 bool Reader::endOfLine() { return next() ? fail("expected the end of the line, " + found()) : true; }
 
-void Reader::readLine(std::string_view line, int number) {
+TextSpan Reader::spanOf(std::size_t begin, std::size_t end) const {
+  return {static_cast<std::uint32_t>(lineOffset_ + begin), static_cast<std::uint32_t>(end - begin)};
+}
+
+void Reader::readLine(std::string_view line, std::size_t offset, int number) {
   number_ = number;
   line_ = line;
+  lineOffset_ = offset;
   failed_ = false;
   tokens_.clear();
   at_ = 0;
@@ -288,12 +356,12 @@ void Reader::readLine(std::string_view line, int number) {
   }
   if (tokens_.empty()) return;
   const Token& first = tokens_.front();
-  if (first.quoted || first.text[0] < '0' || first.text[0] > '9') {
+  if (first.quoted || first.raw[0] < '0' || first.raw[0] > '9') {
     readStartItem();
     return;
   }
   stepsBegun_ = true;
-  std::optional<double> time = timeOf(first.text);
+  std::optional<double> time = timeOf(first.raw);
   if (!time || *time > kLatestTime) {
     fail("expected a time such as 12, 12.5, 1:05 or 1:02:05.5 (at most 1000000000 seconds), " + found());
     return;
@@ -303,7 +371,7 @@ void Reader::readLine(std::string_view line, int number) {
     return;
   }
   lastTime_ = *time;
-  lastTimeText_ = first.text;
+  lastTimeText_ = first.raw;
   at_ = 1;
   readStep(*time);
 }
@@ -319,7 +387,7 @@ void Reader::readStartItem() {
     fail(std::string("expected a time: start items (") + kItems + ") come before the first step, " + found());
     return;
   }
-  std::string item = tokens_[at_++].text;
+  std::string_view item = tokens_[at_++].raw;
   if (item == "access") {
     if (!flag("on", "off", scenario_.accessEnabled)) return;
   } else if (item == "finder") {
@@ -353,94 +421,90 @@ void Reader::readStartItem() {
 }
 
 void Reader::readStep(double time) {
-  static const std::map<std::string_view, Command> kCommands = {
-      {"finder", Command::LaunchFinder},  {"open", Command::Open},
-      {"status", Command::SetLine},       {"line", Command::SetLine},
-      {"progress", Command::SetProgress}, {"close-button", Command::SetCloseButton},
-      {"close", Command::Close},          {"click", Command::Click},
-      {"reopen", Command::Reopen},        {"use", Command::Use}};
-  Step step;
-  step.time = time;
-  step.line = number_;
-  auto found = next() && !next()->quoted ? kCommands.find(next()->text) : kCommands.end();
-  if (found == kCommands.end()) {
+  std::string_view name = next() && !next()->quoted ? next()->raw : std::string_view();
+  Action action;
+  bool read = true;
+  ++at_;
+  if (name == "finder") {
+    read = readFinder(action);
+  } else if (name == "open") {
+    read = readOpen(action);
+  } else if (name == "status" || name == "line") {
+    read = readSetLine(action, name == "status");
+  } else if (name == "progress") {
+    std::optional<std::uint32_t> window = openWindow();
+    double progress = 0;
+    read = window && number(progress);
+    action = SetProgress{window.value_or(0), progress};
+  } else if (name == "close-button") {
+    std::optional<std::uint32_t> window = openWindow();
+    bool enabled = false;
+    read = window && flag("enabled", "disabled", enabled);
+    action = SetCloseButton{window.value_or(0), enabled};
+  } else if (name == "close") {
+    std::optional<std::uint32_t> window = openWindow();
+    read = window.has_value();
+    if (read) {
+      windows_[*window].open = false;
+      windows_[*window].goneBecause = "was closed at line " + std::to_string(number_);
+      action = Close{*window};
+    }
+  } else if (name == "click") {
+    std::size_t notification = 0;
+    read = count(notification, kMostNotifications, "a notification number");
+    action = Click{static_cast<std::uint32_t>(notification - 1)};
+  } else if (name == "reopen") {
+    action = Reopen{};
+  } else if (name == "use") {
+    read = readUse(action);
+  } else {
+    --at_;
     fail("expected a command (finder, open, status, line, progress, close-button, close, click, reopen or use), " +
-         this->found());
+         found());
     return;
   }
-  std::string name = tokens_[at_++].text;
-  step.command = found->second;
-  bool read = true;
-  WindowState* window = nullptr;
-  switch (step.command) {
-    case Command::LaunchFinder:
-      read = readFinder(step);
-      break;
-    case Command::Open:
-      read = readOpen(step);
-      break;
-    case Command::SetLine:
-      read = (window = openWindow(step.window)) != nullptr && readLineNumber(step, *window, name == "status") &&
-             text(step.text, "the line's text");
-      break;
-    case Command::SetProgress:
-      read = openWindow(step.window) && number(step.progress);
-      break;
-    case Command::SetCloseButton:
-      read = openWindow(step.window) && flag("enabled", "disabled", step.enabled);
-      break;
-    case Command::Close:
-      read = openWindow(step.window);
-      if (read) {
-        windows_.erase(step.window);
-        gone_[step.window] = "was closed at line " + std::to_string(number_);
-      }
-      break;
-    case Command::Click:
-      read = count(step.notification, kMostNotifications, "a notification number");
-      if (read) --step.notification;
-      break;
-    case Command::Reopen:
-      break;
-    case Command::Use:
-      read = readUse(step);
-      break;
-    default:
-      break;
-  }
   if (!read || !endOfLine()) return;
-  step.source = std::string(line_.substr(tokens_[1].begin, tokens_.back().end - tokens_[1].begin));
-  scenario_.steps.push_back(std::move(step));
+  scenario_.steps.push_back(Step{time, spanOf(tokens_[1].begin, tokens_.back().end), number_, action});
 }
 
-bool Reader::readFinder(Step& step) {
-  std::string action;
-  if (!choice({"launch", "quit", "relaunch"}, action)) return false;
-  if (action == "launch") {
+bool Reader::readFinder(Action& action) {
+  std::string_view what;
+  if (!choice({"launch", "quit", "relaunch"}, what)) return false;
+  if (what == "launch") {
     if (finderRunning_) return fail("expected \"finder quit\" or \"finder relaunch\": the file manager is running");
     finderRunning_ = true;
+    action = LaunchFinder{};
     return true;
   }
   if (!finderRunning_) return fail("expected \"finder launch\": the file manager is not running");
-  step.command = action == "quit" ? Command::QuitFinder : Command::RelaunchFinder;
+  if (what == "quit")
+    action = QuitFinder{};
+  else
+    action = RelaunchFinder{};
   closeAll("went with the file manager, which quit at line " + std::to_string(number_));
-  finderRunning_ = action == "relaunch";
+  finderRunning_ = what == "relaunch";
   return true;
 }
 
-bool Reader::readOpen(Step& step) {
-  if (!word(step.window, "a name for the window")) return false;
-  if (auto open = windows_.find(step.window); open != windows_.end())
-    return fail("expected a new window name: \"" + step.window + "\" is open since line " +
-                std::to_string(open->second.openedAt));
+bool Reader::readOpen(Action& action) {
+  std::string name;
+  if (!word(name, "a name for the window")) return false;
+  auto known = windowNumbers_.find(name);
+  if (known != windowNumbers_.end() && windows_[known->second].open)
+    return fail("expected a new window name: \"" + name + "\" is open since line " +
+                std::to_string(windows_[known->second].openedAt));
   if (!finderRunning_) return fail("expected \"finder launch\" before a window opens: the file manager is not running");
-  platform::sim::CopyWindow& window = step.copyWindow;
+  if (known == windowNumbers_.end()) {
+    known = windowNumbers_.emplace(name, static_cast<std::uint32_t>(scenario_.windowNames.size())).first;
+    scenario_.windowNames.push_back(name);
+    windows_.emplace_back();
+  }
+  platform::sim::CopyWindow window;
   // Known from here on, so that a mistake later on this line does not make every later
   // mention of the window an error too.
-  WindowState& state = windows_[step.window] = WindowState{window.statusLines.size(), number_};
-  gone_.erase(step.window);
+  WindowState& state = windows_[known->second] = WindowState{true, window.statusLines.size(), number_, {}};
   while (next()) {
-    std::string option;
+    std::string_view option;
     if (!choice({"title", "close", "lines", "progress"}, option)) return false;
     bool read = true;
     if (option == "title") {
@@ -449,7 +513,7 @@ bool Reader::readOpen(Step& step) {
       read = flag("enabled", "disabled", window.closeButtonEnabled);
     } else if (option == "lines") {
       window.statusLines.clear();
-      while (next() && next()->quoted) window.statusLines.push_back(tokens_[at_++].text);
+      while (next() && next()->quoted) window.statusLines.push_back(textOf(tokens_[at_++]));
     } else if (nextIs("none")) {
       ++at_;
       window.progress.reset();
@@ -461,24 +525,44 @@ bool Reader::readOpen(Step& step) {
     if (!read) return false;
     state.statusLines = window.statusLines.size();
   }
+  action = Open{known->second, static_cast<std::uint32_t>(scenario_.copyWindows.size())};
+  scenario_.copyWindows.push_back(std::move(window));
   return true;
 }
 
-bool Reader::readLineNumber(Step& step, const WindowState& window, bool isStatus) {
+bool Reader::readSetLine(Action& action, bool isStatus) {
+  std::optional<std::uint32_t> number = openWindow();
+  if (!number) return false;
+  const WindowState& window = windows_[*number];
+  const std::string& name = scenario_.windowNames[*number];
+  std::size_t line = 1;
   if (isStatus) {
-    step.statusLine = 1;
-    return window.statusLines >= 2 || fail("expected a window with two status lines or more for \"status\": \"" +
-                                           step.window + "\" has " + std::to_string(window.statusLines));
+    if (window.statusLines < 2)
+      return fail("expected a window with two status lines or more for \"status\": \"" + name + "\" has " +
+                  std::to_string(window.statusLines));
+  } else {
+    if (window.statusLines == 0) return fail("expected a window with status lines: \"" + name + "\" has none");
+    if (!count(line, window.statusLines, "a status line")) return false;
+    --line;
   }
-  if (window.statusLines == 0) return fail("expected a window with status lines: \"" + step.window + "\" has none");
-  if (!count(step.statusLine, window.statusLines, "a status line")) return false;
-  --step.statusLine;
+  const Token* token = quoted("the line's text");
+  if (!token) return false;
+  TextSpan text = spanOf(token->begin + 1, token->end - 1);
+  if (token->escaped) {
+    // Where it will stand once the undone texts follow the scenario's text.
+    std::string undone = textOf(*token);
+    text = {static_cast<std::uint32_t>(scenario_.text.size() + undone_.size()),
+            static_cast<std::uint32_t>(undone.size())};
+    undone_ += undone;
+  }
+  action = SetLine{*number, static_cast<std::uint32_t>(line), text};
   return true;
 }
 
-bool Reader::readUse(Step& step) {
-  if (!word(step.control, "a control of the settings window")) return false;
-  const platform::UserInterfaceObject* control = controlNamed(step.control);
+bool Reader::readUse(Action& action) {
+  ControlUse use;
+  if (!word(use.control, "a control of the settings window")) return false;
+  const platform::UserInterfaceObject* control = controlNamed(use.control);
   if (!control) {
     std::string names;
     for (const auto& candidate : controls_)
@@ -486,22 +570,31 @@ bool Reader::readUse(Step& step) {
     --at_;
     return fail("expected a control of the settings window (" + names + "), " + found());
   }
-  if (control->kind == "button") return true;
-  Literal value;
-  if (!literal(value) || !fits(*control, value)) return false;
-  step.value = std::move(value);
+  if (control->kind != "button") {
+    Literal value;
+    if (!literal(value) || !fits(*control, value)) return false;
+    use.value = std::move(value);
+  }
+  action = Use{static_cast<std::uint32_t>(scenario_.uses.size())};
+  scenario_.uses.push_back(std::move(use));
   return true;
 }
 
-WindowState* Reader::openWindow(std::string& name) {
-  if (!word(name, "a window's name")) return nullptr;
-  if (auto open = windows_.find(name); open != windows_.end()) return &open->second;
-  --at_;
-  if (auto gone = gone_.find(name); gone != gone_.end())
-    fail("expected an open window, " + found() + ", which " + gone->second);
+std::optional<std::uint32_t> Reader::openWindow() {
+  if (!next() || next()->quoted) {
+    fail(std::string("expected a window's name, ") + found());
+    return std::nullopt;
+  }
+  auto known = windowNumbers_.find(next()->raw);
+  if (known != windowNumbers_.end() && windows_[known->second].open) {
+    ++at_;
+    return known->second;
+  }
+  if (known != windowNumbers_.end())
+    fail("expected an open window, " + found() + ", which " + windows_[known->second].goneBecause);
   else
     fail("expected the name of a window opened before, " + found());
-  return nullptr;
+  return std::nullopt;
 }
 
 const platform::UserInterfaceObject* Reader::controlNamed(std::string_view name) const {
@@ -527,27 +620,24 @@ bool Reader::fits(const platform::UserInterfaceObject& control, const Literal& v
 }
 
 void Reader::closeAll(const std::string& reason) {
-  for (const auto& [name, state] : windows_) gone_[name] = reason;
-  windows_.clear();
+  for (WindowState& window : windows_) {
+    if (!window.open) continue;
+    window.open = false;
+    window.goneBecause = reason;
+  }
 }
 
 ScenarioRead Reader::finish() {
   if (!errors_.empty()) return {std::nullopt, std::move(errors_)};
+  scenario_.text += undone_;
   return {std::move(scenario_), {}};
 }
 
 }  // namespace
 
-ScenarioRead readScenario(std::string_view text, std::string_view fileName,
+ScenarioRead readScenario(std::string text, std::string_view fileName,
                           const std::vector<platform::UserInterfaceObject>& controls) {
-  Reader reader(fileName, controls);
-  int number = 0;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    reader.readLine(text.substr(0, end), ++number);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
-  return reader.finish();
+  return Reader(std::move(text), fileName, controls).read();
 }
 
 }  // namespace tool

@@ -26,6 +26,8 @@
 //   use CONTROL [VALUE]         a settings-window control: writes its key, sends its action
 // Values: true, false, integers, decimals, "text" (escapes \" \\ \n \t).
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -46,35 +48,69 @@ struct StartingSetting {
   Literal value;
 };
 
-enum class Command : std::uint8_t {
-  LaunchFinder,
-  QuitFinder,
-  RelaunchFinder,
-  Open,
-  SetLine,
-  SetProgress,
-  SetCloseButton,
-  Close,
-  Click,
-  Reopen,
-  Use,
+// `size` bytes from `offset` of Scenario::text.
+struct TextSpan {
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;
 };
 
-// One step; only the members its command names are meaningful.
+// A number kept 4-byte aligned, so that no action needs 8-byte alignment and a step stays 40
+// bytes: a long scenario holds millions of steps.
+class PackedNumber {
+ public:
+  PackedNumber(double value = 0) : halves_(std::bit_cast<std::array<std::uint32_t, 2>>(value)) {}
+  operator double() const { return std::bit_cast<double>(halves_); }
+
+ private:
+  std::array<std::uint32_t, 2> halves_;
+};
+
+// What each command does, with only its own data. A window is its number in
+// Scenario::windowNames; status lines and notifications count from 0.
+struct LaunchFinder {};
+struct QuitFinder {};
+struct RelaunchFinder {};
+struct Open {
+  std::uint32_t window;
+  std::uint32_t copyWindow;  // in Scenario::copyWindows
+};
+struct SetLine {
+  std::uint32_t window;
+  std::uint32_t statusLine;
+  TextSpan text;
+};
+struct SetProgress {
+  std::uint32_t window;
+  PackedNumber progress;
+};
+struct SetCloseButton {
+  std::uint32_t window;
+  bool enabled;
+};
+struct Close {
+  std::uint32_t window;
+};
+struct Click {
+  std::uint32_t notification;
+};
+struct Reopen {};
+struct Use {
+  std::uint32_t use;  // in Scenario::uses
+};
+using Action = std::variant<LaunchFinder, QuitFinder, RelaunchFinder, Open, SetLine, SetProgress, SetCloseButton, Close,
+                            Click, Reopen, Use>;
+
 struct Step {
   double time = 0;
-  int line = 0;        // in the scenario file
-  std::string source;  // the command as written, without time and comment
-  Command command = Command::Reopen;
-  std::string window;                    // Open, SetLine, SetProgress, SetCloseButton, Close
-  platform::sim::CopyWindow copyWindow;  // Open
-  std::size_t statusLine = 0;            // SetLine, from 0
-  std::string text;                      // SetLine
-  double progress = 0;                   // SetProgress
-  bool enabled = false;                  // SetCloseButton
-  std::size_t notification = 0;          // Click, from 0
-  std::string control;                   // Use
-  std::optional<Literal> value;          // Use
+  TextSpan source;  // the command as written, without time and comment
+  int line = 0;     // in the scenario file
+  Action action;
+};
+static_assert(sizeof(Step) <= 40, "a long scenario holds millions of steps");
+
+struct ControlUse {
+  std::string control;
+  std::optional<Literal> value;  // none for a button
 };
 
 struct Scenario {
@@ -83,6 +119,13 @@ struct Scenario {
   std::optional<std::string> settingsHome;  // as written
   std::vector<StartingSetting> settings;
   std::vector<Step> steps;
+  std::vector<std::string> windowNames;
+  std::vector<platform::sim::CopyWindow> copyWindows;  // what "open" steps open
+  std::vector<ControlUse> uses;
+  // The scenario's text as read, then the texts whose escapes were undone: steps point into it.
+  std::string text;
+
+  std::string_view textOf(TextSpan span) const { return std::string_view(text).substr(span.offset, span.size); }
 };
 
 struct ScenarioRead {
@@ -92,8 +135,8 @@ struct ScenarioRead {
 
 // Reads `text`, checking everything that can be known before a run: syntax, commands,
 // times in order, windows that exist when named, and controls and settings keys that the
-// settings window `controls` offers. Pure: reads nothing else.
-ScenarioRead readScenario(std::string_view text, std::string_view fileName,
+// settings window `controls` offers. Pure: reads nothing else. The scenario keeps the text.
+ScenarioRead readScenario(std::string text, std::string_view fileName,
                           const std::vector<platform::UserInterfaceObject>& controls);
 
 }  // namespace tool

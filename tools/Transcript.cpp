@@ -39,9 +39,10 @@ const FieldValue* find(const Happening& happening, std::string_view name) {
   return nullptr;
 }
 
-std::string textOf(const Happening& happening, std::string_view name) {
+const std::string& textOf(const Happening& happening, std::string_view name) {
+  static const std::string none;
   const FieldValue* value = find(happening, name);
-  return value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value) : std::string();
+  return value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value) : none;
 }
 
 bool flagOf(const Happening& happening, std::string_view name) {
@@ -81,41 +82,56 @@ std::string notificationText(const Happening& h) {
          (flagOf(h, "icon") ? "icon" : "no icon") + ", " + clickContextOf(h);
 }
 
-std::string readableText(const Happening& h) {
+// Adds the line's text after its time to `out`.
+void appendReadableText(const Happening& h, std::string& out) {
   switch (h.event) {
     case Event::Step:
-      return "> " + textOf(h, "command");
+      // Added piece by piece: most lines of a long run are steps.
+      out += "> ";
+      out += textOf(h, "command");
+      return;
     case Event::Registered:
-      return "registered " + quoteText(textOf(h, "application")) +
+      out += "registered " + quoteText(textOf(h, "application")) +
              " with the notification framework: " + listOf(h, "notifications") +
              " (on by default: " + listOf(h, "defaults") + ")";
+      return;
     case Event::AccessMessage:
-      return "settings window message " + quoteText(textOf(h, "text")) + " in " + textOf(h, "color");
+      out += "settings window message " + quoteText(textOf(h, "text")) + " in " + textOf(h, "color");
+      return;
     case Event::DockIconShown:
-      return "Dock icon shown";
+      out += "Dock icon shown";
+      return;
     case Event::SettingsWindowShown:
-      return "settings window shown";
+      out += "settings window shown";
+      return;
     case Event::LoginItemAdded:
-      return "login items: added " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") + ") at position " +
+      out += "login items: added " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") + ") at position " +
              numberOf(h, "position") + (flagOf(h, "icon") ? ", with its icon" : ", without an icon");
+      return;
     case Event::LoginItemRemoved:
-      return "login items: removed " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") + ") from position " +
+      out += "login items: removed " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") + ") from position " +
              numberOf(h, "position");
+      return;
     case Event::Log:
-      return "log: " + textOf(h, "line");
+      out += "log: " + textOf(h, "line");
+      return;
     case Event::Notification:
-      return notificationText(h);
+      out += notificationText(h);
+      return;
     case Event::FrontProcess:
-      return textOf(h, "application") + " brought to the front (process " + numberOf(h, "pid") + ")";
+      out += textOf(h, "application") + " brought to the front (process " + numberOf(h, "pid") + ")";
+      return;
     case Event::URLOpened:
-      return "workspace opened " + quoteText(textOf(h, "url"));
+      out += "workspace opened " + quoteText(textOf(h, "url"));
+      return;
     case Event::FileRevealed:
-      return "workspace revealed " + quoteText(textOf(h, "path")) + " in a file viewer at " +
-             quoteText(textOf(h, "root"));
+      out +=
+          "workspace revealed " + quoteText(textOf(h, "path")) + " in a file viewer at " + quoteText(textOf(h, "root"));
+      return;
     case Event::ApplicationLaunched:
-      return "workspace launched " + quoteText(textOf(h, "name"));
+      out += "workspace launched " + quoteText(textOf(h, "name"));
+      return;
   }
-  return {};
 }
 
 const char* jsonName(Event event) {
@@ -179,11 +195,17 @@ long long millisecondsOf(double seconds) {
 }  // namespace
 
 std::string formatTime(double seconds) {
+  // Spelled out digit by digit: a long run prints a million of these.
   long long milliseconds = millisecondsOf(seconds);
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%lld:%02lld.%03lld", milliseconds / 60000, milliseconds / 1000 % 60,
-                milliseconds % 1000);
-  return buffer;
+  auto digit = [](long long value) { return static_cast<char>('0' + value % 10); };
+  const char rest[] = {':',
+                       digit(milliseconds / 10000 % 6),
+                       digit(milliseconds / 1000),
+                       '.',
+                       digit(milliseconds / 100),
+                       digit(milliseconds / 10),
+                       digit(milliseconds)};
+  return std::to_string(milliseconds / 60000).append(rest, sizeof rest);
 }
 
 std::string quoteText(std::string_view text) {
@@ -221,16 +243,39 @@ std::string jsonString(std::string_view text) {
   return out + "\"";
 }
 
+void appendReadableLine(const Happening& happening, std::string& out) {
+  out += formatTime(happening.time);
+  out += "  ";
+  appendReadableText(happening, out);
+}
+
+void appendJsonLine(const Happening& happening, std::string& out) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3f", double(millisecondsOf(happening.time)) / 1000.0);
+  out += "{\"time\":";
+  out += time;
+  out += ",\"event\":\"";
+  out += jsonName(happening.event);
+  out += '"';
+  for (const Field& field : happening.fields) {
+    out += ',';
+    out += jsonString(field.name);
+    out += ':';
+    out += jsonValue(field.value);
+  }
+  out += '}';
+}
+
 std::string readableLine(const Happening& happening) {
-  return formatTime(happening.time) + "  " + readableText(happening);
+  std::string line;
+  appendReadableLine(happening, line);
+  return line;
 }
 
 std::string jsonLine(const Happening& happening) {
-  char time[32];
-  std::snprintf(time, sizeof time, "%.3f", double(millisecondsOf(happening.time)) / 1000.0);
-  std::string out = std::string("{\"time\":") + time + ",\"event\":\"" + jsonName(happening.event) + "\"";
-  for (const Field& field : happening.fields) out += "," + jsonString(field.name) + ":" + jsonValue(field.value);
-  return out + "}";
+  std::string line;
+  appendJsonLine(happening, line);
+  return line;
 }
 
 }  // namespace tool

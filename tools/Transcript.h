@@ -48,8 +48,11 @@ std::string quoteText(std::string_view text);
 // The text as a JSON string; malformed UTF-8 becomes U+FFFD.
 std::string jsonString(std::string_view text);
 
-// One line each, without the line break.
+// One line each, without the line break: made anew, or added to `out`, which a caller
+// printing many lines can reuse.
 std::string readableLine(const Happening& happening);
 std::string jsonLine(const Happening& happening);
+void appendReadableLine(const Happening& happening, std::string& out);
+void appendJsonLine(const Happening& happening, std::string& out);
 
 }  // namespace tool

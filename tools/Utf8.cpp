@@ -24,6 +24,10 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
 
 bool isUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {  // most text is ASCII: no call
+      ++at;
+      continue;
+    }
     std::size_t length = utf8SequenceLength(text, at);
     if (length == 0) return false;
     at += length;

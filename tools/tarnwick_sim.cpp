@@ -11,12 +11,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/common/SettingsFolder.h"
-#include "tools/TempFolder.h"
 #include "tools/Player.h"
 #include "tools/Scenario.h"
 #include "tools/SettingsWindow.h"
+#include "tools/TempFolder.h"
 #include "tools/Transcript.h"
 
 namespace {
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
 
   std::optional<std::string> text = readScenarioFile(options->scenario);
   if (!text) return kBadInput;
-  tool::ScenarioRead read = tool::readScenario(*text, options->scenario, settingsWindow->objects);
+  tool::ScenarioRead read = tool::readScenario(std::move(*text), options->scenario, settingsWindow->objects);
   if (!read.scenario) {
     for (const std::string& message : read.errors) std::fprintf(stderr, "%s\n", message.c_str());
     return kBadInput;
@@ -156,10 +157,14 @@ int main(int argc, char** argv) {
     removeOnSignals(temporary->path());
   }
 
-  const bool json = options->json;
-  return tool::play(*read.scenario, options->play, [json](const tool::Happening& happening) {
-    std::string line = (json ? tool::jsonLine(happening) : tool::readableLine(happening)) + "\n";
+  // Buffered, and written out at the end; in real time each line shows as it happens.
+  const bool json = options->json, realTime = options->play.realTime;
+  std::string line;
+  return tool::play(*read.scenario, options->play, [&](const tool::Happening& happening) {
+    line.clear();
+    (json ? tool::appendJsonLine : tool::appendReadableLine)(happening, line);
+    line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    if (realTime) std::fflush(stdout);
   });
 }

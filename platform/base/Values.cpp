@@ -154,6 +154,15 @@ void Dictionary::set(std::string_view key, Ref<Object> value) {
     entries_[found->second].second = std::move(value);
 }
 
+void Dictionary::remove(std::string_view key) {
+  auto found = index_.find(std::string(key));
+  if (found == index_.end()) return;
+  std::size_t removed = found->second;
+  index_.erase(found);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(removed));
+  for (std::size_t i = removed; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+}
+
 std::string Date::description() const {
   char text[48];
   std::snprintf(text, sizeof text, "<Date %.3f s>", seconds_);

@@ -105,6 +105,8 @@ class Dictionary final : public Object {
 
   Object* get(std::string_view key) const;
   void set(std::string_view key, Ref<Object> value);
+  // The others keep their order; a missing key changes nothing.
+  void remove(std::string_view key);
   std::size_t count() const { return entries_.size(); }
   const std::vector<std::pair<std::string, Ref<Object>>>& entries() const { return entries_; }
 

@@ -84,6 +84,7 @@ std::shared_ptr<Node> Desktop::newNode(pid_t pid, Node* parent, std::string role
   node->attributes.push_back(NodeAttribute{kAXRoleAttribute, String::create(std::move(role)), {}, false, false, true});
   node->parent = parent;
   if (parent) parent->children.push_back(node.get());
+  if (parent && windowHolds(*parent)) insideWindow_.insert(node.get());
   nodes_.emplace(node.get(), node);
   return node;
 }
@@ -162,22 +163,20 @@ pid_t Desktop::launch(const AppInfo& info, std::string_view tree) {
   roots_[pid] = nodeOf(root.get());
   applications_.push_back(Application{pid, info, true});
   raised_.push_back(pid);  // a new application comes up in front
-  Ref<Dictionary> userInfo = Dictionary::create(4);
-  userInfo->set("NSApplicationBundleIdentifier", String::create(info.bundleIdentifier));
-  userInfo->set("NSApplicationProcessIdentifier", Number::integer(pid));
-  userInfo->set("NSApplicationName", String::create(info.name));
-  userInfo->set("NSApplicationPath", String::create(info.bundlePath));
-  postWorkspaceNotification(NSWorkspaceDidLaunchApplicationNotification, std::move(userInfo));
+  postApplicationNotification(NSWorkspaceDidLaunchApplicationNotification, applications_.back());
   return pid;
 }
 
-void Desktop::quit(pid_t pid) {
+void Desktop::quit(pid_t pid, QuitStyle style) {
   auto root = roots_.find(pid);
   if (root == roots_.end()) return;
-  destroyNode(*root->second);
+  destroyNode(*root->second, style == QuitStyle::Destroying);
   roots_.erase(root);
-  for (Application& application : applications_)
-    if (application.pid == pid) application.running = false;
+  for (Application& application : applications_) {
+    if (application.pid != pid) continue;
+    application.running = false;
+    postApplicationNotification(NSWorkspaceDidTerminateApplicationNotification, application);
+  }
 }
 
 const Application* Desktop::application(pid_t pid) const {
@@ -220,10 +219,28 @@ Ref<Element> Desktop::addChild(Element* parent, std::string_view role) {
   return handleFor(child);
 }
 
+namespace {
+
+// Whether the attribute holds a value equal to `value`; element values never count as equal.
+bool holdsEqual(const NodeAttribute* attribute, const Object* value) {
+  return attribute && !attribute->isElement && attribute->value && value && attribute->value->isEqual(*value);
+}
+
+}  // namespace
+
+void Desktop::announceChange(const std::shared_ptr<Node>& node, std::string_view attribute, bool equal) {
+  const char* notification = attribute == kAXValueAttribute   ? kAXValueChangedNotification
+                             : attribute == kAXTitleAttribute ? kAXTitleChangedNotification
+                                                              : nullptr;
+  if (!notification || (equal && !changeNotices_.whenEqual)) return;
+  for (std::size_t notice = 0; notice < changeNotices_.perChange; ++notice) emit(node, notification, node);
+}
+
 void Desktop::setAttribute(Element* element, std::string_view name, Ref<Object> value, bool settable, bool listed) {
   auto node = nodeOf(element);
   if (!node || node->destroyed) return;
   NodeAttribute* existing = node->attribute(name);
+  const bool equal = holdsEqual(existing, value.get());
   NodeAttribute& target = existing ? *existing : node->attributes.emplace_back();
   target = NodeAttribute{std::string(name), nullptr, {}, false, settable, listed};
   if (auto* elementValue = as<Element>(value.get())) {
@@ -232,7 +249,8 @@ void Desktop::setAttribute(Element* element, std::string_view name, Ref<Object> 
   } else {
     target.value = std::move(value);
   }
-  if (name == kAXValueAttribute) emit(node, kAXValueChangedNotification, node);
+  if (name == kAXRoleAttribute) refreshInsideWindow(*node);
+  announceChange(node, name, equal);
 }
 
 void Desktop::removeAttribute(Element* element, std::string_view name) {
@@ -257,18 +275,25 @@ void Desktop::destroy(Element* element) {
   if (auto node = nodeOf(element); node && !node->destroyed) destroyNode(*node);
 }
 
-void Desktop::destroyNode(Node& top) {
+void Desktop::later(Element* element, double seconds, std::function<void(Element*)> change) {
+  runLoop_.after(seconds, [this, weak = std::weak_ptr<Node>(nodeOf(element)), change = std::move(change)] {
+    if (std::shared_ptr<Node> node = weak.lock(); node && !node->destroyed) change(handleFor(node).get());
+  });
+}
+
+void Desktop::destroyNode(Node& top, bool announced) {
   if (top.parent) std::erase(top.parent->children, &top);
   std::vector<Node*> pending{&top};  // a loop, not recursion: trees may be very deep
   while (!pending.empty()) {
     Node* node = pending.back();
     pending.pop_back();
     pending.insert(pending.end(), node->children.rbegin(), node->children.rend());
-    if (auto record = nodes_.find(node); record != nodes_.end())
+    if (auto record = nodes_.find(node); announced && record != nodes_.end())
       emit(record->second, kAXUIElementDestroyedNotification, record->second);
     node->destroyed = true;
     node->parent = nullptr;
     node->children.clear();
+    insideWindow_.erase(node);
     nodes_.erase(node);  // a live handle keeps the record itself
   }
 }
@@ -278,11 +303,7 @@ float Desktop::messagingTimeout(const Element* element) const {
   return found == timeouts_.end() ? 0.0f : found->second;
 }
 
-// --- failures and accounting ---
-
-void Desktop::failRequest(Request request, Element* element, std::string_view name, AXError code) {
-  failures_.push_back(Failure{request, element ? nodeOf(element) : nullptr, std::string(name), code});
-}
+// --- accounting ---
 
 std::size_t Desktop::requestCount(Request request, std::string_view name) const {
   return static_cast<std::size_t>(std::count_if(log_.begin(), log_.end(), [&](const RecordedRequest& logged) {
@@ -308,15 +329,6 @@ void Desktop::resetRequests() {
   log_.clear();
 }
 
-AXError Desktop::scriptedFailure(Request request, const Node* node, std::string_view name) const {
-  for (const Failure& failure : failures_) {
-    if (failure.request == request && (!failure.node || failure.node.get() == node) &&
-        (failure.name.empty() || failure.name == name))
-      return failure.code;
-  }
-  return kAXErrorSuccess;
-}
-
 AXError Desktop::begin(Request request, const Element* element, std::string_view name, Node** out) {
   ++counts_[static_cast<std::size_t>(request)];
   std::shared_ptr<Node> node = element ? nodeOf(element) : nullptr;
@@ -326,6 +338,9 @@ AXError Desktop::begin(Request request, const Element* element, std::string_view
   if (!element) return kAXErrorSuccess;
   if (!node) return kAXErrorIllegalArgument;
   if (node->destroyed) return kAXErrorInvalidUIElement;
+  // Answered without asking the application, so a hung one does not block them.
+  const bool local = request == Request::GetPid || request == Request::SetMessagingTimeout;
+  if (AXError timedOut = local ? kAXErrorSuccess : wait(*node)) return timedOut;
   *out = node.get();
   return kAXErrorSuccess;
 }
@@ -364,14 +379,26 @@ std::vector<std::string> Desktop::listedNames(const Node& node) const {
                                        [&](const NodeAttribute& a) { return a.name == derived; });
     if (present && !explicitlyThere && !node.lacks(derived)) names.emplace_back(derived);
   };
-  bool inWindow = false;
-  for (Node* ancestor = node.parent; ancestor && !inWindow; ancestor = ancestor->parent)
-    inWindow = ancestor->role() == kAXWindowRole;
   offer(kAXParentAttribute, node.parent != nullptr);
-  offer(kAXWindowAttribute, inWindow && node.role() != kAXWindowRole);
+  offer(kAXWindowAttribute, insideWindow_.count(&node) && node.role() != kAXWindowRole);
   offer(kAXWindowsAttribute, node.role() == kAXApplicationRole);
   offer(kAXChildrenAttribute, true);
   return names;
+}
+
+bool Desktop::windowHolds(const Node& node) const { return node.role() == kAXWindowRole || insideWindow_.count(&node); }
+
+void Desktop::refreshInsideWindow(const Node& top) {
+  std::vector<const Node*> pending(top.children.begin(), top.children.end());  // a loop: trees may be very deep
+  while (!pending.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    if (windowHolds(*node->parent))
+      insideWindow_.insert(node);
+    else
+      insideWindow_.erase(node);
+    pending.insert(pending.end(), node->children.begin(), node->children.end());
+  }
 }
 
 AXError Desktop::copyAttributeValue(Element* element, const String* attribute, Object** out) {
@@ -477,9 +504,11 @@ AXError Desktop::setAttributeValue(Element* element, const String* attribute, co
   if (AXError error = begin(Request::SetAttributeValue, element, attribute->text(), &node)) return error;
   NodeAttribute* target = node->attribute(attribute->text());
   if (!target || !target->settable) return kAXErrorAttributeUnsupported;
+  const bool equal = holdsEqual(target, value);
   target->value = Ref<Object>::retain(const_cast<Object*>(value));
   sets_.push_back(AttributeSet{node->serial, attribute->text(), target->value});
-  if (attribute->text() == kAXValueAttribute) emit(nodes_.at(node), kAXValueChangedNotification, nodes_.at(node));
+  if (attribute->text() == kAXRoleAttribute) refreshInsideWindow(*node);
+  announceChange(nodes_.at(node), attribute->text(), equal);
   return kAXErrorSuccess;
 }
 

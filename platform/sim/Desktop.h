@@ -1,20 +1,33 @@
 #pragma once
 // The simulated desktop: running applications with element trees, served through the
 // accessibility interface, with observers that deliver notifications on its main run loop,
-// its clock, and the workspace's launch notifications. A test owns one instance; while it
-// lives it is the installed accessibility service, run loop, clock and notification centre. It records every request it is asked (counts always, a log of
+// its clock, and the workspace's launch and termination notifications. A test owns one
+// instance; while it lives it is the installed accessibility service, run loop, clock and
+// notification centre. It records every request it is asked (counts always, a log of
 // requests with their element and name while recording is on), serves scripted failures,
 // and counts the element handles that are alive.
+//
+// By default it is kinder than a real desktop; each of these switches makes it less so:
+//   delivery()          notifications late, twice, reordered or dropped (platform/sim/Delivery.h)
+//   SimFinder's CopyWindow::lateBy   a window announced before its title and children exist
+//   quit(pid, QuitStyle::Silent)     an application that ends without destroying its elements
+//   setChangeNotices()  change notifications only for real changes, or several per change
+//   failRequest(..., times)          a request that fails a number of times, or always
+//   hang()              requests that block up to the messaging timeout, moving the clock
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Accessibility.h"
 #include "platform/WorkspaceNotifications.h"
+#include "platform/sim/Delivery.h"
 #include "platform/sim/SimRunLoop.h"
 
 namespace platform::sim {
@@ -72,6 +85,17 @@ struct AttributeSet {
   Ref<Object> value;
 };
 
+// How an application ends: destroying every element, each with its "AXUIElementDestroyed"
+// (a kind desktop), or silently, as a real service's application that exits.
+enum class QuitStyle : std::uint8_t { Destroying, Silent };
+
+// The notifications a change of "AXValue" or "AXTitle" sends ("AXValueChanged",
+// "AXTitleChanged"), on the element itself.
+struct ChangeNotices {
+  std::size_t perChange = 1;  // several, as a real label's change arrives
+  bool whenEqual = true;      // false: setting an equal value sends nothing
+};
+
 struct Node;
 struct DesktopShared;
 
@@ -87,8 +111,10 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   // element). Returns its new process identifier, or -1 when the tree text is malformed
   // (see lastError()).
   pid_t launch(const AppInfo& info, std::string_view tree);
-  // Ends the application: its elements are destroyed and its requests fail from then on.
-  void quit(pid_t pid);
+  // Ends the application: its elements are destroyed and its requests fail from then on;
+  // the workspace posts NSWorkspaceDidTerminateApplicationNotification after the
+  // destruction notifications (none when silent).
+  void quit(pid_t pid, QuitStyle style = QuitStyle::Destroying);
   const Application* application(pid_t pid) const;
   // Running applications in launch order.
   std::vector<const Application*> runningApplications() const;
@@ -109,6 +135,9 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   std::string roleOf(const Element* element) const;
   // Destroys the element and its subtree: every later request on them fails.
   void destroy(Element* element);
+  // Runs `change` with the element `seconds` of simulated time from now, if the element is
+  // still there; until then the element is not held.
+  void later(Element* element, double seconds, std::function<void(Element*)> change);
   // The serial number that identifies an element's node in logs (0 for a foreign handle).
   std::uint64_t serialOf(const Element* element) const;
   const std::string& lastError() const { return lastError_; }
@@ -118,17 +147,40 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   SimRunLoop& runLoop() { return runLoop_; }
   // Subscriptions to this desktop's elements now, over all observers.
   std::size_t subscriptionCount() const;
+  // How notifications reach the layer's subscriptions: the delivery switches.
+  Delivery& delivery() { return delivery_; }
+  void setChangeNotices(ChangeNotices notices) { changeNotices_ = notices; }
 
   // --- the switch for access for assistive devices ---
-  void setAPIEnabled(bool enabled) { apiEnabled_ = enabled; }
+  // A change is announced to the workspace's observers, as a real desktop does.
+  void setAPIEnabled(bool enabled) {
+    if (enabled == apiEnabled_) return;
+    apiEnabled_ = enabled;
+    postWorkspaceNotification(kAXAPIEnabledDidChangeNotification, nullptr);
+  }
 
-  // --- scripted failures ---
+  // --- scripted failures and hangs ---
+  static constexpr std::size_t kAlways = std::numeric_limits<std::size_t>::max();
   // Makes `request` fail with `code` for `element` (null: any element) and `name` (the
-  // attribute, action or notification; empty: any). For a multiple-attribute request a
-  // named failure fails only that attribute's entry, which then holds an error value.
+  // attribute, action or notification; empty: any), for the next `times` such requests. For
+  // a multiple-attribute request a named failure fails only that attribute's entry, which
+  // then holds an error value.
   void failRequest(Request request, Element* element = nullptr, std::string_view name = {},
-                   AXError code = kAXErrorCannotComplete);
+                   AXError code = kAXErrorCannotComplete, std::size_t times = kAlways);
   void clearFailures() { failures_.clear(); }
+
+  // The messaging timeout of a request on an element: its own, else its application
+  // element's, else the system-wide element's (each as set through
+  // AXUIElementSetMessagingTimeout; 0 leaves it unset), else this.
+  static constexpr double kDefaultMessagingTimeout = 6.0;
+  static constexpr double kForever = std::numeric_limits<double>::infinity();
+  // The application (every element of it) or the element stops answering for `seconds` of
+  // simulated time from now. A request on it then blocks, and the clock moves by what it
+  // cost: the rest of the hang, after which it goes on, or the messaging timeout when that
+  // comes first, after which it fails with kAXErrorCannotComplete.
+  void hang(pid_t pid, double seconds = kForever);
+  void hang(Element* element, double seconds = kForever);
+  void clearHangs();
 
   // --- accounting ---
   std::size_t requestCount(Request request) const { return counts_[static_cast<std::size_t>(request)]; }
@@ -194,6 +246,7 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
     std::shared_ptr<Node> node;
     std::string name;
     AXError code;
+    std::size_t remaining;
   };
 
   std::shared_ptr<Node> newNode(pid_t pid, Node* parent, std::string role);
@@ -201,20 +254,33 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   std::shared_ptr<Node> nodeOf(const Element* element) const;
   // Counts and logs the request, then gives the code it must fail with (0 to go on):
   // a scripted failure, the switch being off, or an element that is foreign or gone.
-  AXError scriptedFailure(Request request, const Node* node, std::string_view name) const;
+  AXError scriptedFailure(Request request, const Node* node, std::string_view name);
+  // Blocks a request on a hung element for what it costs; kAXErrorCannotComplete when it timed out.
+  AXError wait(const Node& node);
+  double timeoutFor(const Node& node) const;
   AXError begin(Request request, const Element* element, std::string_view name, Node** node);
   // The value of an attribute as the element answers it, listed or not; null when it has none.
   Ref<Object> valueOf(Node& node, std::string_view attribute);
   std::vector<std::string> listedNames(const Node& node) const;
+  // Whether the children of `node` lie inside a window: it is one, or lies inside one.
+  bool windowHolds(const Node& node) const;
+  // After `node`'s role changed: whether each of its descendants lies inside a window.
+  void refreshInsideWindow(const Node& node);
   Ref<Element> buildTree(pid_t pid, Node* parent, std::string_view tree);
-  void destroyNode(Node& node);
+  void destroyNode(Node& node, bool announced = true);
   // Reports `notification` about `subject` on `target` to the layer's observers.
   void emit(const std::shared_ptr<Node>& target, std::string_view notification, const std::shared_ptr<Node>& subject);
+  // Sends the change notices of a set attribute; `equal` when the value set equals the old one.
+  void announceChange(const std::shared_ptr<Node>& node, std::string_view attribute, bool equal);
   void announceIfWindow(const Node& node);
+  // An application's launch or termination, with its identity as user information.
+  void postApplicationNotification(const char* name, const Application& application);
   void postWorkspaceNotification(const char* name, Ref<Dictionary> userInfo);
 
   SimClock clock_;
   SimRunLoop runLoop_{clock_};
+  Delivery delivery_{runLoop_, clock_};
+  ChangeNotices changeNotices_;
   std::shared_ptr<DesktopShared> shared_;
   std::vector<std::pair<std::uint64_t, std::pair<std::string, WorkspaceNotificationHandler>>> workspaceObservers_;
   std::uint64_t nextToken_ = 1;
@@ -226,6 +292,9 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   std::vector<Application> applications_;
   std::unordered_map<pid_t, std::shared_ptr<Node>> roots_;
   std::unordered_map<const Node*, std::shared_ptr<Node>> nodes_;  // every live node, owned
+  // The live nodes with a window among their ancestors, kept as nodes come, go and change
+  // role, so that listing an element's attributes does not walk its ancestors.
+  std::unordered_set<const Node*> insideWindow_;
   std::shared_ptr<Node> systemWide_;
   std::vector<Failure> failures_;
   std::size_t counts_[static_cast<std::size_t>(Request::kCount)] = {};
@@ -233,6 +302,8 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   std::vector<PerformedAction> performed_;
   std::vector<AttributeSet> sets_;
   std::unordered_map<std::uint64_t, float> timeouts_;
+  std::unordered_map<pid_t, double> hungApplications_;      // until when
+  std::unordered_map<std::uint64_t, double> hungElements_;  // by serial, until when
   std::vector<pid_t> raised_;  // launched or raised, the last in front; each once
   std::vector<HitTest> hitTests_;
   Installed<AccessibilityService> installation_;

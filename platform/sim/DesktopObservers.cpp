@@ -1,5 +1,5 @@
 // The simulated desktop's side of accessibility observers (request accounting and reports to
-// the layer's subscriptions) and the workspace's notification centre.
+// the layer's subscriptions, through its delivery switches) and the workspace's notification centre.
 
 #include <algorithm>
 
@@ -36,9 +36,11 @@ std::size_t Desktop::subscriptionCount() const {
 
 void Desktop::emit(const std::shared_ptr<Node>& target, std::string_view notification,
                    const std::shared_ptr<Node>& subject) {
+  if (delivery_.drops(notification, target->serial, subject->serial)) return;
+  // Held back, a notification keeps its elements' handles, for subscriptions made meanwhile.
+  if (delivery_.queues()) return delivery_.queue(handleFor(target), notification, handleFor(subject));
   // Only a live handle can be subscribed to: an element without one has no subscribers.
-  if (!target->handle) return;
-  postAccessibilityNotification(target->handle, str(notification), handleFor(subject).get());
+  if (target->handle) delivery_.post(target->handle, notification, handleFor(subject).get());
 }
 
 std::uint64_t Desktop::addObserver(const String* name, WorkspaceNotificationHandler handler) {
@@ -49,6 +51,15 @@ std::uint64_t Desktop::addObserver(const String* name, WorkspaceNotificationHand
 
 void Desktop::removeObserver(std::uint64_t token) {
   std::erase_if(workspaceObservers_, [&](const auto& entry) { return entry.first == token; });
+}
+
+void Desktop::postApplicationNotification(const char* name, const Application& application) {
+  Ref<Dictionary> userInfo = Dictionary::create(4);
+  userInfo->set("NSApplicationBundleIdentifier", String::create(application.info.bundleIdentifier));
+  userInfo->set("NSApplicationProcessIdentifier", Number::integer(application.pid));
+  userInfo->set("NSApplicationName", String::create(application.info.name));
+  userInfo->set("NSApplicationPath", String::create(application.info.bundlePath));
+  postWorkspaceNotification(name, std::move(userInfo));
 }
 
 void Desktop::postWorkspaceNotification(const char* name, Ref<Dictionary> userInfo) {

@@ -11,6 +11,8 @@
 
 namespace platform::sim {
 
+struct Node;
+
 struct NodeAttribute {
   std::string name;
   Ref<Object> value;            // a value that is not an element

@@ -15,11 +15,15 @@ pid_t SimFinder::launch() {
   return pid_;
 }
 
-void SimFinder::quit() {
+void SimFinder::end(QuitStyle style) {
   if (!running()) return;
-  desktop_.quit(pid_);
+  desktop_.quit(pid_, style);
   pid_ = -1;
 }
+
+void SimFinder::quit() { end(QuitStyle::Destroying); }
+
+void SimFinder::crash() { end(QuitStyle::Silent); }
 
 pid_t SimFinder::relaunch() {
   quit();
@@ -32,16 +36,42 @@ Ref<Element> SimFinder::openWindow(std::string_view tree) {
   return desktop_.addChildren(application.get(), tree);
 }
 
-Ref<Element> SimFinder::openCopyWindow(const CopyWindow& window) {
-  std::string tree = "AXWindow AXTitle=" + quoteTreeText(window.title) + " AXSubrole=\"AXDialog\"\n";
-  tree += "++AXButton AXSubrole=\"AXCloseButton\" AXEnabled=" + std::string(window.closeButtonEnabled ? "true" : "false") +
-          " @AXPress=\"press\"\n";
-  tree += "++AXScrollArea\n";
-  for (const std::string& line : window.statusLines) tree += "++++AXStaticText AXValue=" + quoteTreeText(line) + "\n";
-  tree += "++++AXProgressIndicator AXMinValue=0 AXMaxValue=1 AXValue=";
+namespace {
+
+// The copy window's parts as tree text, each line after `indent`.
+std::string windowTree(const std::string& title) {
+  return "AXWindow AXTitle=" + quoteTreeText(title) + " AXSubrole=\"AXDialog\"\n";
+}
+
+std::string closeButtonTree(const CopyWindow& window, const std::string& indent) {
+  return indent + "AXButton AXSubrole=\"AXCloseButton\" AXEnabled=" + (window.closeButtonEnabled ? "true" : "false") +
+         " @AXPress=\"press\"\n";
+}
+
+std::string scrollAreaTree(const CopyWindow& window, const std::string& indent) {
+  const std::string inner = indent + "++";
+  std::string tree = indent + "AXScrollArea\n";
+  for (const std::string& line : window.statusLines)
+    tree += inner + "AXStaticText AXValue=" + quoteTreeText(line) + "\n";
+  tree += inner + "AXProgressIndicator AXMinValue=0 AXMaxValue=1 AXValue=";
   tree += window.progress ? format("%.17g", {*window.progress}) : std::string("none");
-  tree += "\n++++AXButton AXTitle=\"Stop\" @AXPress=\"press\"\n";
-  return openWindow(tree);
+  tree += "\n" + inner + "AXButton AXTitle=\"Stop\" @AXPress=\"press\"\n";
+  return tree;
+}
+
+}  // namespace
+
+Ref<Element> SimFinder::openCopyWindow(const CopyWindow& window) {
+  if (window.lateBy <= 0)
+    return openWindow(windowTree(window.title) + closeButtonTree(window, "++") + scrollAreaTree(window, "++"));
+  Ref<Element> shell = openWindow(windowTree(""));
+  if (!shell) return nullptr;
+  desktop_.later(shell.get(), window.lateBy, [this, title = window.title](Element* built) {
+    desktop_.setAttribute(built, kAXTitleAttribute, String::create(title));
+  });
+  for (std::string part : {closeButtonTree(window, ""), scrollAreaTree(window, "")})
+    desktop_.later(shell.get(), window.lateBy, [this, part](Element* built) { desktop_.addChildren(built, part); });
+  return shell;
 }
 
 Ref<Element> SimFinder::childWithRole(Element* parent, std::string_view role, std::size_t index) {

@@ -3,7 +3,8 @@
 // under new process identifiers, and opens copy windows with the structure the copy-window
 // watcher reads: a title, a close button (subrole "AXCloseButton", "AXEnabled"), and a
 // scroll area holding the status lines (static texts; the second is the status) and a
-// progress indicator with a value from 0 to 1.
+// progress indicator with a value from 0 to 1. It can also behave as a real file manager
+// does: build a copy window after announcing it, or crash.
 
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ struct CopyWindow {
   std::vector<std::string> statusLines = {"Copying 3 items to \xE2\x80\x9C" "Backup\xE2\x80\x9D",
                                           "Preparing to copy\xE2\x80\xA6"};
   std::optional<double> progress = 0.0;  // none: the indicator has no value
+  // More than 0: the window appears untitled and empty, and is announced, at once; this many
+  // seconds later it gets, one change at a time (each its own run-loop item): its title
+  // (with "AXTitleChanged"), its close button, then its scroll area with all inside.
+  double lateBy = 0;
 };
 
 class SimFinder {
@@ -31,6 +36,9 @@ class SimFinder {
   // Starts the file manager (with one ordinary window); returns its process identifier.
   pid_t launch();
   void quit();
+  // Quits as an application that crashes or exits on a real service: no element sends
+  // "AXUIElementDestroyed", only the workspace's termination is posted.
+  void crash();
   pid_t relaunch();
   pid_t pid() const { return pid_; }
   bool running() const { return pid_ > 0; }
@@ -48,6 +56,7 @@ class SimFinder {
 
  private:
   Ref<Element> childWithRole(Element* parent, std::string_view role, std::size_t index = 0);
+  void end(QuitStyle style);
 
   Desktop& desktop_;
   pid_t pid_ = -1;

@@ -1,5 +1,7 @@
 #include "platform/sim/SimNotifications.h"
 
+#include "platform/RunLoop.h"
+
 namespace platform::sim {
 
 void SimNotifications::registerApplication(const Dictionary& registration) {
@@ -8,8 +10,14 @@ void SimNotifications::registerApplication(const Dictionary& registration) {
 }
 
 std::uint32_t SimNotifications::post(const GrowlNotification& notification) {
-  posted_.push_back(notification);
-  return identifierOf(posted_.size() - 1);
+  if (recording_) posted_.push_back(notification);
+  std::uint32_t identifier = identifierOf(postedCount_++);
+  if (!notification.isSticky) {
+    CFRunLoopAddTimer(kDisplaySeconds, [self = std::weak_ptr<SimNotifications*>(self_), identifier] {
+      if (std::shared_ptr<SimNotifications*> service = self.lock()) (*service)->closed(identifier);
+    });
+  }
+  return identifier;
 }
 
 void SimNotifications::click(std::size_t index) { clicked(identifierOf(index)); }

@@ -13,12 +13,38 @@ void SimRunLoop::perform(std::function<void()> work) {
   wake_.notify_one();
 }
 
-void SimRunLoop::after(double seconds, std::function<void()> work) {
+std::uint64_t SimRunLoop::after(double seconds, std::function<void()> work) {
+  std::uint64_t token;
   {
     std::lock_guard lock(mutex_);
-    timers_.emplace(clock_.now() + seconds, std::move(work));
+    token = nextToken_++;
+    double due = clock_.now() + seconds;
+    timers_.emplace(std::pair(due, token), std::move(work));
+    dueOf_.emplace(token, due);
   }
   wake_.notify_one();
+  return token;
+}
+
+void SimRunLoop::cancelTimer(std::uint64_t token) {
+  std::lock_guard lock(mutex_);
+  auto due = dueOf_.find(token);
+  if (due == dueOf_.end()) return;
+  timers_.erase(std::pair(due->second, token));
+  dueOf_.erase(due);
+}
+
+std::size_t SimRunLoop::timerCount() const {
+  std::lock_guard lock(mutex_);
+  return timers_.size();
+}
+
+std::function<void()> SimRunLoop::takeFirstTimer() {
+  auto first = timers_.begin();
+  std::function<void()> work = std::move(first->second);
+  dueOf_.erase(first->first.second);
+  timers_.erase(first);
+  return work;
 }
 
 bool SimRunLoop::takeNext(std::function<void()>& work) {
@@ -49,10 +75,9 @@ void SimRunLoop::advance(double seconds) {
     std::function<void()> work;
     {
       std::lock_guard lock(mutex_);
-      if (timers_.empty() || timers_.begin()->first > end) break;
-      clock_.set(std::max(clock_.now(), timers_.begin()->first));
-      work = std::move(timers_.begin()->second);
-      timers_.erase(timers_.begin());
+      if (timers_.empty() || timers_.begin()->first.first > end) break;
+      clock_.set(std::max(clock_.now(), timers_.begin()->first.first));
+      work = takeFirstTimer();
     }
     handle(work);
   }
@@ -81,7 +106,7 @@ void SimRunLoop::run() {
         wake_.wait(lock, [&] { return stopped_ || !queue_.empty() || !timers_.empty(); });
         continue;
       }
-      double due = timers_.begin()->first;
+      double due = timers_.begin()->first.first;
       if (realTime_ && due > clock_.now()) {
         auto wait = std::chrono::duration<double>((due - clock_.now()) / speed_);
         double from = clock_.now();
@@ -92,8 +117,7 @@ void SimRunLoop::run() {
         if (woken) continue;
       }
       clock_.set(std::max(clock_.now(), due));
-      work = std::move(timers_.begin()->second);
-      timers_.erase(timers_.begin());
+      work = takeFirstTimer();
     }
     handle(work);
   }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
@@ -31,11 +33,18 @@ class SimRunLoop final : public RunLoopService {
   explicit SimRunLoop(SimClock& clock) : clock_(clock) {}
 
   void perform(std::function<void()> work) override;
+  std::uint64_t addTimer(double seconds, std::function<void()> work) override {
+    return after(seconds, std::move(work));
+  }
+  void cancelTimer(std::uint64_t token) override;
   void run() override;
   void stop() override;
 
-  // Runs `work` when the clock reaches now + `seconds`.
-  void after(double seconds, std::function<void()> work);
+  // Runs `work` when the clock reaches now + `seconds`; timers of one time run in the order
+  // they were set. The token cancels it.
+  std::uint64_t after(double seconds, std::function<void()> work);
+  // Timers set and neither fired nor cancelled yet.
+  std::size_t timerCount() const;
   // Handles everything pending, without moving the clock; returns how many items ran.
   std::size_t runUntilIdle();
   // Moves the clock forward by `seconds`, firing the timers due on the way at their times.
@@ -47,6 +56,8 @@ class SimRunLoop final : public RunLoopService {
 
  private:
   bool takeNext(std::function<void()>& work);
+  // Takes the first timer out; the caller holds the lock and knows there is one.
+  std::function<void()> takeFirstTimer();
   void handle(std::function<void()>& work);
 
   SimClock& clock_;
@@ -54,7 +65,10 @@ class SimRunLoop final : public RunLoopService {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
-  std::multimap<double, std::function<void()>> timers_;
+  // By due time, then by token: the order they were set in.
+  std::map<std::pair<double, std::uint64_t>, std::function<void()>> timers_;
+  std::unordered_map<std::uint64_t, double> dueOf_;
+  std::uint64_t nextToken_ = 1;
   bool stopped_ = false;
   bool realTime_ = false;
   double speed_ = 1.0;

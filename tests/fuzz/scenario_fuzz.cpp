@@ -37,7 +37,7 @@ const std::vector<platform::UserInterfaceObject>& controls() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  tool::ScenarioRead read = tool::readScenario(text, "fuzz.scenario", controls());
+  tool::ScenarioRead read = tool::readScenario(std::string(text), "fuzz.scenario", controls());
   if (!tool::isUtf8(tool::jsonString(text))) __builtin_trap();
   if (!read.scenario) {
     if (read.errors.empty()) __builtin_trap();
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!read.errors.empty()) __builtin_trap();
   double last = 0;
   for (const tool::Step& step : read.scenario->steps) {
-    if (!(step.time >= last) || step.time > 1e9 || !tool::isUtf8(step.source)) __builtin_trap();
+    if (!(step.time >= last) || step.time > 1e9 || !tool::isUtf8(read.scenario->textOf(step.source))) __builtin_trap();
     last = step.time;
   }
   return 0;
