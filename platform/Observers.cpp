@@ -92,4 +92,12 @@ std::size_t subscriptionCount(const std::function<bool(const Element&)>& counted
   return count;
 }
 
+bool isSubscribedTo(const char* notification, const std::function<bool(const Element&)>& counted) {
+  checkMainThread();
+  for (const Observer::Registry::Entry& entry : registry()->live)
+    for (const Subscription& subscription : entry.subscriptions)
+      if (subscription.notification == notification && counted(*subscription.element)) return true;
+  return false;
+}
+
 }  // namespace platform

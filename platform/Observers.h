@@ -25,5 +25,8 @@ void postAccessibilityNotification(Element* target, const String* notification, 
 
 // Subscriptions alive now, over all observers, on the elements `counted` accepts.
 std::size_t subscriptionCount(const std::function<bool(const Element&)>& counted);
+// Whether some observer has a subscription to `notification` on an element `counted` accepts:
+// a backend keeps listening for a kind of event only while this holds.
+bool isSubscribedTo(const char* notification, const std::function<bool(const Element&)>& counted);
 
 }  // namespace platform

@@ -17,10 +17,9 @@ AtspiAccessibility::AtspiAccessibility(GDBusConnection* session, AtspiBus* bus, 
   events_ = std::make_unique<AtspiEvents>(
       *remote_, runLoop_,
       [this](Element* target, const char* notification, Element* subject) { deliver(target, notification, subject); });
-  observers_->unsubscribed = [this](const std::string& notification) { events_->unlisten(notification); };
 }
 
-AtspiAccessibility::~AtspiAccessibility() { observers_->unsubscribed = nullptr; }
+AtspiAccessibility::~AtspiAccessibility() = default;
 
 bool AtspiAccessibility::apiEnabled() {
   if (!bus_ || !session_) return false;

@@ -10,7 +10,6 @@
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiElement.h"
 #include "platform/linux/AtspiEvents.h"
-#include "platform/linux/AtspiObserver.h"
 #include "platform/linux/AtspiRemote.h"
 #include "platform/linux/GMainRunLoop.h"
 #include "platform/linux/X11Stacking.h"
@@ -43,11 +42,9 @@ class AtspiAccessibility final : public AccessibilityService {
   AXError setAttributeValue(Element* element, const String* attribute, const Object* value) override;
   AXError performAction(Element* element, const String* action) override;
   AXError setMessagingTimeout(Element* element, float seconds) override;
-  AXError observerCreate(pid_t pid, AXObserverCallback callback, Observer** out) override;
-  AXError observerAddNotification(Observer* observer, Element* element, const String* notification,
-                                  void* refcon) override;
+  AXError observerCreate(pid_t pid) override;
+  AXError observerAddNotification(Observer* observer, Element* element, const String* notification) override;
   AXError observerRemoveNotification(Observer* observer, Element* element, const String* notification) override;
-  RunLoopSource* observerGetRunLoopSource(Observer* observer) override;
 
  private:
   // The element of a request, or null with `error` set (no bus, not ours, gone).
@@ -64,6 +61,8 @@ class AtspiAccessibility final : public AccessibilityService {
   AXError topWindowAt(float x, float y, Ref<AtspiElement>* window);
   // The one way a notification reaches observers.
   void deliver(Element* target, const char* notification, Element* subject);
+  // Soon (once the layer has ended what is ending now), ends the listeners no subscription needs.
+  void pruneListenersSoon();
 
   GDBusConnection* session_;
   AtspiBus* bus_;
@@ -72,7 +71,8 @@ class AtspiAccessibility final : public AccessibilityService {
   std::shared_ptr<ElementTable> table_ = std::make_shared<ElementTable>();
   std::unique_ptr<AtspiRemote> remote_;
   std::unique_ptr<AtspiEvents> events_;
-  std::shared_ptr<ObserverRegistry> observers_ = std::make_shared<ObserverRegistry>();
+  // Queued work holds it weakly: work that runs after the service is gone does nothing.
+  std::shared_ptr<AtspiAccessibility*> self_ = std::make_shared<AtspiAccessibility*>(this);
 };
 
 }  // namespace platform::lnx

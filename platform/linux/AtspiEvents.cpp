@@ -74,12 +74,17 @@ AtspiEvents::~AtspiEvents() {
   g_object_unref(cancellable_);
   GDBusConnection* connection = remote_.bus().connection();
   g_dbus_connection_signal_unsubscribe(connection, desktopSubscription_);
-  for (auto& [key, listening] : signals_) g_dbus_connection_signal_unsubscribe(connection, listening.subscription);
+  for (auto& [key, subscription] : signals_) g_dbus_connection_signal_unsubscribe(connection, subscription);
+}
+
+const std::vector<std::string>& AtspiEvents::notifications() {
+  static const std::vector<std::string> names = {kAXWindowCreatedNotification, kAXValueChangedNotification,
+                                                 kAXUIElementDestroyedNotification};
+  return names;
 }
 
 bool AtspiEvents::knows(const std::string& notification) {
-  return std::any_of(std::begin(kNeeds), std::end(kNeeds),
-                     [&](const Need& need) { return notification == need.notification; });
+  return std::find(notifications().begin(), notifications().end(), notification) != notifications().end();
 }
 
 AXError AtspiEvents::listen(const std::string& notification, const std::string& busName) {
@@ -87,16 +92,14 @@ AXError AtspiEvents::listen(const std::string& notification, const std::string& 
   for (const Need& need : kNeeds) {
     if (notification != need.notification) continue;
     subscribe({need.interface, need.member});
-    if (registered_[need.eventType]++ > 0) continue;
+    if (registered_.count(need.eventType)) continue;
     VariantHandle reply;
     AXError error =
         remote_.bus().call(remote_.bus().registryName(), kRegistryPath, "org.a11y.atspi.Registry", "RegisterEvent",
                            g_variant_new("(s@ass)", need.eventType, g_variant_new_strv(nullptr, 0), ""), "()",
                            remote_.timeoutMs(nullptr), &reply);
-    if (error) {
-      unlisten(notification);
-      return error;
-    }
+    if (error) return error;  // what did register is ended by the next keepOnly()
+    registered_.insert(need.eventType);
     registeredNow = true;
   }
   // The registry tells applications of a new listener before it answers, and the bus keeps
@@ -109,33 +112,39 @@ AXError AtspiEvents::listen(const std::string& notification, const std::string& 
   return kAXErrorSuccess;
 }
 
-void AtspiEvents::unlisten(const std::string& notification) {
+void AtspiEvents::keepOnly(const std::vector<std::string>& needed) {
+  std::set<std::string> types;
+  std::set<SignalKey> keys;
   for (const Need& need : kNeeds) {
-    if (notification != need.notification) continue;
-    auto found = registered_.find(need.eventType);
-    if (found == registered_.end()) continue;
-    unsubscribe({need.interface, need.member});
-    if (--found->second > 0) continue;
-    registered_.erase(found);
+    if (std::find(needed.begin(), needed.end(), need.notification) == needed.end()) continue;
+    types.insert(need.eventType);
+    keys.insert({need.interface, need.member});
+  }
+  for (auto type = registered_.begin(); type != registered_.end();) {
+    if (types.count(*type)) {
+      ++type;
+      continue;
+    }
     VariantHandle reply;
     remote_.bus().call(remote_.bus().registryName(), kRegistryPath, "org.a11y.atspi.Registry", "DeregisterEvent",
-                       g_variant_new("(s)", need.eventType), "()", remote_.timeoutMs(nullptr), &reply);
+                       g_variant_new("(s)", type->c_str()), "()", remote_.timeoutMs(nullptr), &reply);
+    type = registered_.erase(type);
+  }
+  for (auto signal = signals_.begin(); signal != signals_.end();) {
+    if (keys.count(signal->first)) {
+      ++signal;
+      continue;
+    }
+    g_dbus_connection_signal_unsubscribe(remote_.bus().connection(), signal->second);
+    signal = signals_.erase(signal);
   }
 }
 
 void AtspiEvents::subscribe(const SignalKey& key) {
-  Listening& listening = signals_[key];
-  if (listening.users++ == 0)
-    listening.subscription =
-        g_dbus_connection_signal_subscribe(remote_.bus().connection(), nullptr, key.interface, key.member, nullptr,
-                                           nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal, this, nullptr);
-}
-
-void AtspiEvents::unsubscribe(const SignalKey& key) {
-  auto found = signals_.find(key);
-  if (found == signals_.end() || --found->second.users > 0) return;
-  g_dbus_connection_signal_unsubscribe(remote_.bus().connection(), found->second.subscription);
-  signals_.erase(found);
+  if (signals_.count(key)) return;
+  signals_[key] = g_dbus_connection_signal_subscribe(remote_.bus().connection(), nullptr, key.interface, key.member,
+                                                     nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal, this,
+                                                     nullptr);
 }
 
 void AtspiEvents::onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
@@ -143,7 +152,7 @@ void AtspiEvents::onSignal(GDBusConnection*, const gchar* sender, const gchar* p
   auto* events = static_cast<AtspiEvents*>(self);
   // Both event interfaces share member names only where they mean different things.
   std::string qualified = std::strcmp(interface, kWindowEvents) == 0 ? std::string("window:") + member : member;
-  GMainRunLoop::dispatch([&] { events->translate(sender ? sender : "", path, qualified, parameters); });
+  platform::dispatch([&] { events->translate(sender ? sender : "", path, qualified, parameters); });
 }
 
 void AtspiEvents::translate(const std::string& sender, const std::string& path, const std::string& member,
@@ -192,7 +201,7 @@ void AtspiEvents::applicationAdded(const std::string& busName) {
         ErrorHandle error;
         VariantHandle reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, error.out()));
         if (!reply) return;  // cancelled (the service is gone) or the application is gone
-        GMainRunLoop::dispatch([&] {
+        platform::dispatch([&] {
           VariantHandle list(g_variant_get_child_value(reply.get(), 0));
           for (gsize i = 0, n = g_variant_n_children(list.get()); i < n; ++i) {
             const gchar* path = nullptr;
@@ -236,7 +245,7 @@ void AtspiEvents::valueChanged(AtspiElement* element) {
   for (const Ref<AtspiElement>& pending : pendingValues_)
     if (pending.get() == element) return;
   pendingValues_.push_back(Ref<AtspiElement>::retain(element));
-  runLoop_.after(kCoalescingSeconds, [this, element, alive = std::weak_ptr<int>(lifetime_)] {
+  runLoop_.addTimer(kCoalescingSeconds, [this, element, alive = std::weak_ptr<int>(lifetime_)] {
     if (alive.expired()) return;
     auto found = std::find_if(pendingValues_.begin(), pendingValues_.end(),
                               [&](const Ref<AtspiElement>& pending) { return pending.get() == element; });

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -37,10 +38,13 @@ class AtspiEvents {
 
   // Whether the translation knows the notification.
   static bool knows(const std::string& notification);
-  // Registers what `notification` needs, if nothing registered it yet; `busName`'s
+  // The notifications the translation makes, each a kind of subscription.
+  static const std::vector<std::string>& notifications();
+  // Registers what `notification` needs that is not registered yet; `busName`'s
   // application has heard of the registration when this returns.
   AXError listen(const std::string& notification, const std::string& busName);
-  void unlisten(const std::string& notification);
+  // Ends every listener that none of `needed` (notifications still subscribed to) needs.
+  void keepOnly(const std::vector<std::string>& needed);
 
  private:
   struct SignalKey {
@@ -48,11 +52,6 @@ class AtspiEvents {
     const char* member;
     bool operator<(const SignalKey& other) const;
   };
-  struct Listening {
-    guint subscription = 0;
-    int users = 0;
-  };
-
   static void onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                        const gchar* member, GVariant* parameters, gpointer self);
   void translate(const std::string& sender, const std::string& path, const std::string& member, GVariant* parameters);
@@ -65,15 +64,14 @@ class AtspiEvents {
   void valueChanged(AtspiElement* element);
   bool isLabel(AtspiElement* element);
   void subscribe(const SignalKey& key);
-  void unsubscribe(const SignalKey& key);
 
   AtspiRemote& remote_;
   GMainRunLoop& runLoop_;
   Deliver deliver_;
   GCancellable* cancellable_;
   guint desktopSubscription_ = 0;
-  std::map<std::string, int> registered_;  // event type -> subscriptions needing it
-  std::map<SignalKey, Listening> signals_;
+  std::set<std::string> registered_;       // event types the registry sends us
+  std::map<SignalKey, guint> signals_;     // signal subscriptions on the bus
   std::vector<Ref<AtspiElement>> pendingValues_;
   // Timers hold it weakly: one that fires after the translation is gone does nothing.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

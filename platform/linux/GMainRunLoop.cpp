@@ -5,7 +5,6 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/base/ReleaseScope.h"
 
 namespace platform::lnx {
 
@@ -15,17 +14,18 @@ using Work = std::function<void()>;
 constexpr guint kRecheckMilliseconds = 5;
 
 gboolean runOnce(gpointer data) {
-  GMainRunLoop::dispatch(*static_cast<Work*>(data));
+  dispatch(*static_cast<Work*>(data));
   return G_SOURCE_REMOVE;
 }
 
 void deleteWork(gpointer data) { delete static_cast<Work*>(data); }
 
 // Attaches a one-shot source that runs `work`; GLib owns the copy and frees it afterwards.
-void attach(GSource* source, Work work) {
+guint attach(GSource* source, Work work) {
   g_source_set_callback(source, runOnce, new Work(std::move(work)), deleteWork);
-  g_source_attach(source, nullptr);
+  guint identifier = g_source_attach(source, nullptr);
   g_source_unref(source);
+  return identifier;
 }
 
 }  // namespace
@@ -34,30 +34,16 @@ GMainRunLoop::GMainRunLoop() : loop_(g_main_loop_new(nullptr, FALSE)) {}
 
 GMainRunLoop::~GMainRunLoop() { g_main_loop_unref(loop_); }
 
-void GMainRunLoop::dispatch(const std::function<void()>& work) {
-  ReleaseScope scope;  // borrowed results live until the end of this item's handling
-  work();
-}
-
-void GMainRunLoop::addSource(RunLoopSource* source, const String*) {
-  std::lock_guard lock(mutex_);
-  sources_.insert(source);
-}
-
-void GMainRunLoop::removeSource(RunLoopSource* source, const String*) {
-  std::lock_guard lock(mutex_);
-  sources_.erase(source);
-}
-
-bool GMainRunLoop::hasSource(const RunLoopSource* source) const {
-  std::lock_guard lock(mutex_);
-  return sources_.count(source) > 0;
-}
-
 void GMainRunLoop::perform(std::function<void()> work) { attach(g_idle_source_new(), std::move(work)); }
 
-void GMainRunLoop::after(double seconds, std::function<void()> work) {
-  attach(g_timeout_source_new(static_cast<guint>(seconds > 0 ? seconds * 1000.0 : 0)), std::move(work));
+
+std::uint64_t GMainRunLoop::addTimer(double seconds, std::function<void()> work) {
+  return attach(g_timeout_source_new(static_cast<guint>(seconds > 0 ? seconds * 1000.0 : 0)), std::move(work));
+}
+
+void GMainRunLoop::cancelTimer(std::uint64_t token) {
+  // A timer that has fired is gone already; its identifier is never handed out again.
+  if (GSource* source = g_main_context_find_source_by_id(nullptr, static_cast<guint>(token))) g_source_destroy(source);
 }
 
 void GMainRunLoop::run() { g_main_loop_run(loop_); }

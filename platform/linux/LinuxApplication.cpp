@@ -90,7 +90,7 @@ int LinuxApplication::main(int, char**) {
     auto target = objects_.find(outlet.object);
     if (target != objects_.end()) delegate_->connectOutlet(outlet.outlet, target->second.get());
   }
-  GMainRunLoop::dispatch([&] { delegate_->applicationDidFinishLaunching(nullptr); });
+  platform::dispatch([&] { delegate_->applicationDidFinishLaunching(nullptr); });
   runLoop_.run();
   return 0;
 }

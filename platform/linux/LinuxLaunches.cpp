@@ -32,7 +32,7 @@ void LinuxLaunches::onChildrenChanged(GDBusConnection*, const gchar*, const gcha
   if (!g_variant_is_of_type(child.get(), G_VARIANT_TYPE("(so)"))) return;
   const gchar* busName = nullptr;
   g_variant_get(child.get(), "(&s&o)", &busName, nullptr);
-  GMainRunLoop::dispatch([&] { static_cast<LinuxLaunches*>(self)->launched(busName); });
+  platform::dispatch([&] { static_cast<LinuxLaunches*>(self)->launched(busName); });
 }
 
 void LinuxLaunches::launched(const char* busName) {

@@ -8,9 +8,9 @@ namespace platform::lnx {
 
 class LinuxProcessManager final : public ProcessManagerService {
  public:
-  OSStatus getProcessForPID(pid_t pid, ProcessSerialNumber* psn) override;
-  OSStatus setFrontProcessWithOptions(const ProcessSerialNumber* psn, std::uint32_t options) override;
-  OSStatus transformProcessType(const ProcessSerialNumber* psn, std::uint32_t transformState) override;
+  bool hasProcess(pid_t pid) override;
+  OSStatus bringToFront(pid_t pid, bool frontWindowOnly) override;
+  OSStatus makeForeground(pid_t pid) override;
 };
 
 }  // namespace platform::lnx
