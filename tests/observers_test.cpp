@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -219,6 +220,31 @@ TEST_F(Observers, AFailingCopyLeavesNullInItsOutParameter) {
     EXPECT_EQ(cases[i].first.error, cases[i].second) << "case " << i;
     EXPECT_TRUE(cases[i].first.nulled) << "case " << i;
   }
+}
+
+// A watcher of a hundred thousand windows: subscribing, reporting and unsubscribing each cost
+// the same however many subscriptions there are (a scan of them all per call takes minutes).
+TEST_F(Observers, EveryCallCostsTheSameHoweverManySubscriptionsThereAre) {
+  constexpr std::uintptr_t kWindows = 100'000;
+  std::vector<Ref<Element>> windows;
+  for (std::uintptr_t i = 0; i < kWindows; ++i) windows.push_back(make<Element>());
+  auto start = std::chrono::steady_clock::now();
+  for (std::uintptr_t i = 0; i < kWindows; ++i)
+    for (const char* notification : {"AXUIElementDestroyed", "AXTitleChanged"})
+      ASSERT_EQ(addSubscription(observer.get(), windows[i].get(), str(notification), refcon(i)), kAXErrorSuccess);
+  EXPECT_EQ(addSubscription(observer.get(), windows[0].get(), str("AXTitleChanged"), refcon(0)),
+            kAXErrorNotificationAlreadyRegistered);
+  for (std::uintptr_t i = kWindows; i-- > 0;)
+    postAccessibilityNotification(windows[i].get(), str("AXTitleChanged"), nullptr);
+  desktop.runLoop().runUntilIdle();
+  for (std::uintptr_t i = 0; i < kWindows; ++i)
+    for (const char* notification : {"AXTitleChanged", "AXUIElementDestroyed"})
+      ASSERT_EQ(removeSubscription(observer.get(), windows[i].get(), str(notification)), kAXErrorSuccess);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+  ASSERT_EQ(delivered.size(), kWindows);  // each to its own subscription, in the order reported
+  for (std::uintptr_t i = 0; i < kWindows; ++i) ASSERT_EQ(delivered[i].refcon, refcon(kWindows - 1 - i)) << i;
+  EXPECT_EQ(desktop.subscriptionCount(), 0u);
 }
 
 }  // namespace
