@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -222,29 +223,38 @@ TEST_F(Observers, AFailingCopyLeavesNullInItsOutParameter) {
   }
 }
 
-// A watcher of a hundred thousand windows: subscribing, reporting and unsubscribing each cost
-// the same however many subscriptions there are (a scan of them all per call takes minutes).
+// A watcher of many windows: subscribing, reporting and unsubscribing each cost the same
+// however many subscriptions there are, so the time per window is about the same at 10,000
+// windows and at 100,000 (a scan of them all per call makes it ten times as much).
 TEST_F(Observers, EveryCallCostsTheSameHoweverManySubscriptionsThereAre) {
-  constexpr std::uintptr_t kWindows = 100'000;
-  std::vector<Ref<Element>> windows;
-  for (std::uintptr_t i = 0; i < kWindows; ++i) windows.push_back(make<Element>());
-  auto start = std::chrono::steady_clock::now();
-  for (std::uintptr_t i = 0; i < kWindows; ++i)
-    for (const char* notification : {"AXUIElementDestroyed", "AXTitleChanged"})
-      ASSERT_EQ(addSubscription(observer.get(), windows[i].get(), str(notification), refcon(i)), kAXErrorSuccess);
-  EXPECT_EQ(addSubscription(observer.get(), windows[0].get(), str("AXTitleChanged"), refcon(0)),
-            kAXErrorNotificationAlreadyRegistered);
-  for (std::uintptr_t i = kWindows; i-- > 0;)
-    postAccessibilityNotification(windows[i].get(), str("AXTitleChanged"), nullptr);
-  desktop.runLoop().runUntilIdle();
-  for (std::uintptr_t i = 0; i < kWindows; ++i)
-    for (const char* notification : {"AXTitleChanged", "AXUIElementDestroyed"})
-      ASSERT_EQ(removeSubscription(observer.get(), windows[i].get(), str(notification)), kAXErrorSuccess);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  auto secondsPerWindow = [&](std::uintptr_t count) {
+    delivered.clear();
+    std::vector<Ref<Element>> windows;
+    for (std::uintptr_t i = 0; i < count; ++i) windows.push_back(make<Element>());
+    auto start = std::chrono::steady_clock::now();
+    for (std::uintptr_t i = 0; i < count; ++i)
+      for (const char* notification : {"AXUIElementDestroyed", "AXTitleChanged"})
+        EXPECT_EQ(addSubscription(observer.get(), windows[i].get(), str(notification), refcon(i)), kAXErrorSuccess);
+    EXPECT_EQ(addSubscription(observer.get(), windows[0].get(), str("AXTitleChanged"), refcon(0)),
+              kAXErrorNotificationAlreadyRegistered);
+    for (std::uintptr_t i = count; i-- > 0;)
+      postAccessibilityNotification(windows[i].get(), str("AXTitleChanged"), nullptr);
+    desktop.runLoop().runUntilIdle();
+    for (std::uintptr_t i = 0; i < count; ++i)
+      for (const char* notification : {"AXTitleChanged", "AXUIElementDestroyed"})
+        EXPECT_EQ(removeSubscription(observer.get(), windows[i].get(), str(notification)), kAXErrorSuccess);
+    std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
 
-  ASSERT_EQ(delivered.size(), kWindows);  // each to its own subscription, in the order reported
-  for (std::uintptr_t i = 0; i < kWindows; ++i) ASSERT_EQ(delivered[i].refcon, refcon(kWindows - 1 - i)) << i;
-  EXPECT_EQ(desktop.subscriptionCount(), 0u);
+    EXPECT_EQ(delivered.size(), count);  // each to its own subscription, in the order reported
+    for (std::uintptr_t i = 0; i < std::min<std::uintptr_t>(delivered.size(), count); ++i)
+      if (delivered[i].refcon != refcon(count - 1 - i)) ADD_FAILURE() << "delivery " << i;
+    EXPECT_EQ(desktop.subscriptionCount(), 0u);
+    return spent.count() / static_cast<double>(count);
+  };
+  const double few = secondsPerWindow(10'000);
+  const double many = secondsPerWindow(100'000);
+  // Larger tables miss the cache more often: twice the time per window, not ten times.
+  EXPECT_LT(many, 5 * few) << "per window: " << few << " s at 10,000 windows, " << many << " s at 100,000";
 }
 
 }  // namespace

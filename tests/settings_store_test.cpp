@@ -62,6 +62,19 @@ struct Unsaveable {
   std::string reason;
 };
 
+// A settings file that cannot be read: `make` puts it at the path given, and the launch's
+// line names `reason`.
+Unsaveable unreadable(const char* name, std::function<void(const std::string& file)> make, const char* reason) {
+  return {name,
+          [make](const std::string& home) {
+            std::string folder = settingsFolderIn(home);
+            make(folder + "/settings.json");
+            return folder;
+          },
+          {readFailure(reason)},
+          kLeftAsItIs};
+}
+
 class SettingsStore : public UserDefaults {
  protected:
   std::string settingsPath() const { return folder + "/settings.json"; }
@@ -128,39 +141,21 @@ TEST_F(SettingsStore, AChangeThatCannotBeSavedIsLoggedAndHoldsForTheSession) {
 
 TEST_F(SettingsStore, AFileThatCannotBeReadIsLeftAsItIsAndTheDefaultsServe) {
   const Unsaveable rows[] = {
-      {"a FIFO",
-       [](const std::string& home) {
-         std::string folder = settingsFolderIn(home);
-         mkfifo((folder + "/settings.json").c_str(), 0600);
-         return folder;
-       },
-       {readFailure("Not a regular file")},
-       kLeftAsItIs},
-      {"a folder",
-       [](const std::string& home) {
-         std::string folder = settingsFolderIn(home);
-         fs::create_directories(folder + "/settings.json");
-         writeFile(folder + "/settings.json/inside", "kept");
-         return folder;
-       },
-       {readFailure("Is a directory")},
-       kLeftAsItIs},
-      {"a link to a device",
-       [](const std::string& home) {
-         std::string folder = settingsFolderIn(home);
-         fs::create_symlink("/dev/null", folder + "/settings.json");
-         return folder;
-       },
-       {readFailure("Not a regular file")},
-       kLeftAsItIs},
-      {"a link to itself",
-       [](const std::string& home) {
-         std::string folder = settingsFolderIn(home);
-         fs::create_symlink("settings.json", folder + "/settings.json");
-         return folder;
-       },
-       {readFailure("Too many levels of symbolic links")},
-       kLeftAsItIs},
+      unreadable(
+          "a FIFO", [](const std::string& file) { mkfifo(file.c_str(), 0600); }, "Not a regular file"),
+      unreadable(
+          "a folder",
+          [](const std::string& file) {
+            fs::create_directories(file);
+            writeFile(file + "/inside", "kept");
+          },
+          "Is a directory"),
+      unreadable(
+          "a link to a device", [](const std::string& file) { fs::create_symlink("/dev/null", file); },
+          "Not a regular file"),
+      unreadable(
+          "a link to itself", [](const std::string& file) { fs::create_symlink("settings.json", file); },
+          "Too many levels of symbolic links"),
   };
   // An open that waits for a FIFO's writer would hang the test: the alarm ends it as a failure.
   alarm(60);
@@ -185,15 +180,13 @@ TEST_F(SettingsStore, WithoutPermissionNothingIsSavedAndTheFileIsLeftAsItIs) {
        },
        {},
        "Permission denied"},
-      {"a settings file nobody may read",
-       [](const std::string& home) {
-         std::string folder = settingsFolderIn(home);
-         writeFile(folder + "/settings.json", R"({"HideDockIcon": false})");
-         fs::permissions(folder + "/settings.json", fs::perms::none);
-         return folder;
-       },
-       {readFailure("Permission denied")},
-       kLeftAsItIs},
+      unreadable(
+          "a settings file nobody may read",
+          [](const std::string& file) {
+            writeFile(file, R"({"HideDockIcon": false})");
+            fs::permissions(file, fs::perms::none);
+          },
+          "Permission denied"),
   };
   for (const Unsaveable& row : rows) {
     TempFolder otherHome;
