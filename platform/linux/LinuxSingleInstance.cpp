@@ -5,6 +5,8 @@ namespace platform::lnx {
 namespace {
 
 constexpr int kTimeoutMs = 5000;
+constexpr const char* kTarnwickBusName = "org.tarnwick.Tarnwick";
+constexpr const char* kTarnwickObjectPath = "/org/tarnwick/Tarnwick";
 
 constexpr const char* kInterface = R"xml(<node>
   <interface name="org.tarnwick.Tarnwick">

@@ -10,9 +10,6 @@
 
 namespace platform::lnx {
 
-inline constexpr const char* kTarnwickBusName = "org.tarnwick.Tarnwick";
-inline constexpr const char* kTarnwickObjectPath = "/org/tarnwick/Tarnwick";
-
 class LinuxSingleInstance {
  public:
   // `reopen` runs on the main run loop for every later start.

@@ -9,6 +9,7 @@ namespace platform::lnx {
 namespace {
 
 constexpr int kTimeoutMs = 5000;
+constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kTitle = "Tarnwick";
 // A name every icon theme following the naming specification has.
@@ -62,7 +63,7 @@ bool LinuxStatusIcon::show() {
   if (item_) return true;
   std::string problem;
   item_ = DBusObject::exportAt(
-      session_, kStatusNotifierItemPath, kInterface,
+      session_, kItemPath, kInterface,
       [this](const std::string& method, GVariant*, GDBusMethodInvocation* invocation) {
         g_dbus_method_invocation_return_value(invocation, nullptr);
         // Without a menu of its own, the context menu's click shows the window too.

@@ -13,8 +13,6 @@
 
 namespace platform::lnx {
 
-inline constexpr const char* kStatusNotifierItemPath = "/StatusNotifierItem";
-
 class LinuxStatusIcon {
  public:
   LinuxStatusIcon(GDBusConnection* session, std::function<void()> activated);
@@ -25,9 +23,6 @@ class LinuxStatusIcon {
   // Shows the icon until the process ends; again changes nothing. False when the bus
   // refuses the icon's object or name.
   bool show();
-  bool isShown() const { return item_ != nullptr; }
-  // The icon's well-known name on the session bus.
-  const std::string& busName() const { return busName_; }
 
  private:
   void registerWithWatcher();

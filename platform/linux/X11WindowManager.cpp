@@ -43,9 +43,4 @@ void X11WindowManager::activate(XWindowId window) {
   XFlush(display_.get());
 }
 
-XWindowId X11WindowManager::activeWindow() {
-  std::vector<unsigned long> active = display_.numbers(display_.root(), "_NET_ACTIVE_WINDOW", "WINDOW");
-  return active.size() == 1 ? active.front() : 0;
-}
-
 }  // namespace platform::lnx

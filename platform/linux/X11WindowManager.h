@@ -21,8 +21,6 @@ class X11WindowManager {
   std::vector<XWindowId> windowsOf(pid_t pid);
   // Asks the window manager to activate the window, as a pager or task bar does for a click.
   void activate(XWindowId window);
-  // The active window, 0 when there is none.
-  XWindowId activeWindow();
 
  private:
   X11Display& display_;
