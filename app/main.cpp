@@ -27,6 +27,12 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "tarnwick: %s\n", problem.c_str());
     return 1;
   }
+  // A second start shows the running one's settings window and ends, as on a desktop with a Dock.
+  if (!system->claimSingleInstance(&problem)) {
+    if (problem.empty()) return 0;
+    std::fprintf(stderr, "tarnwick: %s\n", problem.c_str());
+    return 1;
+  }
   if (!system->accessibilityProblem().empty())
     std::fprintf(stderr, "tarnwick: %s\n", system->accessibilityProblem().c_str());
   return TarnwickMain(argc, argv);

@@ -52,8 +52,10 @@ void GMainRunLoop::stop() { g_main_loop_quit(loop_); }
 
 bool GMainRunLoop::runUntil(const std::function<bool()>& done, double seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  // Wakes the loop now and then, so that a condition outside the loop is seen in time.
+  // Wakes the loop now and then, so that a condition outside the loop is seen in time; last
+  // of all sources, so that a slow condition never keeps idle work (a toolkit's drawing) waiting.
   GSource* wake = g_timeout_source_new(kRecheckMilliseconds);
+  g_source_set_priority(wake, G_PRIORITY_LOW);
   g_source_set_callback(
       wake, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
   g_source_attach(wake, nullptr);

@@ -3,9 +3,14 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/LinuxApplication.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxEvents.h"
 #include "platform/linux/LinuxLaunches.h"
 #include "platform/linux/LinuxProcessManager.h"
+#include "platform/linux/LinuxScreens.h"
+#include "platform/linux/LinuxSingleInstance.h"
+#include "platform/linux/LinuxStatusIcon.h"
 #include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/X11WindowManager.h"
 
 namespace platform::lnx {
 
@@ -15,18 +20,19 @@ constexpr int kConnectTimeoutMs = 5000;
 
 // In order of construction; each service is installed while it lives.
 struct LinuxSystem::Services {
-  Services(std::unique_ptr<X11Stacking> display, ObjectHandle<GDBusConnection> sessionBus,
+  Services(std::unique_ptr<X11Display> x11, ObjectHandle<GDBusConnection> sessionBus,
            std::unique_ptr<AtspiBus> atspiBus, std::string problem, const LinuxSystemOptions& options)
-      : stacking(std::move(display)),
+      : display(std::move(x11)),
+        stacking(*display),
         session(std::move(sessionBus)),
         bus(std::move(atspiBus)),
         accessibilityProblem(std::move(problem)),
-        accessibility(session.get(), bus.get(), runLoop, stacking.get()),
+        accessibility(session.get(), bus.get(), runLoop, &stacking),
         workspace(accessibility.remote(), parseIdentifierMapping(options.identifierMapping)),
-        launches(accessibility.remote(), workspace),
-        application(runLoop, options.resourcesPath) {}
+        launches(accessibility.remote(), workspace) {}
 
-  std::unique_ptr<X11Stacking> stacking;
+  std::unique_ptr<X11Display> display;
+  X11Stacking stacking;
   ObjectHandle<GDBusConnection> session;
   std::unique_ptr<AtspiBus> bus;
   std::string accessibilityProblem;
@@ -35,19 +41,29 @@ struct LinuxSystem::Services {
   AtspiAccessibility accessibility;
   LinuxWorkspace workspace;
   LinuxLaunches launches;
-  LinuxProcessManager processes;
-  LinuxApplication application;
   Installed<RunLoopService> runLoopInstalled{runLoop};
   Installed<ClockService> clockInstalled{clock};
   Installed<AccessibilityService> accessibilityInstalled{accessibility};
   Installed<WorkspaceService> workspaceInstalled{workspace};
   Installed<WorkspaceNotificationService> launchesInstalled{launches};
+
+  // The desktop the user sees: screens, input, windows, the status icon, the settings window.
+  LinuxScreens screens{*display};
+  LinuxEvents events{*display};
+  X11WindowManager windowManager{*display};
+  LinuxApplication application{runLoop};
+  LinuxStatusIcon statusIcon{session.get(), [this] { application.reopen(); }};
+  LinuxSingleInstance singleInstance{session.get(), [this] { application.reopen(); }};
+  LinuxProcessManager processes{windowManager, statusIcon};
+  Installed<ScreenService> screensInstalled{screens};
+  Installed<EventService> eventsInstalled{events};
+  Installed<ThreadService> threadInstalled{events};
   Installed<ProcessManagerService> processesInstalled{processes};
   Installed<ApplicationService> applicationInstalled{application};
 };
 
 std::unique_ptr<LinuxSystem> LinuxSystem::start(const LinuxSystemOptions& options, std::string* problem) {
-  std::unique_ptr<X11Stacking> display = X11Stacking::open(problem);
+  std::unique_ptr<X11Display> display = X11Display::open(problem);
   if (!display) return nullptr;
   ErrorHandle error;
   ObjectHandle<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
@@ -88,5 +104,11 @@ std::size_t LinuxSystem::liveElements() const { return services_->accessibility.
 bool LinuxSystem::runUntil(const std::function<bool()>& done, double seconds) {
   return services_->runLoop.runUntil(done, seconds);
 }
+
+bool LinuxSystem::claimSingleInstance(std::string* problem) {
+  return services_->singleInstance.claim(problem) == LinuxSingleInstance::Claim::First;
+}
+
+LinuxApplication& LinuxSystem::application() { return services_->application; }
 
 }  // namespace platform::lnx

@@ -1,8 +1,9 @@
 #pragma once
 // Every Linux service the application reaches, each installed while the system lives: the
 // accessibility interface over AT-SPI2, the GLib main run loop, the clock, running
-// applications and launches, processes, and the application object. Its header shows
-// nothing of GLib, AT-SPI or X11, so the application and tools include it freely.
+// applications and launches, processes and their windows, screens and input, and the
+// application object with its settings window and status icon. Its header shows nothing of
+// GLib, GTK, AT-SPI or X11, so the application and tools include it freely.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace platform::lnx {
+
+class LinuxApplication;
 
 struct LinuxSystemOptions {
   // The folder of the main user-interface resource and the localised texts.
@@ -38,6 +41,12 @@ class LinuxSystem {
   std::size_t liveElements() const;
   // Handles the run loop's items until `done()` holds or `seconds` pass; whether it held.
   bool runUntil(const std::function<bool()>& done, double seconds);
+
+  // Makes this the session's one Tarnwick. False when another one runs already: it was asked
+  // to show its settings window, or `problem` says why that could not be done.
+  bool claimSingleInstance(std::string* problem);
+  // The application object, for tests that look at the settings window.
+  LinuxApplication& application();
 
  private:
   struct Services;

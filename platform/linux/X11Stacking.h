@@ -4,17 +4,16 @@
 
 #include <sys/types.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/AXValue.h"
-
-typedef struct _XDisplay Display;
+#include "platform/linux/X11Display.h"
 
 namespace platform::lnx {
 
 struct StackedWindow {
+  XWindowId id = 0;
   pid_t pid = -1;
   std::string title;
   CGRect frame;  // screen coordinates, top-left origin
@@ -22,16 +21,13 @@ struct StackedWindow {
 
 class X11Stacking {
  public:
-  // Null with `problem` set when there is no display.
-  static std::unique_ptr<X11Stacking> open(std::string* problem);
-  ~X11Stacking();
+  explicit X11Stacking(X11Display& display) : display_(display) {}
 
   // Mapped top-level windows, the frontmost first.
   std::vector<StackedWindow> frontToBack();
 
  private:
-  explicit X11Stacking(Display* display) : display_(display) {}
-  Display* display_;
+  X11Display& display_;
 };
 
 }  // namespace platform::lnx

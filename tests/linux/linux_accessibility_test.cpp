@@ -167,6 +167,7 @@ TEST_F(LinuxAccessibilityTest, GoneElementsAreInvalidAndHandlesAreReleased) {
   command(*fixture, "close a");
   Ref<Object> value;
   EXPECT_TRUE(runUntil([&] {
+    value.reset();
     return AXUIElementCopyAttributeValue(window.get(), str(kAXEnabledAttribute), value.InitializeInto()) ==
            kAXErrorInvalidUIElement;
   }));
@@ -179,6 +180,7 @@ TEST_F(LinuxAccessibilityTest, GoneElementsAreInvalidAndHandlesAreReleased) {
   fixture->send("exit");
   EXPECT_EQ(fixture->waitForExit(tarnwick::testing::kDeadlineSeconds), 0);
   EXPECT_TRUE(runUntil([&] {
+    value.reset();
     return AXUIElementCopyAttributeValue(status.get(), str(kAXRoleAttribute), value.InitializeInto()) ==
            kAXErrorInvalidUIElement;
   }));

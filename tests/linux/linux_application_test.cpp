@@ -10,6 +10,7 @@
 using tarnwick::testing::ChildProcess;
 using tarnwick::testing::kDeadlineSeconds;
 using tarnwick::testing::LinuxDesktopTest;
+using tarnwick::testing::setAccessibility;
 
 namespace {
 
@@ -19,14 +20,6 @@ constexpr const char* kAccessOffMessage =
 std::vector<std::string> tarnwickEnvironment(std::vector<std::string> more = {}) {
   more.push_back("TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=com.apple.finder");
   return more;
-}
-
-void setAccessibility(bool enabled) {
-  std::string command = std::string(
-                            "gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
-                            "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<") +
-                        (enabled ? "true" : "false") + ">' >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 class LinuxApplicationTest : public LinuxDesktopTest {};

@@ -1,5 +1,7 @@
 #include "tests/linux/support/LinuxDesktopTest.h"
 
+#include <cstdlib>
+
 #include "platform/AXNames.h"
 
 using namespace platform;
@@ -53,6 +55,14 @@ Ref<Element> LinuxDesktopTest::waitForWindow(pid_t pid, const std::string& title
     return false;
   });
   return window;
+}
+
+void setAccessibility(bool enabled) {
+  std::string command = std::string(
+                            "gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
+                            "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<") +
+                        (enabled ? "true" : "false") + ">' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 Ref<Object> attribute(Element* element, const char* name) {

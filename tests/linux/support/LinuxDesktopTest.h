@@ -36,6 +36,9 @@ class LinuxDesktopTest : public ::testing::Test {
   std::unique_ptr<platform::lnx::LinuxSystem> system;
 };
 
+// Switches accessibility of the desktop's session on or off, as its settings do.
+void setAccessibility(bool enabled);
+
 // The attribute's value, or null.
 platform::Ref<platform::Object> attribute(platform::Element* element, const char* name);
 std::string textOf(platform::Element* element, const char* name);
