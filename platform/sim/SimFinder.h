@@ -55,7 +55,6 @@ class SimFinder {
   void close(Element* window) { desktop_.destroy(window); }
 
  private:
-  Ref<Element> childWithRole(Element* parent, std::string_view role, std::size_t index = 0);
   void end(QuitStyle style);
 
   Desktop& desktop_;
