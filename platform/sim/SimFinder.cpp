@@ -66,9 +66,7 @@ Ref<Element> SimFinder::openCopyWindow(const CopyWindow& window) {
     return openWindow(windowTree(window.title) + closeButtonTree(window, "++") + scrollAreaTree(window, "++"));
   Ref<Element> shell = openWindow(windowTree(""));
   if (!shell) return nullptr;
-  desktop_.later(shell.get(), window.lateBy, [this, title = window.title](Element* built) {
-    desktop_.setAttribute(built, kAXTitleAttribute, String::create(title));
-  });
+  desktop_.later(shell.get(), window.lateBy, [this, title = window.title](Element* built) { setTitle(built, title); });
   for (std::string part : {closeButtonTree(window, ""), scrollAreaTree(window, "")})
     desktop_.later(shell.get(), window.lateBy, [this, part](Element* built) { desktop_.addChildren(built, part); });
   return shell;
@@ -87,6 +85,10 @@ void SimFinder::setProgress(Element* window, double value) {
 void SimFinder::setCloseButtonEnabled(Element* window, bool enabled) {
   if (Ref<Element> button = desktop_.descendant(window, {{kAXButtonRole}}))
     desktop_.setAttribute(button.get(), kAXEnabledAttribute, Ref<Object>::retain(Number::boolean(enabled)));
+}
+
+void SimFinder::setTitle(Element* window, std::string title) {
+  desktop_.setAttribute(window, kAXTitleAttribute, String::create(std::move(title)));
 }
 
 }  // namespace platform::sim

@@ -52,6 +52,8 @@ class SimFinder {
   void setStatus(Element* window, std::string text) { setStatusLine(window, 1, std::move(text)); }
   void setProgress(Element* window, double value);
   void setCloseButtonEnabled(Element* window, bool enabled);
+  // Retitles the window, with "AXTitleChanged".
+  void setTitle(Element* window, std::string title);
   void close(Element* window) { desktop_.destroy(window); }
 
  private:
