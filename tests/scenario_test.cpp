@@ -359,23 +359,26 @@ TEST(Reader, ReadsStartItemsAndEveryKindOfStep) {
   EXPECT_EQ(steps[1].source, "open w title \"T # not a comment\" close enabled lines \"a\" \"b\" \"c\" progress none");
 }
 
+// Every item that makes the desktop less kind.
+constexpr const char* kLessKindItems =
+    "open w0 progress 0.4\n"
+    "0    open w lines \"a\" \"b\" late 0.4\n"
+    "1    retitle w \"Kopie \\\"1\\\"\"\n"
+    "2    finder hang 2.5\n"
+    "3    hang w 1.5\n"
+    "4    access off\n"
+    "5    deliver duplicated\n"
+    "5    deliver delayed 0.25\n"
+    "5    deliver reordered 3\n"
+    "5    deliver normal\n"
+    "6    fail CopyAttributeValue AXTitle w times 2\n"
+    "6    fail ObserverAddNotification any\n"
+    "7    app launch \"com.example.editor\" \"Editor\"\n"
+    "8    app quit \"com.example.editor\"\n"
+    "9    finder crash\n";
+
 TEST(Reader, ReadsTheLessKindDesktopsItems) {
-  ScenarioRead result = read(
-      "open w0 progress 0.4\n"
-      "0    open w lines \"a\" \"b\" late 0.4\n"
-      "1    retitle w \"Kopie \\\"1\\\"\"\n"
-      "2    finder hang 2.5\n"
-      "3    hang w 1.5\n"
-      "4    access off\n"
-      "5    deliver duplicated\n"
-      "5    deliver delayed 0.25\n"
-      "5    deliver reordered 3\n"
-      "5    deliver normal\n"
-      "6    fail CopyAttributeValue AXTitle w times 2\n"
-      "6    fail ObserverAddNotification any\n"
-      "7    app launch \"com.example.editor\" \"Editor\"\n"
-      "8    app quit \"com.example.editor\"\n"
-      "9    finder crash\n");
+  ScenarioRead result = read(kLessKindItems);
   ASSERT_TRUE(result.scenario) << (result.errors.empty() ? "" : result.errors[0]);
   const Scenario& scenario = *result.scenario;
   ASSERT_EQ(scenario.startWindows.size(), 1u);

@@ -185,6 +185,9 @@ class Reader {
   bool readOpen(Action& action);
   bool readSetLine(Action& action, bool isStatus);
   bool readRetitle(Action& action);
+  // An open window and a number read by `number`, the two making a `WindowAction`.
+  template <class WindowAction>
+  bool readWindowAndNumber(Action& action, bool (Reader::*number)(double&));
   bool readUse(Action& action);
   bool readDeliver(Action& action);
   bool readFail(Action& action);
@@ -464,10 +467,7 @@ void Reader::readStep(double time) {
   } else if (name == "status" || name == "line") {
     read = readSetLine(action, name == "status");
   } else if (name == "progress") {
-    std::optional<std::uint32_t> window = openWindow();
-    double progress = 0;
-    read = window && number(progress);
-    action = SetProgress{window.value_or(0), progress};
+    read = readWindowAndNumber<SetProgress>(action, &Reader::number);
   } else if (name == "close-button") {
     std::optional<std::uint32_t> window = openWindow();
     bool enabled = false;
@@ -500,10 +500,7 @@ void Reader::readStep(double time) {
   } else if (name == "fail") {
     read = readFail(action);
   } else if (name == "hang") {
-    std::optional<std::uint32_t> window = openWindow();
-    double time = 0;
-    read = window && seconds(time);
-    action = Hang{window.value_or(0), time};
+    read = readWindowAndNumber<Hang>(action, &Reader::seconds);
   } else if (name == "app") {
     read = readApplication(action);
   } else {
@@ -612,6 +609,15 @@ bool Reader::readSetLine(Action& action, bool isStatus) {
   std::optional<TextSpan> text = textSpan("the line's text");
   if (!text) return false;
   action = SetLine{*number, static_cast<std::uint32_t>(line), *text};
+  return true;
+}
+
+template <class WindowAction>
+bool Reader::readWindowAndNumber(Action& action, bool (Reader::*number)(double&)) {
+  std::optional<std::uint32_t> window = openWindow();
+  double value = 0;
+  if (!window || !(this->*number)(value)) return false;
+  action = WindowAction{*window, value};
   return true;
 }
 
