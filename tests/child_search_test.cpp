@@ -279,16 +279,56 @@ TEST(RegexTest, PathologicalSearchesEndWithoutCrashingOrHanging) {
   } cases[] = {
       {text.get(), "(a*)*b", false},
       {found.get(), "a+b", true},
-      {text.get(), "(a*)*[bc]", false},         // exponential at every start
-      {text.get(), "(?:a|a){0,15}[cd]", false},  // just below PCRE2's own limit at every start
-      {shorter.get(), "(a|b)*$", true},         // 100,000 nested backtracking points: no stack overflow
-      {text.get(), "(a|b)*$", false},           // ten times as many: beyond the memory bound
+      {text.get(), "(a*)*[bc]", false},          // exponential at every start
+      {text.get(), "(?:a|a){0,15}[cd]", false},  // a backtracking matcher's worst case at every start
+      {shorter.get(), "(a|b)*$", true},          // 100,000 nested backtracking points: no stack overflow
+      {text.get(), "(a|b)*$", true},             // ten times as many: still the right answer
   };
   for (const Case& c : cases) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(isMatchedByRegex(c.text, str(c.expression)), c.matches) << c.expression;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.expression;
   }
+}
+
+// Time grows with the text, not with how the expression could backtrack, and no cut-off turns a
+// match into a "no match": each of these took seconds or gave the wrong answer with a per-match
+// step budget.
+TEST_F(ChildSearchTest, ARegexSearchTakesTimeLinearInItsTextsAndIsExact) {
+  const std::string digits(80'000, '7');
+  Ref<String> longDigits = String::create(digits + "x");
+  Ref<String> longRun = String::create(std::string(4 << 20, 'a') + "xz");
+  struct Case {
+    const String* text;
+    const char* expression;
+    bool matches;
+  } cases[] = {
+      {longDigits.get(), "\\d+$", false},  // quadratic when retried from every start
+      {longRun.get(), "[ab]y|xz", true},   // the match lies past any memory or step bound
+  };
+  auto start = std::chrono::steady_clock::now();
+  for (const Case& c : cases) EXPECT_EQ(isMatchedByRegex(c.text, str(c.expression)), c.matches) << c.expression;
+
+  // A budget per match is spent once per child: a hundred children multiply it.
+  Ref<Element> many = element("empty");
+  for (int i = 0; i < 100; ++i) {
+    Ref<Element> child = desktop.addChild(many.get(), "AXStaticText");
+    desktop.setAttribute(child.get(), "AXValue", String::create(std::string(30, 'a') + "!"));
+  }
+  EXPECT_EQ(outcome(copyElementsInChildrenByRegex(many.get(), str("AXValue"), str("(a|aa)+$"))), "array of 0");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(RegexTest, WhatTheDialectDoesNotHaveMatchesNothing) {
+  const char* unsupported[] = {"(a)\\1", "a(?=b)", "a(?!c)", "(?<=a)b", "(?<!c)b", "a++", "(?>a)b"};
+  Ref<String> text = String::create("aab");
+  for (const char* expression : unsupported) {
+    EXPECT_FALSE(Regex(str(expression)).isValid()) << expression;
+    EXPECT_FALSE(isMatchedByRegex(text.get(), str(expression))) << expression;
+  }
+  // Quoted, \C is only a backslash and a letter.
+  Ref<String> quoted = String::create("a\\Cc");
+  EXPECT_TRUE(isMatchedByRegex(quoted.get(), str("\\Q\\C\\E")));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -219,6 +221,40 @@ TEST_F(Observers, AFailingCopyLeavesNullInItsOutParameter) {
     EXPECT_EQ(cases[i].first.error, cases[i].second) << "case " << i;
     EXPECT_TRUE(cases[i].first.nulled) << "case " << i;
   }
+}
+
+// A watcher of many windows: subscribing, reporting and unsubscribing each cost the same
+// however many subscriptions there are, so the time per window is about the same at 10,000
+// windows and at 100,000 (a scan of them all per call makes it ten times as much).
+TEST_F(Observers, EveryCallCostsTheSameHoweverManySubscriptionsThereAre) {
+  auto secondsPerWindow = [&](std::uintptr_t count) {
+    delivered.clear();
+    std::vector<Ref<Element>> windows;
+    for (std::uintptr_t i = 0; i < count; ++i) windows.push_back(make<Element>());
+    auto start = std::chrono::steady_clock::now();
+    for (std::uintptr_t i = 0; i < count; ++i)
+      for (const char* notification : {"AXUIElementDestroyed", "AXTitleChanged"})
+        EXPECT_EQ(addSubscription(observer.get(), windows[i].get(), str(notification), refcon(i)), kAXErrorSuccess);
+    EXPECT_EQ(addSubscription(observer.get(), windows[0].get(), str("AXTitleChanged"), refcon(0)),
+              kAXErrorNotificationAlreadyRegistered);
+    for (std::uintptr_t i = count; i-- > 0;)
+      postAccessibilityNotification(windows[i].get(), str("AXTitleChanged"), nullptr);
+    desktop.runLoop().runUntilIdle();
+    for (std::uintptr_t i = 0; i < count; ++i)
+      for (const char* notification : {"AXTitleChanged", "AXUIElementDestroyed"})
+        EXPECT_EQ(removeSubscription(observer.get(), windows[i].get(), str(notification)), kAXErrorSuccess);
+    std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(delivered.size(), count);  // each to its own subscription, in the order reported
+    for (std::uintptr_t i = 0; i < std::min<std::uintptr_t>(delivered.size(), count); ++i)
+      if (delivered[i].refcon != refcon(count - 1 - i)) ADD_FAILURE() << "delivery " << i;
+    EXPECT_EQ(desktop.subscriptionCount(), 0u);
+    return spent.count() / static_cast<double>(count);
+  };
+  const double few = secondsPerWindow(10'000);
+  const double many = secondsPerWindow(100'000);
+  // Larger tables miss the cache more often: twice the time per window, not ten times.
+  EXPECT_LT(many, 5 * few) << "per window: " << few << " s at 10,000 windows, " << many << " s at 100,000";
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "platform/UserDefaults.h"
 #include "platform/common/SettingsFile.h"
 
@@ -118,6 +122,32 @@ TEST(SettingsFile, WritesOneSettingPerLineAndReadsItBack) {
   ASSERT_TRUE(again);
   EXPECT_TRUE(equal(again.get(), settings.get()));
   EXPECT_EQ(settingsFileText(*again), text);
+}
+
+// The settings files in tests/data/settings, which also start the fuzz target's corpus: each
+// named damaged-* is rejected, and every other one reads and writes back the same.
+TEST(SettingsFile, TheExampleFilesReadAsTheirNamesSay) {
+  std::size_t good = 0, damaged = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(TARNWICK_TEST_DATA "/settings")) {
+    const std::string name = entry.path().filename();
+    SCOPED_TRACE(name);
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    Ref<Dictionary> settings = parseSettingsFile(text.str());
+    if (name.starts_with("damaged-")) {
+      ++damaged;
+      EXPECT_FALSE(settings);
+      continue;
+    }
+    ++good;
+    ASSERT_TRUE(settings);
+    Ref<Dictionary> again = parseSettingsFile(settingsFileText(*settings));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(equal(again.get(), settings.get()));
+  }
+  EXPECT_GT(good, 0u);
+  EXPECT_GT(damaged, 0u);
 }
 
 }  // namespace

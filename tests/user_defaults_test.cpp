@@ -3,90 +3,20 @@
 // an unwritable folder and a write cut short.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <optional>
-#include <sstream>
-#include <sys/resource.h>
 
-#include "platform/base/ReleaseScope.h"
 #include "platform/UserDefaults.h"
-#include "platform/common/FileUserDefaults.h"
-#include "platform/common/SettingsFile.h"
-#include "tools/TempFolder.h"
+#include "tests/support/UserDefaultsTest.h"
 
 using namespace platform;
 using platform::common::FileUserDefaults;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
-
-void writeFile(const std::string& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary) << contents;
-}
-
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The application's own defaults, as its class initialisation registers them.
-Ref<Dictionary> applicationDefaults() {
-  Ref<Dictionary> defaults = Dictionary::create();
-  defaults->set("LaunchAutomaticallyOnLogin", Ref<Object>::retain(Number::boolean(false)));
-  defaults->set("ShowSettingsOnLaunch", Ref<Object>::retain(Number::boolean(true)));
-  defaults->set("HideDockIcon", Ref<Object>::retain(Number::boolean(true)));
-  defaults->set("ShowProgressMessageInterval", Number::integer(30));
-  defaults->set("CopyWindowTitle", String::create("Copy"));
-  return defaults;
-}
-
-std::string stringFor(const char* key) {
-  String* text = defaultsStringForKey(str(key));
-  return text ? text->text() : "<null>";
-}
-
-class UserDefaults : public ::testing::Test {
- protected:
-  void TearDown() override {
-    store.reset();
-    scope.reset();
-    EXPECT_EQ(Object::liveCount(), before);
-  }
-  // A store on the folder, as a new launch of the application would open it.
-  FileUserDefaults& launch(const std::string& folder) {
-    store.reset();
-    store.emplace(folder);
-    defaultsRegisterDefaults(applicationDefaults().get());
-    return *store;
-  }
-  void expectApplicationDefaults() {
-    EXPECT_FALSE(defaultsBoolForKey(str("LaunchAutomaticallyOnLogin")));
-    EXPECT_TRUE(defaultsBoolForKey(str("ShowSettingsOnLaunch")));
-    EXPECT_TRUE(defaultsBoolForKey(str("HideDockIcon")));
-    EXPECT_EQ(defaultsIntegerForKey(str("ShowProgressMessageInterval")), 30);
-    EXPECT_EQ(stringFor("CopyWindowTitle"), "Copy");
-  }
-
-  const std::size_t before = Object::liveCount();
-  std::optional<ReleaseScope> scope{std::in_place};
-  TempFolder home;
-  std::string folder = home.path() + "/tarnwick";
-  std::optional<FileUserDefaults> store;
-};
 
 TEST_F(UserDefaults, RegisteredDefaultsServeUnderSetValuesAndAreNeverPersisted) {
   launch(folder);
@@ -288,15 +218,6 @@ TEST_F(UserDefaults, AnEarlierSetAsideFileIsNeverReplaced) {
   EXPECT_EQ(readFile(folder + "/settings.json.unreadable-2"), "second bad file");
 }
 
-TEST_F(UserDefaults, ASettingsPathThatIsAFolderIsSetAsideToo) {
-  std::filesystem::create_directories(folder + "/settings.json/inside");
-  FileUserDefaults& store = launch(folder);
-  expectApplicationDefaults();
-  EXPECT_TRUE(std::filesystem::is_directory(store.setAsidePath() + "/inside"));
-  defaultsSetInteger_forKey(5, str("ShowProgressMessageInterval"));
-  EXPECT_EQ(readFile(folder + "/settings.json"), "{\n  \"ShowProgressMessageInterval\": 5\n}\n");
-}
-
 TEST_F(UserDefaults, AnUnwritableFolderKeepsChangesForTheSessionOnly) {
   // Even the superuser cannot make a folder inside a plain file.
   writeFile(home.path() + "/plain", "not a folder");
@@ -329,6 +250,8 @@ TEST_F(UserDefaults, AWriteCutShortLeavesTheGoodFileWhole) {
   EXPECT_EQ(stringFor("CopyWindowTitle"), std::string(10000, 'x'));  // this session still has it
   EXPECT_EQ(readFile(folder + "/settings.json"), good);
   EXPECT_EQ(filesIn(folder), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(newLogLines(),
+            std::vector<std::string>{"Settings could not be saved to " + folder + "/settings.json: File too large"});
   launch(folder);
   EXPECT_EQ(stringFor("CopyWindowTitle"), "Kopieren");
 }

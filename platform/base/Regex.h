@@ -1,14 +1,13 @@
 #pragma once
 // The regular-expression match on text (isMatchedByRegex:).
 //
-// Dialect: PCRE2 (Perl-compatible) in UTF-8 mode. A match anywhere in the text suffices
-// unless the expression anchors itself (^, $, \A, \z). \C is not accepted. A text that is
-// not valid UTF-8 is still searched; its invalid bytes match nothing.
+// Dialect: RE2's, in UTF-8 (Perl's syntax without back-references and look-around). A match
+// anywhere in the text suffices unless the expression anchors itself (^, $, \A, \z); $ is the
+// very end of the text, not before a final line break. \C is not accepted. A text that is not
+// valid UTF-8 is still searched; its invalid bytes match nothing.
 //
-// Matching backtracks on the heap, not the stack, and every match is held to a fixed budget
-// of steps over all starting positions and to a memory limit: an expression that would need
-// more (say `(a*)*[bc]` against a long run of "a") gives no match after a bounded time
-// instead of hanging the caller.
+// Matching time is linear in the text for every expression accepted, and a match never gives
+// up half way: the answer is exact however long the text or however the expression nests.
 
 #include <memory>
 
@@ -16,7 +15,8 @@
 
 namespace platform {
 
-// An expression compiled once for many matches. An invalid expression matches nothing.
+// An expression compiled once for many matches. An invalid expression, or one the dialect
+// does not have, matches nothing.
 class Regex {
  public:
   explicit Regex(const String* expression);
@@ -25,7 +25,7 @@ class Regex {
   Regex& operator=(Regex&&) noexcept;
 
   bool isValid() const { return compiled_ != nullptr; }
-  // False for a null value, a value that is not text, and a match over budget.
+  // False for a null value and a value that is not text.
   bool matches(const Object* value) const;
 
  private:

@@ -1,5 +1,6 @@
 #include "platform/common/FileUserDefaults.h"
 
+#include "platform/Log.h"
 #include "platform/common/SettingsFile.h"
 #include "platform/common/SettingsFolder.h"
 
@@ -8,22 +9,38 @@ namespace platform::common {
 FileUserDefaults::FileUserDefaults(std::string folder) : path_(std::move(folder) + "/settings.json") { load(); }
 
 void FileUserDefaults::load() {
-  std::string contents;
-  FileRead read = readWholeFile(path_, contents);
-  if (read == FileRead::Missing) return;
-  if (read == FileRead::Read) {
-    if (Ref<Dictionary> settings = parseSettingsFile(contents)) {
-      values_ = std::move(settings);
+  std::string contents, reason;
+  switch (readRegularFile(path_, contents, reason)) {
+    case FileRead::Missing:
       return;
-    }
+    case FileRead::Failed:
+      // Nothing says the file is bad, only that it could not be read now: it may well hold the
+      // user's settings, so it must outlast this session as it is.
+      NSLog("Settings could not be read from %s: %s; using the defaults and leaving the file as it is",
+            {path_, reason});
+      notSaving_ = "it could not be read at launch, so it is left as it is";
+      return;
+    case FileRead::Read:
+      break;
   }
-  setAside_ = setFileAside(path_);
-  persisting_ = !setAside_.empty();
+  if (Ref<Dictionary> settings = parseSettingsFile(contents)) {
+    values_ = std::move(settings);
+    return;
+  }
+  setAside_ = setFileAside(path_, reason);
+  if (!setAside_.empty()) {
+    NSLog("Settings file %s was damaged and has been moved to %s; using the defaults", {path_, setAside_});
+    return;
+  }
+  NSLog("Settings file %s is damaged and could not be moved aside: %s; using the defaults", {path_, reason});
+  notSaving_ = "the damaged file there could not be moved aside";
 }
 
 void FileUserDefaults::save() {
-  // A failed write leaves the old file whole; the change still holds for this session.
-  if (persisting_) replaceFileAtomically(path_, settingsFileText(*values_));
+  std::string reason = notSaving_;
+  if (reason.empty() && replaceFileAtomically(path_, settingsFileText(*values_), reason)) return;
+  // The change still holds for this session.
+  NSLog("Settings could not be saved to %s: %s", {path_, reason});
 }
 
 void FileUserDefaults::registerDefaults(const Dictionary& defaults) {

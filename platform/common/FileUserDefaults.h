@@ -1,11 +1,14 @@
 #pragma once
 // The file-backed user-defaults store: its settings live in "settings.json" in a folder given
 // at construction (the user's configuration folder in real use, a temporary one in tests),
-// in the format of SettingsFile.h. Every change rewrites the file atomically. A file that
-// cannot be read or is not a settings file is set aside at start (renamed, never
-// overwritten) and the store begins empty, so the registered defaults serve; if it cannot
-// be set aside the store keeps its changes in memory only and leaves the file alone.
-// Installed as the user-defaults store while it lives.
+// in the format of SettingsFile.h. Every change rewrites the file atomically (through to
+// the file a symbolic link there leads to). A file whose contents are not a settings file is
+// set aside at start (renamed, never overwritten) and the store begins empty, so the
+// registered defaults serve. A file that cannot be read at all (a folder, a FIFO, no
+// permission, an input error) is left as it is: the defaults serve and changes stay in
+// memory for the session, as they do when a damaged file cannot be set aside. Each of these,
+// and every change that could not be saved, is one line in the log. Installed as the
+// user-defaults store while it lives.
 
 #include <string>
 
@@ -24,7 +27,7 @@ class FileUserDefaults final : public UserDefaultsService {
   void setObject_forKey(const Object* value, const String& key) override;
 
   const std::string& filePath() const { return path_; }
-  // Where an unreadable file was moved at start; empty when none was.
+  // Where a damaged file was moved at start; empty when none was.
   const std::string& setAsidePath() const { return setAside_; }
 
  private:
@@ -33,7 +36,8 @@ class FileUserDefaults final : public UserDefaultsService {
 
   std::string path_;
   std::string setAside_;
-  bool persisting_ = true;
+  // Why changes are not saved: the file found at start must stay as it is. Empty while they are.
+  std::string notSaving_;
   Ref<Dictionary> values_ = Dictionary::create();
   Ref<Dictionary> registered_ = Dictionary::create();
   Installed<UserDefaultsService> installation_{*this};

@@ -1,7 +1,8 @@
 #pragma once
 // Every simulated service the whole application reaches, on one desktop, each installed
 // while the system lives: for tests and tools that run the application end to end. The
-// desktop comes first so that it outlives the rest. The application's bundle and the file
+// desktop comes first so that it outlives the rest, and the log before the settings store so
+// that what the store says when it opens is kept. The application's bundle and the file
 // manager's bundle exist as folders with icons.
 
 #include <optional>
@@ -35,6 +36,7 @@ struct SimulatedSystem {
   }
 
   Desktop desktop;
+  SimLog log;
   SimNotifications notifications;
   SimProcessManager processes{desktop};
   SimWorkspace workspace{desktop, processes};
@@ -42,7 +44,6 @@ struct SimulatedSystem {
   SimBundle bundle;
   SimFiles files;
   SimLoginItems loginItems;
-  SimLog log;
   SimApplication application{desktop};
   SimFinder finder{desktop};
 };
