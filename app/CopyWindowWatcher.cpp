@@ -229,12 +229,23 @@ void TarnwickAppDelegate::removeAXObserverCallback() {
   pid = -1;
 }
 
+void TarnwickAppDelegate::stopWatchingEndedFinder() {
+  // A process that ended without telling of its windows took their copies with it. Each is
+  // forgotten here, so no later destruction or relaunch reports it again.
+  for (std::size_t watched = watchedCopyWindowCount(); watched > 0; --watched) postStopped();
+  removeAXObserverCallback();
+}
+
 void TarnwickAppDelegate::didLaunchApplication(const Dictionary* userInfo) {
   const String* bundleIdentifier = userInfo ? as<String>(userInfo->get("NSApplicationBundleIdentifier")) : nullptr;
   if (!bundleIdentifier || bundleIdentifier->text() != kFinderBundleIdentifier) return;
-  // A process that ended without telling of its windows took their copies with it.
-  if (observer && !finderStillRuns())
-    for (std::size_t watched = watchedCopyWindowCount(); watched > 0; --watched) postStopped();
+  // The launch can be told before the old process's end.
+  if (observer && !finderStillRuns()) stopWatchingEndedFinder();
   removeAXObserverCallback();
   setup_axObserverCallback();
+}
+
+void TarnwickAppDelegate::didTerminateApplication(const Dictionary* userInfo) {
+  const Number* ended = userInfo ? asNumber(userInfo->get("NSApplicationProcessIdentifier")) : nullptr;
+  if (observer && ended && ended->longValue() == pid) stopWatchingEndedFinder();
 }

@@ -1,6 +1,7 @@
 #include "app/CopyWindows.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -8,7 +9,6 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
-#include "platform/base/Format.h"
 
 using namespace platform;
 
@@ -19,9 +19,17 @@ constexpr double kRecheckSeconds = 0.5;
 // Each record holds its window, so no other window can have the same identity while it exists.
 std::unordered_map<const void*, CopyWindow> copyWindows;
 
-// The window key: the window's full identity, in lower-case hexadecimal.
+// The window key: the window's full identity, in lower-case hexadecimal. Made on every
+// status change, so without formatting: short enough to need no allocation.
 std::string windowKey(const void* window) {
-  return format("%lx", {static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window))});
+  char digits[2 * sizeof(std::uintptr_t)];
+  char* first = std::end(digits);
+  auto identity = reinterpret_cast<std::uintptr_t>(window);
+  do {
+    *--first = "0123456789abcdef"[identity & 0xF];
+    identity >>= 4;
+  } while (identity != 0);
+  return std::string(first, std::end(digits));
 }
 
 void release(CopyWindow& copy) {

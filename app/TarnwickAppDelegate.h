@@ -53,6 +53,9 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   void removeAXObserverCallback();
   // Restarts observing when the launched application is the file manager.
   void didLaunchApplication(const platform::Dictionary* userInfo);
+  // When the watched file manager ends, quitting or crashing, each copy window it had open
+  // is reported stopped at once, and watching stops until it is launched again.
+  void didTerminateApplication(const platform::Dictionary* userInfo);
 
   // --- notifications: registration, posting and click actions ---
 
@@ -87,6 +90,8 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   // Brings the window forward, activates the application, and brings the window forward again.
   void showSettingsWindow();
   void showAXAPIMessage(const char* message, platform::Color color);
+  // Reports the copies of a file manager that no longer runs stopped, and stops watching it.
+  void stopWatchingEndedFinder();
 
   platform::Window* window_ = nullptr;
 };

@@ -53,6 +53,8 @@ void TarnwickAppDelegate::applicationDidFinishLaunching(const Object*) {
   showMessageDateDic = Dictionary::create(32);
   workspaceAddObserver(str(NSWorkspaceDidLaunchApplicationNotification),
                        [this](const Dictionary* userInfo) { didLaunchApplication(userInfo); });
+  workspaceAddObserver(str(NSWorkspaceDidTerminateApplicationNotification),
+                       [this](const Dictionary* userInfo) { didTerminateApplication(userInfo); });
   workspaceAddObserver(str(kAXAPIEnabledDidChangeNotification), [this](const Dictionary*) { didChangeAXAPIEnabled(); });
   setup_axObserverCallback();
 }

@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
 #include <filesystem>
 
+#include "bench/CpuTime.h"
 #include "bench/HeapInUse.h"
 #include "tools/Player.h"
 #include "tools/Scenario.h"
@@ -50,12 +50,6 @@ void BM_readLongCopy(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_readLongCopy)->Unit(benchmark::kMillisecond);
-
-double cpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
 
 // What one run of the tool did, and what it cost.
 struct Run {

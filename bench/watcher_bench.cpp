@@ -1,10 +1,14 @@
 // The copy-window watcher's cost per event: a status change that posts progress, one that
-// comes before its due date, and a long run of copy windows opened, updated and closed.
+// comes before its due date, status changes delivered twice or out of order over runs of
+// different lengths, a long run of copy windows opened, updated and closed, and an idle
+// watcher's timers.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
+#include "bench/CpuTime.h"
 #include "bench/HeapInUse.h"
 #include "platform/base/ReleaseScope.h"
 #include "tests/support/WatchedFinder.h"
@@ -34,6 +38,69 @@ void statusChange(benchmark::State& state, std::int64_t interval) {
 
 void BM_progressPost(benchmark::State& state) { statusChange(state, 0); }
 void BM_earlyStatusChange(benchmark::State& state) { statusChange(state, 3600); }
+
+// Two copies whose status lines change together every 0.1 s, for `changes` steps, with each
+// notification delivered twice (range 0 is 0) or the notifications of a step reversed (1).
+// Per handled status change: the requests, the CPU time of the whole process, and the same
+// with the watcher stopped, so the difference is the watcher's own; flat as runs grow.
+void BM_statusChangesDelivered(benchmark::State& state) {
+  const bool reordered = state.range(0) == 1;
+  const std::int64_t steps = state.range(1);
+  double requests = 0, watched = 0, unwatched = 0, posts = 0, events = 0;
+  for (auto _ : state) {
+    WatchedFinder world;
+    world.desktop.setRecording(false);
+    world.notifications.setRecording(false);
+    if (reordered)
+      world.desktop.delivery().setReorderWindow(2);
+    else
+      world.desktop.delivery().setDuplicated(true);
+    Ref<Element> windows[] = {world.finder.openCopyWindow(), world.finder.openCopyWindow()};
+    world.settle();
+    // Runs the steps and gives the CPU time they took.
+    auto run = [&] {
+      const double start = cpuSeconds();
+      for (std::int64_t step = 0; step < steps; ++step) {
+        world.desktop.runLoop().advance(0.1);
+        const std::string text = std::to_string(step) + " MB of 10 GB";
+        for (Ref<Element>& window : windows) world.finder.setStatus(window.get(), text);
+        world.settle();
+      }
+      return cpuSeconds() - start;
+    };
+    world.desktop.resetRequests();
+    watched += run();
+    requests += static_cast<double>(world.desktop.totalRequests());
+    posts += static_cast<double>(world.notifications.postedCount());
+    events += static_cast<double>(2 * steps);
+    world.watcher->delegate.removeAXObserverCallback();
+    unwatched += run();
+  }
+  state.counters["requests/event"] = requests / events;
+  state.counters["posts/event"] = posts / events;
+  state.counters["cpu_us/event"] = watched / events * 1e6;
+  state.counters["watcher_cpu_us/event"] = (watched - unwatched) / events * 1e6;
+}
+
+// A watcher with a copy being watched and an ordinary window open, for a simulated hour
+// without a change: no timer armed, no request.
+void BM_idleWatcher(benchmark::State& state) {
+  WatchedFinder world;
+  Ref<Element> copy = world.finder.openCopyWindow();
+  Ref<Element> other = world.finder.openWindow("AXWindow AXTitle=\"Documents\"\n");
+  world.settle();
+  world.desktop.runLoop().advance(10);
+  world.desktop.resetRequests();
+  std::size_t mostTimers = 0;
+  for (auto _ : state) {
+    for (int second = 0; second < 3600; ++second) {
+      world.desktop.runLoop().advance(1);
+      mostTimers = std::max(mostTimers, world.desktop.runLoop().timerCount());
+    }
+  }
+  state.counters["timers_armed"] = static_cast<double>(mostTimers);
+  state.counters["requests"] = static_cast<double>(world.desktop.totalRequests());
+}
 
 void BM_copyWindowsInARow(benchmark::State& state) {
   const auto windows = state.range(0);
@@ -68,4 +135,10 @@ void BM_copyWindowsInARow(benchmark::State& state) {
 
 BENCHMARK(BM_progressPost)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_earlyStatusChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_statusChangesDelivered)
+    ->ArgNames({"reordered", "steps"})
+    ->ArgsProduct({{0, 1}, {1000, 10000, 100000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_idleWatcher)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_copyWindowsInARow)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -42,9 +42,18 @@ enum class Command {
   Close,
   Click,
   Reopen,
-  Use
+  Use,
+  CrashFinder,
+  HangFinder,
+  SwitchAccess,
+  Retitle,
+  Deliver,
+  Fail,
+  Hang,
+  LaunchApplication,
+  QuitApplication
 };
-static_assert(std::variant_size_v<Action> == 11, "one command for each action, in the same order");
+static_assert(std::variant_size_v<Action> == 20, "one command for each action, in the same order");
 
 struct SpelledStep {
   double time = 0;
@@ -60,6 +69,11 @@ struct SpelledStep {
   std::size_t notification = 0;
   std::string control;
   std::optional<Literal> value;
+  double seconds = 0;
+  std::size_t count = 0;
+  DeliveryChange delivery = DeliveryChange::Normal;
+  std::optional<ScriptedFailure> failure;
+  std::optional<platform::sim::AppInfo> application;
 };
 
 struct Speller {
@@ -88,6 +102,24 @@ struct Speller {
     out.control = scenario.uses[use.use].control;
     out.value = scenario.uses[use.use].value;
   }
+  void operator()(const HangFinder& hang) { out.seconds = hang.seconds; }
+  void operator()(const SwitchAccess& access) { out.enabled = access.enabled; }
+  void operator()(const Retitle& retitle) {
+    out.window = scenario.windowNames[retitle.window];
+    out.text = scenario.textOf(retitle.title);
+  }
+  void operator()(const Deliver& deliver) {
+    out.delivery = deliver.change;
+    out.count = deliver.count;
+    out.seconds = deliver.seconds;
+  }
+  void operator()(const Fail& fail) { out.failure = scenario.failures[fail.failure]; }
+  void operator()(const Hang& hang) {
+    out.window = scenario.windowNames[hang.window];
+    out.seconds = hang.seconds;
+  }
+  void operator()(const LaunchApplication& launch) { out.application = scenario.applications[launch.application]; }
+  void operator()(const QuitApplication& quit) { out.application = scenario.applications[quit.application]; }
   void operator()(const auto&) {}  // nothing but the command
 };
 
@@ -121,13 +153,13 @@ TEST_P(ReaderErrors, RejectTheScenarioNamingFileLineAndWhatWasExpected) {
 
 const ErrorCase kErrorCases[] = {
     {"unknown command", "0 open w\n1 wait 5\n",
-     "s.scenario:2: expected a command (finder, open, status, line, progress, close-button, close, click, reopen or "
-     "use), found \"wait\""},
+     "s.scenario:2: expected a command (finder, open, status, line, progress, close-button, close, retitle, click, "
+     "reopen, use, access, deliver, fail, hang or app), found \"wait\""},
     {"unknown start item", "volume 11\n",
-     "s.scenario:1: expected a time or a start item (access, finder, home or setting), found \"volume\""},
+     "s.scenario:1: expected a time or a start item (access, finder, home, open or setting), found \"volume\""},
     {"start item after a step", "0 reopen\naccess off\n",
-     "s.scenario:2: expected a time: start items (access, finder, home or setting) come before the first step, found "
-     "\"access\""},
+     "s.scenario:2: expected a time: start items (access, finder, home, open or setting) come before the first step, "
+     "found \"access\""},
     {"time going backwards", "0:10 open w\n# comment\n0:09.5 close w\n",
      "s.scenario:3: expected a time no earlier than 0:10, the step before, found \"0:09.5\""},
     {"seconds past 59", "1:60 reopen\n",
@@ -144,8 +176,8 @@ const ErrorCase kErrorCases[] = {
      "s.scenario:1: expected one of the escapes \\\" \\\\ \\n \\t after a backslash"},
     {"malformed UTF-8", "0 open w title \"\xC3\x28\"\n", "s.scenario:1: expected UTF-8 text"},
     {"text where a word belongs", "0 \"open\" w\n",
-     "s.scenario:1: expected a command (finder, open, status, line, progress, close-button, close, click, reopen or "
-     "use), found the text \"open\""},
+     "s.scenario:1: expected a command (finder, open, status, line, progress, close-button, close, retitle, click, "
+     "reopen, use, access, deliver, fail, hang or app), found the text \"open\""},
     {"window never opened", "0 status w \"x\"\n",
      "s.scenario:1: expected the name of a window opened before, found \"w\""},
     {"window closed", "0 open w\n1 close w\n2 progress w 0.5\n",
@@ -171,7 +203,7 @@ const ErrorCase kErrorCases[] = {
     {"progress that is no number", "0 open w progress high\n",
      "s.scenario:1: expected a number such as 0.25, found \"high\""},
     {"unknown window option", "0 open w colour red\n",
-     "s.scenario:1: expected title or close or lines or progress, found \"colour\""},
+     "s.scenario:1: expected title or close or lines or progress or late, found \"colour\""},
     {"close button neither", "0 open w close maybe\n", "s.scenario:1: expected enabled or disabled, found \"maybe\""},
     {"click 0", "0 click 0\n", "s.scenario:1: expected a notification number from 1 to 1000000000, found \"0\""},
     {"unknown control", "0 use volume 11\n",
@@ -193,6 +225,59 @@ const ErrorCase kErrorCases[] = {
     {"empty home", "home \"\"\n", "s.scenario:1: expected a folder, found the text \"\""},
     {"something after the command", "0 reopen now\n", "s.scenario:1: expected the end of the line, found \"now\""},
     {"access neither", "access maybe\n", "s.scenario:1: expected on or off, found \"maybe\""},
+    {"unknown finder command", "0 finder pause\n",
+     "s.scenario:1: expected launch or quit or relaunch or crash or hang, found \"pause\""},
+    {"finder hang without a time", "0 finder hang\n",
+     "s.scenario:1: expected a number of seconds above 0 such as 0.5, found the end of the line"},
+    {"finder hang while stopped", "finder stopped\n0 finder hang 2\n",
+     "s.scenario:2: expected \"finder launch\": the file manager is not running"},
+    {"window gone with a crash", "0 open w\n1 finder crash\n2 close w\n",
+     "s.scenario:3: expected an open window, found \"w\", which went with the file manager, which crashed at line 2"},
+    {"window built no time late", "0 open w late 0\n",
+     "s.scenario:1: expected a number of seconds above 0 such as 0.5, found \"0\""},
+    {"start window while stopped", "finder stopped\nopen w\n",
+     "s.scenario:2: expected \"finder running\" before a window opens: the file manager is stopped"},
+    {"stopped after a start window", "open w\nfinder stopped\n",
+     "s.scenario:2: expected \"finder running\": a window is open since line 1"},
+    {"start window opened again", "open w\n0 open w\n",
+     "s.scenario:2: expected a new window name: \"w\" is open since line 1"},
+    {"access step neither", "0 access maybe\n", "s.scenario:1: expected on or off, found \"maybe\""},
+    {"retitle without quotes", "0 open w\n1 retitle w Copy\n",
+     "s.scenario:2: expected the title in double quotes, found \"Copy\""},
+    {"retitle of a window never opened", "0 retitle w \"Copy\"\n",
+     "s.scenario:1: expected the name of a window opened before, found \"w\""},
+    {"unknown delivery", "0 deliver late\n",
+     "s.scenario:1: expected duplicated or delayed or reordered or normal, found \"late\""},
+    {"delivery delayed by nothing", "0 deliver delayed -1\n",
+     "s.scenario:1: expected a number of seconds above 0 such as 0.5, found \"-1\""},
+    {"reordered by none", "0 deliver reordered 0\n",
+     "s.scenario:1: expected a number of notifications from 1 to 1000000000, found \"0\""},
+    {"unknown request", "0 fail CopyValue AXTitle\n",
+     "s.scenario:1: expected a request (CopyAttributeValue, CopyAttributeNames, CopyActionNames, "
+     "CopyActionDescription, CopyMultipleAttributeValues, CopyElementAtPosition, GetAttributeValueCount, "
+     "IsAttributeSettable, GetPid, SetAttributeValue, PerformAction, SetMessagingTimeout, CreateApplication, "
+     "CreateSystemWide, ObserverCreate, ObserverAddNotification, ObserverRemoveNotification), found \"CopyValue\""},
+    {"failure of no attribute", "0 fail CopyAttributeValue Title\n",
+     "s.scenario:1: expected an attribute, action or notification such as AXTitle, or any, found \"Title\""},
+    {"failure of a closed window", "0 open w\n1 close w\n2 fail CopyAttributeValue AXTitle w\n",
+     "s.scenario:3: expected an open window, found \"w\", which was closed at line 2"},
+    {"failure no times", "0 fail GetPid any times 0\n",
+     "s.scenario:1: expected a number of times from 1 to 1000000000, found \"0\""},
+    {"hang of a window never opened", "0 hang w 3\n",
+     "s.scenario:1: expected the name of a window opened before, found \"w\""},
+    {"hang without a time", "0 open w\n1 hang w\n",
+     "s.scenario:2: expected a number of seconds above 0 such as 0.5, found the end of the line"},
+    {"application that is the file manager", "0 app launch \"com.apple.finder\" \"Finder\"\n",
+     "s.scenario:1: expected the bundle identifier of an application other than the file manager, found the text "
+     "\"com.apple.finder\""},
+    {"application launched twice", "0 app launch \"e\" \"E\"\n1 app launch \"e\" \"E\"\n",
+     "s.scenario:2: expected an application that is not running, found the text \"e\", which runs since line 1"},
+    {"application quit unlaunched", "0 app launch \"e\" \"E\"\n1 app quit \"e\"\n2 app quit \"e\"\n",
+     "s.scenario:3: expected the bundle identifier of an application launched before, found the text \"e\""},
+    {"application without a name", "0 app launch \"e\"\n",
+     "s.scenario:1: expected the application's name in double quotes, found the end of the line"},
+    {"application unquoted", "0 app launch e E\n",
+     "s.scenario:1: expected a bundle identifier in double quotes, found \"e\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ReaderErrors, ::testing::ValuesIn(kErrorCases), [](const auto& info) {
@@ -207,7 +292,8 @@ TEST(Reader, ReportsEveryBadLineInOrderWithoutFollowOnErrors) {
   EXPECT_EQ(result.errors, (std::vector<std::string>{
                                "s.scenario:1: expected a number such as 0.25, found \"high\"",
                                "s.scenario:3: expected a command (finder, open, status, line, progress, close-button, "
-                               "close, click, reopen or use), found \"pause\"",
+                               "close, retitle, click, reopen, use, access, deliver, fail, hang or app), found "
+                               "\"pause\"",
                                "s.scenario:5: expected an open window, found \"w\", which was closed at line 4",
                            }));
 }
@@ -271,6 +357,68 @@ TEST(Reader, ReadsStartItemsAndEveryKindOfStep) {
   EXPECT_EQ(steps[11].command, Command::QuitFinder);
   // What the transcript echoes: the command as written, without its time or comment.
   EXPECT_EQ(steps[1].source, "open w title \"T # not a comment\" close enabled lines \"a\" \"b\" \"c\" progress none");
+}
+
+// Every item that makes the desktop less kind.
+constexpr const char* kLessKindItems =
+    "open w0 progress 0.4\n"
+    "0    open w lines \"a\" \"b\" late 0.4\n"
+    "1    retitle w \"Kopie \\\"1\\\"\"\n"
+    "2    finder hang 2.5\n"
+    "3    hang w 1.5\n"
+    "4    access off\n"
+    "5    deliver duplicated\n"
+    "5    deliver delayed 0.25\n"
+    "5    deliver reordered 3\n"
+    "5    deliver normal\n"
+    "6    fail CopyAttributeValue AXTitle w times 2\n"
+    "6    fail ObserverAddNotification any\n"
+    "7    app launch \"com.example.editor\" \"Editor\"\n"
+    "8    app quit \"com.example.editor\"\n"
+    "9    finder crash\n";
+
+TEST(Reader, ReadsTheLessKindDesktopsItems) {
+  ScenarioRead result = read(kLessKindItems);
+  ASSERT_TRUE(result.scenario) << (result.errors.empty() ? "" : result.errors[0]);
+  const Scenario& scenario = *result.scenario;
+  ASSERT_EQ(scenario.startWindows.size(), 1u);
+  EXPECT_EQ(scenario.windowNames[scenario.startWindows[0].window], "w0");
+  EXPECT_EQ(scenario.copyWindows[scenario.startWindows[0].copyWindow].progress, 0.4);
+
+  const std::vector<SpelledStep> steps = spelledOut(scenario);
+  ASSERT_EQ(steps.size(), 14u);
+  EXPECT_EQ(steps[0].copyWindow.lateBy, 0.4);
+  EXPECT_EQ(steps[1].command, Command::Retitle);
+  EXPECT_EQ(steps[1].text, "Kopie \"1\"");
+  EXPECT_EQ(steps[2].command, Command::HangFinder);
+  EXPECT_EQ(steps[2].seconds, 2.5);
+  EXPECT_EQ(steps[3].command, Command::Hang);
+  EXPECT_EQ(steps[3].window, "w");
+  EXPECT_EQ(steps[3].seconds, 1.5);
+  EXPECT_EQ(steps[4].command, Command::SwitchAccess);
+  EXPECT_FALSE(steps[4].enabled);
+  EXPECT_EQ(steps[5].delivery, DeliveryChange::Duplicated);
+  EXPECT_EQ(steps[6].delivery, DeliveryChange::Delayed);
+  EXPECT_EQ(steps[6].seconds, 0.25);
+  EXPECT_EQ(steps[7].delivery, DeliveryChange::Reordered);
+  EXPECT_EQ(steps[7].count, 3u);
+  EXPECT_EQ(steps[8].delivery, DeliveryChange::Normal);
+  ASSERT_TRUE(steps[9].failure && steps[10].failure);
+  EXPECT_EQ(steps[9].failure->request, platform::sim::Request::CopyAttributeValue);
+  EXPECT_EQ(steps[9].failure->name, "AXTitle");
+  EXPECT_EQ(steps[9].failure->window, 1u);
+  EXPECT_EQ(steps[9].failure->times, 2u);
+  EXPECT_EQ(steps[10].failure->request, platform::sim::Request::ObserverAddNotification);
+  EXPECT_EQ(steps[10].failure->name, "");
+  EXPECT_FALSE(steps[10].failure->window);
+  EXPECT_EQ(steps[10].failure->times, platform::sim::Desktop::kAlways);
+  ASSERT_TRUE(steps[11].application && steps[12].application);
+  EXPECT_EQ(steps[11].command, Command::LaunchApplication);
+  EXPECT_EQ(steps[11].application->bundleIdentifier, "com.example.editor");
+  EXPECT_EQ(steps[11].application->name, "Editor");
+  EXPECT_EQ(steps[12].command, Command::QuitApplication);
+  EXPECT_EQ(steps[12].application->bundleIdentifier, "com.example.editor");
+  EXPECT_EQ(steps[13].command, Command::CrashFinder);
 }
 
 TEST(Reader, OpensWindowsAsTheFileManagerDoesByDefault) {

@@ -261,8 +261,39 @@ INSTANTIATE_TEST_SUITE_P(
                                 w.finder.relaunch();
                                 w.watcher->delegate.didLaunchApplication(launchOf(sim::SimFinder::kBundleIdentifier).get());
                               },
+                              {kStopped}},
+                      // Ends with no destruction at all: only the workspace tells.
+                      EndCase{"crashed", [](WatchedFinder& w, Element*) { w.finder.crash(); }, {kStopped}},
+                      EndCase{"crashed_and_relaunched",
+                              [](WatchedFinder& w, Element*) {
+                                w.finder.crash();
+                                w.finder.launch();
+                              },
+                              {kStopped}},
+                      // The destructions come after the workspace told of the end.
+                      EndCase{"quit_with_late_destructions",
+                              [](WatchedFinder& w, Element*) {
+                                w.desktop.delivery().setDelay(1);
+                                w.finder.quit();
+                                w.desktop.runLoop().advance(2);
+                              },
                               {kStopped}}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WatcherEvents, ACrashReportsEachCopyStoppedAtOnceAndNothingAfterwards) {
+  open();
+  open();
+  keep(world.finder.openWindow("AXWindow AXTitle=\"Documents\"\n"));
+  at(3);
+  world.finder.crash();
+  world.settle();
+  EXPECT_EQ(posted(), (std::vector<std::string>{kStopped, kStopped}));
+  EXPECT_FALSE(observer);  // nothing of the old process is held
+  world.finder.launch();
+  world.settle();
+  at(40);
+  EXPECT_EQ(posted(), (std::vector<std::string>{kStopped, kStopped}));
+}
 
 TEST_F(WatcherEvents, DueDatesAreKeptOnlyWhileTheirWindowsAreOpen) {
   Element* first = open();

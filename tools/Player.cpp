@@ -7,6 +7,7 @@
 #include "app/TarnwickMain.h"
 #include "platform/UserDefaults.h"
 #include "platform/sim/SimulatedSystem.h"
+#include "platform/sim/TreeText.h"
 
 namespace tool {
 
@@ -80,6 +81,7 @@ class Run {
     desktop_.setRecording(false);
     if (options.realTime) desktop_.runLoop().setRealTime(true, options.speed);
     windows_.resize(scenario.windowNames.size());
+    applications_.resize(scenario.applications.size(), -1);
   }
 
   int play();
@@ -106,6 +108,17 @@ class Run {
   void act(const Click& click) { notifications_.click(click.notification); }
   void act(const Reopen&) { application_.reopen(); }
   void act(const Use& use);
+  void act(const CrashFinder&);
+  void act(const HangFinder& hang) { desktop_.hang(finder_.pid(), hang.seconds); }
+  void act(const SwitchAccess& access) { desktop_.setAPIEnabled(access.enabled); }
+  void act(const Retitle& retitle) {
+    finder_.setTitle(window(retitle.window), std::string(scenario_.textOf(retitle.title)));
+  }
+  void act(const Deliver& deliver);
+  void act(const Fail& fail);
+  void act(const Hang& hang) { desktop_.hang(window(hang.window), hang.seconds); }
+  void act(const LaunchApplication& launch);
+  void act(const QuitApplication& quit) { desktop_.quit(applications_[quit.application]); }
   Element* window(std::uint32_t number) const { return windows_[number].get(); }
   // The file manager's windows go with it.
   void forgetWindows() {
@@ -127,6 +140,7 @@ class Run {
   sim::SimApplication& application_ = system_.application;
   sim::SimFinder& finder_ = system_.finder;
   std::vector<Ref<Element>> windows_;  // by window number; null while closed
+  std::vector<pid_t> applications_;    // the other applications' processes, by number
   const sim::SimTextField* accessField_ = nullptr;
   // Filled anew for every step, so that echoing a step allocates nothing once warm.
   Happening step_{0, Event::Step, {{"line", std::int64_t(0)}, {"command", std::string()}}};
@@ -144,7 +158,8 @@ int Run::play() {
   for (const StartingSetting& setting : scenario_.settings)
     defaultsSetObject_forKey(objectOf(setting.value).get(), str(setting.key));
   if (scenario_.finderRunning) finder_.launch();
-  // The file manager was there before the application: its launch is old news.
+  for (const Open& open : scenario_.startWindows) act(open);
+  // The file manager and its windows were there before the application: their news is old.
   desktop_.runLoop().runUntilIdle();
 
   sim::SimRunLoop& loop = desktop_.runLoop();
@@ -198,6 +213,42 @@ void Run::act(const QuitFinder&) {
 void Run::act(const RelaunchFinder&) {
   forgetWindows();
   finder_.relaunch();
+}
+
+void Run::act(const CrashFinder&) {
+  forgetWindows();
+  finder_.crash();
+}
+
+void Run::act(const Deliver& deliver) {
+  sim::Delivery& delivery = desktop_.delivery();
+  switch (deliver.change) {
+    case DeliveryChange::Duplicated:
+      delivery.setDuplicated(true);
+      break;
+    case DeliveryChange::Delayed:
+      delivery.setDelay(deliver.seconds);
+      break;
+    case DeliveryChange::Reordered:
+      delivery.setReorderWindow(deliver.count);
+      break;
+    case DeliveryChange::Normal:
+      delivery.setNormal();
+      break;
+  }
+}
+
+void Run::act(const Fail& fail) {
+  const ScriptedFailure& failure = scenario_.failures[fail.failure];
+  desktop_.failRequest(failure.request, failure.window ? window(*failure.window) : nullptr, failure.name,
+                       kAXErrorCannotComplete, failure.times);
+}
+
+void Run::act(const LaunchApplication& launch) {
+  const sim::AppInfo& info = scenario_.applications[launch.application];
+  applications_[launch.application] =
+      desktop_.launch(info, "AXApplication AXTitle=" + sim::quoteTreeText(info.name) +
+                                "\n++AXWindow AXTitle=\"Untitled\" AXSubrole=\"AXStandardWindow\"\n");
 }
 
 void Run::act(const Open& open) {

@@ -173,6 +173,7 @@ class Reader {
   bool literal(Literal& out);
   bool number(double& out);
   bool count(std::size_t& out, std::size_t most, const char* what);
+  bool seconds(double& out);
   bool endOfLine();
   // Where a token of the current line stands in the scenario's text.
   TextSpan spanOf(std::size_t begin, std::size_t end) const;
@@ -183,7 +184,17 @@ class Reader {
   bool readFinder(Action& action);
   bool readOpen(Action& action);
   bool readSetLine(Action& action, bool isStatus);
+  bool readRetitle(Action& action);
+  // An open window and a number read by `number`, the two making a `WindowAction`.
+  template <class WindowAction>
+  bool readWindowAndNumber(Action& action, bool (Reader::*number)(double&));
   bool readUse(Action& action);
+  bool readDeliver(Action& action);
+  bool readFail(Action& action);
+  bool readApplication(Action& action);
+  // The quoted text next in the line, where the scenario's text will hold it with its
+  // escapes undone; none (with the error) when there is none.
+  std::optional<TextSpan> textSpan(const char* what);
   // The number of the open window named next; none (with the error) when there is none.
   std::optional<std::uint32_t> openWindow();
   const platform::UserInterfaceObject* controlNamed(std::string_view name) const;
@@ -207,6 +218,11 @@ class Reader {
   bool finderRunning_ = true;
   std::map<std::string, std::uint32_t, std::less<>> windowNumbers_;
   std::vector<WindowState> windows_;  // by number
+  struct RunningApplication {
+    std::uint32_t application;  // in Scenario::applications
+    int launchedAt;
+  };
+  std::map<std::string, RunningApplication, std::less<>> runningApplications_;  // by bundle identifier
   // The line texts whose escapes were undone, which follow the scenario's text once read.
   std::string undone_;
 };
@@ -332,6 +348,15 @@ bool Reader::count(std::size_t& out, std::size_t most, const char* what) {
   return true;
 }
 
+bool Reader::seconds(double& out) {
+  std::optional<double> value = next() && !next()->quoted ? decimal(next()->raw) : std::nullopt;
+  if (!value || *value <= 0 || *value > kLatestTime)
+    return fail("expected a number of seconds above 0 such as 0.5, " + found());
+  out = *value;
+  ++at_;
+  return true;
+}
+
 bool Reader::endOfLine() { return next() ? fail("expected the end of the line, " + found()) : true; }
 
 TextSpan Reader::spanOf(std::size_t begin, std::size_t end) const {
@@ -377,8 +402,8 @@ void Reader::readLine(std::string_view line, std::size_t offset, int number) {
 }
 
 void Reader::readStartItem() {
-  static constexpr const char* kItems = "access, finder, home or setting";
-  bool known = nextIs("access") || nextIs("finder") || nextIs("home") || nextIs("setting");
+  static constexpr const char* kItems = "access, finder, home, open or setting";
+  bool known = nextIs("access") || nextIs("finder") || nextIs("home") || nextIs("setting") || nextIs("open");
   if (!known) {
     fail(std::string("expected a time or a start item (") + kItems + "), " + found());
     return;
@@ -392,7 +417,17 @@ void Reader::readStartItem() {
     if (!flag("on", "off", scenario_.accessEnabled)) return;
   } else if (item == "finder") {
     if (!flag("running", "stopped", scenario_.finderRunning)) return;
+    if (!scenario_.finderRunning && !scenario_.startWindows.empty()) {
+      const int openedAt = windows_[scenario_.startWindows.front().window].openedAt;
+      fail("expected \"finder running\": a window is open since line " + std::to_string(openedAt));
+      return;
+    }
     finderRunning_ = scenario_.finderRunning;
+  } else if (item == "open") {
+    Action action;
+    if (!readOpen(action) || !endOfLine()) return;
+    scenario_.startWindows.push_back(std::get<Open>(action));
+    return;
   } else if (item == "home") {
     std::string home;
     if (!text(home, "a folder")) return;
@@ -432,10 +467,7 @@ void Reader::readStep(double time) {
   } else if (name == "status" || name == "line") {
     read = readSetLine(action, name == "status");
   } else if (name == "progress") {
-    std::optional<std::uint32_t> window = openWindow();
-    double progress = 0;
-    read = window && number(progress);
-    action = SetProgress{window.value_or(0), progress};
+    read = readWindowAndNumber<SetProgress>(action, &Reader::number);
   } else if (name == "close-button") {
     std::optional<std::uint32_t> window = openWindow();
     bool enabled = false;
@@ -449,6 +481,8 @@ void Reader::readStep(double time) {
       windows_[*window].goneBecause = "was closed at line " + std::to_string(number_);
       action = Close{*window};
     }
+  } else if (name == "retitle") {
+    read = readRetitle(action);
   } else if (name == "click") {
     std::size_t notification = 0;
     read = count(notification, kMostNotifications, "a notification number");
@@ -457,10 +491,24 @@ void Reader::readStep(double time) {
     action = Reopen{};
   } else if (name == "use") {
     read = readUse(action);
+  } else if (name == "access") {
+    bool enabled = false;
+    read = flag("on", "off", enabled);
+    action = SwitchAccess{enabled};
+  } else if (name == "deliver") {
+    read = readDeliver(action);
+  } else if (name == "fail") {
+    read = readFail(action);
+  } else if (name == "hang") {
+    read = readWindowAndNumber<Hang>(action, &Reader::seconds);
+  } else if (name == "app") {
+    read = readApplication(action);
   } else {
     --at_;
-    fail("expected a command (finder, open, status, line, progress, close-button, close, click, reopen or use), " +
-         found());
+    fail(
+        "expected a command (finder, open, status, line, progress, close-button, close, retitle, click, reopen, use, "
+        "access, deliver, fail, hang or app), " +
+        found());
     return;
   }
   if (!read || !endOfLine()) return;
@@ -469,7 +517,7 @@ void Reader::readStep(double time) {
 
 bool Reader::readFinder(Action& action) {
   std::string_view what;
-  if (!choice({"launch", "quit", "relaunch"}, what)) return false;
+  if (!choice({"launch", "quit", "relaunch", "crash", "hang"}, what)) return false;
   if (what == "launch") {
     if (finderRunning_) return fail("expected \"finder quit\" or \"finder relaunch\": the file manager is running");
     finderRunning_ = true;
@@ -477,11 +525,20 @@ bool Reader::readFinder(Action& action) {
     return true;
   }
   if (!finderRunning_) return fail("expected \"finder launch\": the file manager is not running");
+  if (what == "hang") {
+    double time = 0;
+    if (!seconds(time)) return false;
+    action = HangFinder{time};
+    return true;
+  }
   if (what == "quit")
     action = QuitFinder{};
+  else if (what == "crash")
+    action = CrashFinder{};
   else
     action = RelaunchFinder{};
-  closeAll("went with the file manager, which quit at line " + std::to_string(number_));
+  closeAll(std::string("went with the file manager, which ") + (what == "crash" ? "crashed" : "quit") + " at line " +
+           std::to_string(number_));
   finderRunning_ = what == "relaunch";
   return true;
 }
@@ -493,6 +550,8 @@ bool Reader::readOpen(Action& action) {
   if (known != windowNumbers_.end() && windows_[known->second].open)
     return fail("expected a new window name: \"" + name + "\" is open since line " +
                 std::to_string(windows_[known->second].openedAt));
+  if (!finderRunning_ && !stepsBegun_)
+    return fail("expected \"finder running\" before a window opens: the file manager is stopped");
   if (!finderRunning_) return fail("expected \"finder launch\" before a window opens: the file manager is not running");
   if (known == windowNumbers_.end()) {
     known = windowNumbers_.emplace(name, static_cast<std::uint32_t>(scenario_.windowNames.size())).first;
@@ -505,7 +564,7 @@ bool Reader::readOpen(Action& action) {
   WindowState& state = windows_[known->second] = WindowState{true, window.statusLines.size(), number_, {}};
   while (next()) {
     std::string_view option;
-    if (!choice({"title", "close", "lines", "progress"}, option)) return false;
+    if (!choice({"title", "close", "lines", "progress", "late"}, option)) return false;
     bool read = true;
     if (option == "title") {
       read = text(window.title, "the title");
@@ -514,6 +573,8 @@ bool Reader::readOpen(Action& action) {
     } else if (option == "lines") {
       window.statusLines.clear();
       while (next() && next()->quoted) window.statusLines.push_back(textOf(tokens_[at_++]));
+    } else if (option == "late") {
+      read = seconds(window.lateBy);
     } else if (nextIs("none")) {
       ++at_;
       window.progress.reset();
@@ -545,17 +606,123 @@ bool Reader::readSetLine(Action& action, bool isStatus) {
     if (!count(line, window.statusLines, "a status line")) return false;
     --line;
   }
-  const Token* token = quoted("the line's text");
-  if (!token) return false;
-  TextSpan text = spanOf(token->begin + 1, token->end - 1);
-  if (token->escaped) {
-    // Where it will stand once the undone texts follow the scenario's text.
-    std::string undone = textOf(*token);
-    text = {static_cast<std::uint32_t>(scenario_.text.size() + undone_.size()),
-            static_cast<std::uint32_t>(undone.size())};
-    undone_ += undone;
+  std::optional<TextSpan> text = textSpan("the line's text");
+  if (!text) return false;
+  action = SetLine{*number, static_cast<std::uint32_t>(line), *text};
+  return true;
+}
+
+template <class WindowAction>
+bool Reader::readWindowAndNumber(Action& action, bool (Reader::*number)(double&)) {
+  std::optional<std::uint32_t> window = openWindow();
+  double value = 0;
+  if (!window || !(this->*number)(value)) return false;
+  action = WindowAction{*window, value};
+  return true;
+}
+
+bool Reader::readRetitle(Action& action) {
+  std::optional<std::uint32_t> window = openWindow();
+  std::optional<TextSpan> title = window ? textSpan("the title") : std::nullopt;
+  if (!title) return false;
+  action = Retitle{*window, *title};
+  return true;
+}
+
+std::optional<TextSpan> Reader::textSpan(const char* what) {
+  const Token* token = quoted(what);
+  if (!token) return std::nullopt;
+  if (!token->escaped) return spanOf(token->begin + 1, token->end - 1);
+  // Where it will stand once the undone texts follow the scenario's text.
+  std::string undone = textOf(*token);
+  TextSpan text{static_cast<std::uint32_t>(scenario_.text.size() + undone_.size()),
+                static_cast<std::uint32_t>(undone.size())};
+  undone_ += undone;
+  return text;
+}
+
+bool Reader::readDeliver(Action& action) {
+  std::string_view how;
+  if (!choice({"duplicated", "delayed", "reordered", "normal"}, how)) return false;
+  Deliver deliver{DeliveryChange::Normal, 0, 0.0};
+  if (how == "duplicated") {
+    deliver.change = DeliveryChange::Duplicated;
+  } else if (how == "delayed") {
+    double delay = 0;
+    if (!seconds(delay)) return false;
+    deliver = Deliver{DeliveryChange::Delayed, 0, delay};
+  } else if (how == "reordered") {
+    std::size_t count = 0;
+    if (!this->count(count, kMostNotifications, "a number of notifications")) return false;
+    deliver = Deliver{DeliveryChange::Reordered, static_cast<std::uint32_t>(count), 0.0};
   }
-  action = SetLine{*number, static_cast<std::uint32_t>(line), text};
+  action = deliver;
+  return true;
+}
+
+bool Reader::readFail(Action& action) {
+  ScriptedFailure failure;
+  std::string request;
+  if (!word(request, "a request")) return false;
+  std::size_t kind = 0;
+  while (kind < std::size_t(platform::sim::Request::kCount) &&
+         request != platform::sim::nameOfRequest(platform::sim::Request(kind)))
+    ++kind;
+  if (kind == std::size_t(platform::sim::Request::kCount)) {
+    std::string requests;
+    for (std::size_t known = 0; known < kind; ++known)
+      requests += (known ? ", " : "") + std::string(platform::sim::nameOfRequest(platform::sim::Request(known)));
+    --at_;
+    return fail("expected a request (" + requests + "), " + found());
+  }
+  failure.request = platform::sim::Request(kind);
+  const bool named = next() && !next()->quoted && next()->raw.starts_with("AX");
+  if (!named && !nextIs("any"))
+    return fail("expected an attribute, action or notification such as AXTitle, or any, " + found());
+  if (named) failure.name = next()->raw;
+  ++at_;
+  if (next() && !nextIs("times")) {
+    failure.window = openWindow();
+    if (!failure.window) return false;
+  }
+  if (nextIs("times")) {
+    ++at_;
+    if (!count(failure.times, kMostNotifications, "a number of times")) return false;
+  }
+  action = Fail{static_cast<std::uint32_t>(scenario_.failures.size())};
+  scenario_.failures.push_back(std::move(failure));
+  return true;
+}
+
+bool Reader::readApplication(Action& action) {
+  std::string_view what;
+  std::string bundleIdentifier;
+  if (!choice({"launch", "quit"}, what) || !text(bundleIdentifier, "a bundle identifier")) return false;
+  if (bundleIdentifier.empty() || bundleIdentifier == platform::sim::SimFinder::kBundleIdentifier) {
+    --at_;
+    return fail("expected the bundle identifier of an application other than the file manager, " + found());
+  }
+  auto running = runningApplications_.find(bundleIdentifier);
+  if (what == "quit") {
+    if (running == runningApplications_.end()) {
+      --at_;
+      return fail("expected the bundle identifier of an application launched before, " + found());
+    }
+    action = QuitApplication{running->second.application};
+    runningApplications_.erase(running);
+    return true;
+  }
+  if (running != runningApplications_.end()) {
+    --at_;
+    return fail("expected an application that is not running, " + found() + ", which runs since line " +
+                std::to_string(running->second.launchedAt));
+  }
+  std::string name;
+  if (!text(name, "the application's name")) return false;
+  const auto application = static_cast<std::uint32_t>(scenario_.applications.size());
+  scenario_.applications.push_back({bundleIdentifier, name, "/Applications/" + name + ".app"});
+  runningApplications_.emplace(bundleIdentifier, RunningApplication{application, number_});
+  action = LaunchApplication{application};
   return true;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// A scenario: what the file manager and the user do, and when, in one run of the application
-// on the simulated desktop. Read from a small text format, one item per line, "#" starting a
-// comment outside quotes:
+// A scenario: what the file manager, other applications, the desktop and the user do, and
+// when, in one run of the application on the simulated desktop. Read from a small text
+// format, one item per line, "#" starting a comment outside quotes:
 //
 //   access on                 # assistive access at start: on (the default) or off
 //   finder running            # the file manager at start: running (the default) or stopped
 //   home "settings"           # the settings home, relative to the scenario's folder
 //   setting ShowProgressMessageInterval 10     # a starting setting: a key a control writes
+//   open w0 progress 0.4      # a copy window open before the application starts, as below
 //
 //   0       open w1 lines "Copying 2 items" "Preparing…" progress 0
 //   6.5     status w1 "About a minute"
@@ -14,16 +15,23 @@
 //
 // Start items come before the first step. A step begins with its time (seconds, or m:ss,
 // or h:mm:ss, with an optional fraction), never earlier than the step before. Steps:
-//   finder launch | finder quit | finder relaunch
+//   finder launch | finder quit | finder relaunch | finder crash | finder hang SECONDS
 //   open NAME [title TEXT] [close enabled|disabled] [lines TEXT...] [progress NUMBER|none]
+//             [late SECONDS]    announced at once, its title and parts SECONDS later
 //   status NAME TEXT            the second status line
 //   line NAME N TEXT            status line N, from 1
 //   progress NAME NUMBER
 //   close-button NAME enabled|disabled
 //   close NAME
+//   retitle NAME TEXT
 //   click N                     the user clicks the Nth notification posted, from 1
 //   reopen                      the user opens the running application again
 //   use CONTROL [VALUE]         a settings-window control: writes its key, sends its action
+//   access on|off               access for assistive devices turned on or off
+//   deliver duplicated | deliver delayed SECONDS | deliver reordered N | deliver normal
+//   fail REQUEST NAME|any [WINDOW] [times N]    a request fails with cannot-complete
+//   hang WINDOW SECONDS         the window stops answering
+//   app launch BUNDLE-ID TEXT | app quit BUNDLE-ID      another application
 // Values: true, false, integers, decimals, "text" (escapes \" \\ \n \t).
 
 #include <array>
@@ -97,8 +105,40 @@ struct Reopen {};
 struct Use {
   std::uint32_t use;  // in Scenario::uses
 };
+// The file manager ends without destroying its elements.
+struct CrashFinder {};
+struct HangFinder {
+  PackedNumber seconds;
+};
+struct SwitchAccess {
+  bool enabled;
+};
+struct Retitle {
+  std::uint32_t window;
+  TextSpan title;
+};
+enum class DeliveryChange : std::uint8_t { Duplicated, Delayed, Reordered, Normal };
+struct Deliver {
+  DeliveryChange change;
+  std::uint32_t count;   // reordered: the notifications in a batch
+  PackedNumber seconds;  // delayed
+};
+struct Fail {
+  std::uint32_t failure;  // in Scenario::failures
+};
+struct Hang {
+  std::uint32_t window;
+  PackedNumber seconds;
+};
+struct LaunchApplication {
+  std::uint32_t application;  // in Scenario::applications
+};
+struct QuitApplication {
+  std::uint32_t application;
+};
 using Action = std::variant<LaunchFinder, QuitFinder, RelaunchFinder, Open, SetLine, SetProgress, SetCloseButton, Close,
-                            Click, Reopen, Use>;
+                            Click, Reopen, Use, CrashFinder, HangFinder, SwitchAccess, Retitle, Deliver, Fail, Hang,
+                            LaunchApplication, QuitApplication>;
 
 struct Step {
   double time = 0;
@@ -113,15 +153,26 @@ struct ControlUse {
   std::optional<Literal> value;  // none for a button
 };
 
+// A request that fails with cannot-complete.
+struct ScriptedFailure {
+  platform::sim::Request request;
+  std::string name;                     // the attribute, action or notification; empty: any
+  std::optional<std::uint32_t> window;  // the element; none: any
+  std::size_t times = platform::sim::Desktop::kAlways;
+};
+
 struct Scenario {
   bool accessEnabled = true;
   bool finderRunning = true;
   std::optional<std::string> settingsHome;  // as written
   std::vector<StartingSetting> settings;
+  std::vector<Open> startWindows;  // open before the application starts
   std::vector<Step> steps;
   std::vector<std::string> windowNames;
-  std::vector<platform::sim::CopyWindow> copyWindows;  // what "open" steps open
+  std::vector<platform::sim::CopyWindow> copyWindows;  // what "open" items open
   std::vector<ControlUse> uses;
+  std::vector<ScriptedFailure> failures;
+  std::vector<platform::sim::AppInfo> applications;  // what "app launch" steps launch
   // The scenario's text as read, then the texts whose escapes were undone: steps point into it.
   std::string text;
 
@@ -134,8 +185,9 @@ struct ScenarioRead {
 };
 
 // Reads `text`, checking everything that can be known before a run: syntax, commands,
-// times in order, windows that exist when named, and controls and settings keys that the
-// settings window `controls` offers. Pure: reads nothing else. The scenario keeps the text.
+// times in order, windows and applications that exist when named, and controls and
+// settings keys that the settings window `controls` offers. Pure: reads nothing else. The
+// scenario keeps the text.
 ScenarioRead readScenario(std::string text, std::string_view fileName,
                           const std::vector<platform::UserInterfaceObject>& controls);
 

@@ -30,8 +30,9 @@ bool Delivery::drops(std::string_view notification, std::uint64_t target, std::u
 }
 
 void Delivery::post(Element* target, std::string_view notification, Element* subject) const {
-  Ref<String> name = String::create(std::string(notification));
-  for (int copy = duplicated_ ? 2 : 1; copy > 0; --copy) postAccessibilityNotification(target, name.get(), subject);
+  // Interned: the desktop sends a handful of names, on every change.
+  const String* name = str(notification);
+  for (int copy = duplicated_ ? 2 : 1; copy > 0; --copy) postAccessibilityNotification(target, name, subject);
 }
 
 void Delivery::queue(Ref<Element> target, std::string_view notification, Ref<Element> subject) {

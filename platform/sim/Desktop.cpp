@@ -266,6 +266,20 @@ std::vector<Ref<Element>> Desktop::children(Element* element) {
   return handles;
 }
 
+Ref<Element> Desktop::descendant(Element* element, std::initializer_list<ChildByRole> path) {
+  std::shared_ptr<Node> top = nodeOf(element);
+  if (!top || top->destroyed) return nullptr;
+  const Node* node = top.get();
+  for (const ChildByRole& step : path) {
+    std::size_t index = step.index;
+    auto child = std::find_if(node->children.begin(), node->children.end(),
+                              [&](const Node* candidate) { return candidate->role() == step.role && index-- == 0; });
+    if (child == node->children.end()) return nullptr;
+    node = *child;
+  }
+  return handleFor(nodes_.at(node));
+}
+
 std::string Desktop::roleOf(const Element* element) const {
   auto node = nodeOf(element);
   return node ? node->role() : std::string();

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -131,6 +132,14 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   void removeAttribute(Element* element, std::string_view name);
   // The element's children, for drivers of simulated applications: not a request, not counted.
   std::vector<Ref<Element>> children(Element* element);
+  // The element reached from `element` by taking, at each step of `path`, the `index`th
+  // child (from 0) with that role; null when there is none. For drivers too, and cheap: no
+  // handle is made for the elements passed over.
+  struct ChildByRole {
+    std::string_view role;
+    std::size_t index = 0;
+  };
+  Ref<Element> descendant(Element* element, std::initializer_list<ChildByRole> path);
   // The element's role, for drivers: not a request, not counted; empty for a foreign handle.
   std::string roleOf(const Element* element) const;
   // Destroys the element and its subtree: every later request on them fails.

@@ -66,36 +66,29 @@ Ref<Element> SimFinder::openCopyWindow(const CopyWindow& window) {
     return openWindow(windowTree(window.title) + closeButtonTree(window, "++") + scrollAreaTree(window, "++"));
   Ref<Element> shell = openWindow(windowTree(""));
   if (!shell) return nullptr;
-  desktop_.later(shell.get(), window.lateBy, [this, title = window.title](Element* built) {
-    desktop_.setAttribute(built, kAXTitleAttribute, String::create(title));
-  });
+  desktop_.later(shell.get(), window.lateBy, [this, title = window.title](Element* built) { setTitle(built, title); });
   for (std::string part : {closeButtonTree(window, ""), scrollAreaTree(window, "")})
     desktop_.later(shell.get(), window.lateBy, [this, part](Element* built) { desktop_.addChildren(built, part); });
   return shell;
 }
 
-Ref<Element> SimFinder::childWithRole(Element* parent, std::string_view role, std::size_t index) {
-  for (Ref<Element>& child : desktop_.children(parent)) {
-    if (desktop_.roleOf(child.get()) == role && index-- == 0) return child;
-  }
-  return nullptr;
-}
-
 void SimFinder::setStatusLine(Element* window, std::size_t line, std::string text) {
-  Ref<Element> scrollArea = childWithRole(window, kAXScrollAreaRole);
-  if (Ref<Element> status = scrollArea ? childWithRole(scrollArea.get(), kAXStaticTextRole, line) : nullptr)
+  if (Ref<Element> status = desktop_.descendant(window, {{kAXScrollAreaRole}, {kAXStaticTextRole, line}}))
     desktop_.setAttribute(status.get(), kAXValueAttribute, String::create(std::move(text)));
 }
 
 void SimFinder::setProgress(Element* window, double value) {
-  Ref<Element> scrollArea = childWithRole(window, kAXScrollAreaRole);
-  if (Ref<Element> indicator = scrollArea ? childWithRole(scrollArea.get(), kAXProgressIndicatorRole) : nullptr)
+  if (Ref<Element> indicator = desktop_.descendant(window, {{kAXScrollAreaRole}, {kAXProgressIndicatorRole}}))
     desktop_.setAttribute(indicator.get(), kAXValueAttribute, Number::floating(value));
 }
 
 void SimFinder::setCloseButtonEnabled(Element* window, bool enabled) {
-  if (Ref<Element> button = childWithRole(window, kAXButtonRole))
+  if (Ref<Element> button = desktop_.descendant(window, {{kAXButtonRole}}))
     desktop_.setAttribute(button.get(), kAXEnabledAttribute, Ref<Object>::retain(Number::boolean(enabled)));
+}
+
+void SimFinder::setTitle(Element* window, std::string title) {
+  desktop_.setAttribute(window, kAXTitleAttribute, String::create(std::move(title)));
 }
 
 }  // namespace platform::sim

@@ -52,10 +52,11 @@ class SimFinder {
   void setStatus(Element* window, std::string text) { setStatusLine(window, 1, std::move(text)); }
   void setProgress(Element* window, double value);
   void setCloseButtonEnabled(Element* window, bool enabled);
+  // Retitles the window, with "AXTitleChanged".
+  void setTitle(Element* window, std::string title);
   void close(Element* window) { desktop_.destroy(window); }
 
  private:
-  Ref<Element> childWithRole(Element* parent, std::string_view role, std::size_t index = 0);
   void end(QuitStyle style);
 
   Desktop& desktop_;

@@ -1,13 +1,15 @@
 #pragma once
 // The copy-window watcher started on whatever desktop is installed, with the globals the
-// launch sequence would leave and the progress interval registered at 30 seconds; stopped
-// again at the end. The file manager runs before it is made.
+// launch sequence would leave, its subscription to applications' ends, and the progress
+// interval registered at 30 seconds; stopped again at the end. The file manager runs
+// before it is made.
 
 #include <cstdint>
 
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkspaceNotifications.h"
 
 struct RunningWatcher {
   RunningWatcher() {
@@ -17,9 +19,15 @@ struct RunningWatcher {
     gTarnwickAppDelegate = &delegate;
     showMessageDateDic = platform::Dictionary::create(32);
     copyWindowTitle = platform::Ref<platform::String>::retain(platform::str("Copy"));
+    terminations = platform::workspaceAddObserver(
+        platform::str(platform::NSWorkspaceDidTerminateApplicationNotification),
+        [this](const platform::Dictionary* userInfo) { delegate.didTerminateApplication(userInfo); });
     delegate.setup_axObserverCallback();
   }
-  ~RunningWatcher() { delegate.removeAXObserverCallback(); }
+  ~RunningWatcher() {
+    platform::workspaceRemoveObserver(terminations);
+    delegate.removeAXObserverCallback();
+  }
   RunningWatcher(const RunningWatcher&) = delete;
   RunningWatcher& operator=(const RunningWatcher&) = delete;
 
@@ -28,4 +36,5 @@ struct RunningWatcher {
   }
 
   TarnwickAppDelegate delegate;
+  std::uint64_t terminations = 0;
 };
