@@ -1,9 +1,16 @@
 #include "platform/linux/LinuxSystem.h"
 
+#include "platform/common/FileUserDefaults.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/LinuxApplication.h"
+#include "platform/linux/LinuxBundle.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxConfigFolder.h"
+#include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxLaunches.h"
+#include "platform/linux/LinuxLog.h"
+#include "platform/linux/LinuxLoginItems.h"
+#include "platform/linux/LinuxNotifications.h"
 #include "platform/linux/LinuxProcessManager.h"
 #include "platform/linux/LinuxWorkspace.h"
 
@@ -24,7 +31,12 @@ struct LinuxSystem::Services {
         accessibility(session.get(), bus.get(), runLoop, stacking.get()),
         workspace(accessibility.remote(), parseIdentifierMapping(options.identifierMapping)),
         launches(accessibility.remote(), workspace),
-        application(runLoop, options.resourcesPath) {}
+        bundle(LinuxBundle::runningExecutable(), options.resourcesPath,
+               preferredLanguages(LocaleVariables::fromEnvironment())),
+        defaults(userConfigFolder() + "/tarnwick"),
+        loginItems(userConfigFolder() + "/autostart", LinuxBundle::runningExecutable()),
+        notifications(session.get()),
+        application(runLoop, bundle.resourcesPath()) {}
 
   std::unique_ptr<X11Stacking> stacking;
   ObjectHandle<GDBusConnection> session;
@@ -36,6 +48,19 @@ struct LinuxSystem::Services {
   LinuxWorkspace workspace;
   LinuxLaunches launches;
   LinuxProcessManager processes;
+  // The user's own services: the log, the bundle and files, the settings (installed by the
+  // store itself), the login item and notifications.
+  LinuxLog log;
+  Installed<LogService> logInstalled{log};
+  LinuxBundle bundle;
+  Installed<BundleService> bundleInstalled{bundle};
+  LinuxFiles files;
+  Installed<FileService> filesInstalled{files};
+  common::FileUserDefaults defaults;
+  LinuxLoginItems loginItems;
+  Installed<LoginItemsService> loginItemsInstalled{loginItems};
+  LinuxNotifications notifications;
+  Installed<NotificationService> notificationsInstalled{notifications};
   LinuxApplication application;
   Installed<RunLoopService> runLoopInstalled{runLoop};
   Installed<ClockService> clockInstalled{clock};

@@ -1,7 +1,8 @@
 #pragma once
 // Every Linux service the application reaches, each installed while the system lives: the
 // accessibility interface over AT-SPI2, the GLib main run loop, the clock, running
-// applications and launches, processes, and the application object. Its header shows
+// applications and launches, processes, the application object, and the user's log, bundle,
+// files, settings, login item and notifications. Its header shows
 // nothing of GLib, AT-SPI or X11, so the application and tools include it freely.
 
 #include <cstdint>
@@ -13,7 +14,8 @@
 namespace platform::lnx {
 
 struct LinuxSystemOptions {
-  // The folder of the main user-interface resource and the localised texts.
+  // The folder of the main user-interface resource and the localised texts in the build
+  // tree; an installed program uses its own, beside it.
   std::string resourcesPath;
   // Executable names standing for the identifiers the application asks for
   // ("exe=identifier,..."); empty for none.
