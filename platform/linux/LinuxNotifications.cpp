@@ -89,8 +89,7 @@ std::uint32_t LinuxNotifications::post(const GrowlNotification& notification) {
     failed(error.get());
     return 0;
   }
-  std::optional<Reply> reply =
-      callServer(connection_, "Notify", notifyParameters(notification), "(u)", error.out());
+  std::optional<Reply> reply = callServer(connection_, "Notify", notifyParameters(notification), "(u)", error.out());
   if (!reply) {
     failed(error.get());
     return 0;
@@ -159,8 +158,7 @@ void LinuxNotifications::failed(const GError* error) {
     NSLog("A notification could not be shown: %s", {error ? error->message : "no answer"});
 }
 
-std::uint32_t LinuxNotifications::identifierOf(const std::string& server, std::uint32_t serverIdentifier,
-                                                bool forget) {
+std::uint32_t LinuxNotifications::identifierOf(const std::string& server, std::uint32_t serverIdentifier, bool forget) {
   auto found = std::find_if(posted_.begin(), posted_.end(), [&](const Posted& posted) {
     return posted.serverIdentifier == serverIdentifier && posted.server == server;
   });

@@ -17,8 +17,19 @@
 namespace platform::lnx {
 
 namespace {
+
 constexpr int kConnectTimeoutMs = 5000;
-}
+
+// A service installed from its construction to its end.
+template <class Service, class Implementation>
+struct Installing {
+  template <class... Arguments>
+  explicit Installing(Arguments&&... arguments) : service(std::forward<Arguments>(arguments)...) {}
+  Implementation service;
+  Installed<Service> installed{service};
+};
+
+}  // namespace
 
 // In order of construction; each service is installed while it lives.
 struct LinuxSystem::Services {
@@ -36,7 +47,7 @@ struct LinuxSystem::Services {
         defaults(userConfigFolder() + "/tarnwick"),
         loginItems(userConfigFolder() + "/autostart", LinuxBundle::runningExecutable()),
         notifications(session.get()),
-        application(runLoop, bundle.resourcesPath()) {}
+        application(runLoop, bundle.service.resourcesPath()) {}
 
   std::unique_ptr<X11Stacking> stacking;
   ObjectHandle<GDBusConnection> session;
@@ -50,17 +61,12 @@ struct LinuxSystem::Services {
   LinuxProcessManager processes;
   // The user's own services: the log, the bundle and files, the settings (installed by the
   // store itself), the login item and notifications.
-  LinuxLog log;
-  Installed<LogService> logInstalled{log};
-  LinuxBundle bundle;
-  Installed<BundleService> bundleInstalled{bundle};
-  LinuxFiles files;
-  Installed<FileService> filesInstalled{files};
+  Installing<LogService, LinuxLog> log;
+  Installing<BundleService, LinuxBundle> bundle;
+  Installing<FileService, LinuxFiles> files;
   common::FileUserDefaults defaults;
-  LinuxLoginItems loginItems;
-  Installed<LoginItemsService> loginItemsInstalled{loginItems};
-  LinuxNotifications notifications;
-  Installed<NotificationService> notificationsInstalled{notifications};
+  Installing<LoginItemsService, LinuxLoginItems> loginItems;
+  Installing<NotificationService, LinuxNotifications> notifications;
   LinuxApplication application;
   Installed<RunLoopService> runLoopInstalled{runLoop};
   Installed<ClockService> clockInstalled{clock};

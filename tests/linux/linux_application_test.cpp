@@ -106,8 +106,9 @@ TEST_F(LinuxApplicationTest, RestartedItKeepsItsSettingsAndFindsItsLoginItem) {
   {
     ChildProcess first({TARNWICK_BINARY}, tarnwickEnvironment({"XDG_CONFIG_HOME=" + config.path()}));
     EXPECT_TRUE(first.waitForLine(watching, kDeadlineSeconds, true)) << first.output(true);
-    EXPECT_TRUE(runUntil([&] { return settingsIn(config.path()) == "{\n  \"LaunchAutomaticallyOnLogin\": false\n}\n"; }))
-        << readFile(config.path() + "/tarnwick/settings.json");
+    EXPECT_TRUE(runUntil([&] {
+      return settingsIn(config.path()) == "{\n  \"LaunchAutomaticallyOnLogin\": false\n}\n";
+    })) << readFile(config.path() + "/tarnwick/settings.json");
   }
   {
     // What the user changes in the settings window, while it is not running.
@@ -153,10 +154,11 @@ TEST_F(LinuxApplicationTest, ItsNotificationsReachTheServerAndAClickComesBack) {
         platform::str("42% <About> a minute"),
         delegate.makeClickContext_dataString(platform::str(kClickActivateProcess), platform::str("com.apple.finder")));
   }
-  EXPECT_TRUE(server->waitForLine("Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', "
-                                  "'42% &lt;About&gt; a minute', ['default', 'Show'], {'urgency': <byte 0x01>, "
-                                  "'image-data': <'24x24 rowstride 96 alpha 1 bits 8 channels 4 bytes 2304'>}, -1)\n",
-                                  kDeadlineSeconds))
+  EXPECT_TRUE(
+      server->waitForLine("Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', "
+                          "'42% &lt;About&gt; a minute', ['default', 'Show'], {'urgency': <byte 0x01>, "
+                          "'image-data': <'24x24 rowstride 96 alpha 1 bits 8 channels 4 bytes 2304'>}, -1)\n",
+                          kDeadlineSeconds))
       << server->output();
   command(*server, "click 1");
   EXPECT_TRUE(runUntil([&] { return !delegate.clicks.empty(); }));

@@ -107,7 +107,7 @@ TEST_F(LinuxFilesTest, DisplayNamesAreTheFileNameOrADesktopEntrysName) {
     const char* shown;
   } cases[] = {
       {"notes.txt", "notes.txt"},           {"files.desktop", "Files"}, {"nameless.desktop", "nameless.desktop"},
-      {"broken.desktop", "broken.desktop"}, {"Backup", "Backup"},      {"missing.txt", "missing.txt"},
+      {"broken.desktop", "broken.desktop"}, {"Backup", "Backup"},       {"missing.txt", "missing.txt"},
   };
   for (const Case& c : cases) EXPECT_EQ(displayNameAtPath(str(path(c.file)))->text(), c.shown) << c.file;
 }

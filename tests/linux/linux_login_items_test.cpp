@@ -134,8 +134,10 @@ TEST_F(LinuxLoginItemsTest, OnlyItsOwnEntryIsListedAndNotWhenSwitchedOff) {
   writeFile(autostart() + "/other.desktop", kOtherEntry);
   EXPECT_EQ(loginItems.entryIdentifiers(), std::vector<std::uint64_t>{});
   // The user switched it off in the desktop's settings.
-  writeFile(loginItems.entryPath(), "[Desktop Entry]\nType=Application\nName=Tarnwick\nExec=/usr/bin/tarnwick\n"
-                                    "Hidden=true\nX-Tarnwick-Target=file://" + std::string(kResources) + "/\n");
+  writeFile(loginItems.entryPath(),
+            "[Desktop Entry]\nType=Application\nName=Tarnwick\nExec=/usr/bin/tarnwick\n"
+            "Hidden=true\nX-Tarnwick-Target=file://" +
+                std::string(kResources) + "/\n");
   EXPECT_EQ(loginItems.entryIdentifiers(), std::vector<std::uint64_t>{});
   EXPECT_FALSE(Vell_NSApplication::isLaunchAutomaticallyOnLogin());
   Vell_NSApplication::setLaunchAutomaticallyOnLogin(true);
@@ -152,8 +154,9 @@ TEST_F(LinuxLoginItemsTest, AnEntryRewrittenElsewhereIsANewEntry) {
   EXPECT_EQ(loginItems.resolve(*mine, false, false).url, "file://" + target.path() + "/");
   const std::uint32_t changes = loginItems.changeCount();
 
-  writeFile(loginItems.entryPath(), "[Desktop Entry]\nType=Application\nName=Tarnwick\nExec=/elsewhere/tarnwick\n"
-                                    "X-Tarnwick-Target=file:///nonexistent/\n");
+  writeFile(loginItems.entryPath(),
+            "[Desktop Entry]\nType=Application\nName=Tarnwick\nExec=/elsewhere/tarnwick\n"
+            "X-Tarnwick-Target=file:///nonexistent/\n");
   std::optional<std::vector<std::uint64_t>> now = loginItems.entryIdentifiers();
   ASSERT_TRUE(now && now->size() == 1);
   EXPECT_NE(now->front(), *mine);

@@ -44,10 +44,20 @@ class LinuxNotificationsTest : public LinuxDesktopTest {
   std::string postAndReceive(ChildProcess& server, const GrowlNotification& notification, int serverIdentifier) {
     service->notify(notification);
     std::string prefix = "Notify " + std::to_string(serverIdentifier) + " ";
-    if (!server.waitForLine(prefix, kDeadlineSeconds)) return "nothing received; the server said: " + server.output(true);
+    if (!server.waitForLine(prefix, kDeadlineSeconds))
+      return "nothing received; the server said: " + server.output(true);
     const std::string& output = server.output();
     std::size_t start = output.find(prefix);
     return output.substr(start, output.find('\n', start) - start);
+  }
+  // Posts with `context`, the server's `serverIdentifier`th, clicks it there and waits for
+  // the click to come back; the contexts clicked so far.
+  std::vector<std::string> clicksAfterPostingAndClicking(ChildProcess& server, const std::string& context,
+                                                         int serverIdentifier) {
+    postAndReceive(server, notificationNamed(kProgress, context), serverIdentifier);
+    command(server, "click " + std::to_string(serverIdentifier));
+    clicksCome(delegate.clicks.size() + 1);
+    return delegate.clicks;
   }
   // Waits until the delegate has `count` clicks.
   bool clicksCome(std::size_t count) {
@@ -70,26 +80,60 @@ TEST_F(LinuxNotificationsTest, PostsTheFieldsTheServerAsksFor) {
     Ref<Data> icon;
     const char* received;
   } cases[] = {
-      {"a plain notification", {}, "42% About a minute", 0, false, nullptr,
+      {"a plain notification",
+       {},
+       "42% About a minute",
+       0,
+       false,
+       nullptr,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', '42% About a minute', ['default', 'Show'], "
        "{'urgency': <byte 0x01>}, -1)"},
-      {"text a server without markup shows as it is", {}, "\"a<b\" & c", 0, false, nullptr,
+      {"text a server without markup shows as it is",
+       {},
+       "\"a<b\" & c",
+       0,
+       false,
+       nullptr,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', '\"a<b\" & c', ['default', 'Show'], "
        "{'urgency': <byte 0x01>}, -1)"},
-      {"text escaped for a server that reads markup", {"--capabilities=actions,body,body-markup"}, "\"a<b\" & c", 0,
-       false, nullptr,
+      {"text escaped for a server that reads markup",
+       {"--capabilities=actions,body,body-markup"},
+       "\"a<b\" & c",
+       0,
+       false,
+       nullptr,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', '&quot;a&lt;b&quot; &amp; c', ['default', 'Show'], "
        "{'urgency': <byte 0x01>}, -1)"},
-      {"a low priority", {}, "x", -1, false, nullptr,
+      {"a low priority",
+       {},
+       "x",
+       -1,
+       false,
+       nullptr,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
        "{'urgency': <byte 0x00>}, -1)"},
-      {"a high priority, sticky", {}, "x", 2, true, nullptr,
+      {"a high priority, sticky",
+       {},
+       "x",
+       2,
+       true,
+       nullptr,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
        "{'urgency': <byte 0x02>}, 0)"},
-      {"an icon", {}, "x", 0, false, icon,
+      {"an icon",
+       {},
+       "x",
+       0,
+       false,
+       icon,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
        "{'urgency': <byte 0x01>, 'image-data': <'16x8 rowstride 64 alpha 1 bits 8 channels 4 bytes 512'>}, -1)"},
-      {"icon data that is no image", {}, "x", 0, false, Data::create({'n', 'o', 't'}),
+      {"icon data that is no image",
+       {},
+       "x",
+       0,
+       false,
+       Data::create({'n', 'o', 't'}),
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
        "{'urgency': <byte 0x01>}, -1)"},
   };
@@ -133,13 +177,11 @@ TEST_F(LinuxNotificationsTest, AClickHandsBackItsContextOnceAndACloseForgetsIt) 
 TEST_F(LinuxNotificationsTest, WithoutAServerItLogsOncePostsNothingAndUsesOneThatComes) {
   sim::SimLog log;
   for (int i = 0; i < 3; ++i) service->notify(notificationNamed(kProgress, "lost"));
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "No notification server (org.freedesktop.Notifications) runs: notifications are not shown"}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "No notification server (org.freedesktop.Notifications) runs: notifications are not shown"}));
   auto server = startServer();
-  postAndReceive(*server, notificationNamed(kProgress, "found"), 1);
-  command(*server, "click 1");
-  ASSERT_TRUE(clicksCome(1));
-  EXPECT_EQ(delegate.clicks, (std::vector<std::string>{"found"}));
+  EXPECT_EQ(clicksAfterPostingAndClicking(*server, "found", 1), (std::vector<std::string>{"found"}));
 }
 
 TEST_F(LinuxNotificationsTest, ARestartedServerIsUsedAndItsIdentifiersAreItsOwn) {
@@ -149,10 +191,8 @@ TEST_F(LinuxNotificationsTest, ARestartedServerIsUsedAndItsIdentifiersAreItsOwn)
   ASSERT_TRUE(runUntil([&] { return service->serverName().empty(); }));
   auto second = startServer();
   // The new server numbers from 1 again: its 1 is the new notification, not the old one.
-  postAndReceive(*second, notificationNamed(kProgress, "after the restart"), 1);
-  command(*second, "click 1");
-  ASSERT_TRUE(clicksCome(1));
-  EXPECT_EQ(delegate.clicks, (std::vector<std::string>{"after the restart"}));
+  EXPECT_EQ(clicksAfterPostingAndClicking(*second, "after the restart", 1),
+            (std::vector<std::string>{"after the restart"}));
 }
 
 TEST_F(LinuxNotificationsTest, OnlyTheLastContextsAreKept) {

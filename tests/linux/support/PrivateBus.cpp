@@ -16,10 +16,11 @@ PrivateBus::PrivateBus() {
   if (!daemon_->waitForLine("\n", kDeadlineSeconds)) return;
   const std::string& printed = daemon_->output();
   address_ = printed.substr(0, printed.find('\n'));
-  connection_.reset(g_dbus_connection_new_for_address_sync(
-      address_.c_str(),
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr));
+  connection_.reset(
+      g_dbus_connection_new_for_address_sync(address_.c_str(),
+                                             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                             nullptr, nullptr, nullptr));
   if (connection_) g_dbus_connection_set_exit_on_close(connection_.get(), FALSE);
 }
 
