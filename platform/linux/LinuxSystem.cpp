@@ -1,10 +1,17 @@
 #include "platform/linux/LinuxSystem.h"
 
+#include "platform/common/FileUserDefaults.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/LinuxApplication.h"
+#include "platform/linux/LinuxBundle.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxConfigFolder.h"
 #include "platform/linux/LinuxEvents.h"
+#include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxLaunches.h"
+#include "platform/linux/LinuxLog.h"
+#include "platform/linux/LinuxLoginItems.h"
+#include "platform/linux/LinuxNotifications.h"
 #include "platform/linux/LinuxProcessManager.h"
 #include "platform/linux/LinuxScreens.h"
 #include "platform/linux/LinuxSingleInstance.h"
@@ -15,8 +22,19 @@
 namespace platform::lnx {
 
 namespace {
+
 constexpr int kConnectTimeoutMs = 5000;
-}
+
+// A service installed from its construction to its end.
+template <class Service, class Implementation>
+struct Installing {
+  template <class... Arguments>
+  explicit Installing(Arguments&&... arguments) : service(std::forward<Arguments>(arguments)...) {}
+  Implementation service;
+  Installed<Service> installed{service};
+};
+
+}  // namespace
 
 // In order of construction; each service is installed while it lives.
 struct LinuxSystem::Services {
@@ -29,7 +47,12 @@ struct LinuxSystem::Services {
         accessibilityProblem(std::move(problem)),
         accessibility(session.get(), bus.get(), runLoop, &stacking),
         workspace(accessibility.remote(), parseIdentifierMapping(options.identifierMapping)),
-        launches(accessibility.remote(), workspace) {}
+        launches(accessibility.remote(), workspace),
+        bundle(LinuxBundle::runningExecutable(), options.resourcesPath,
+               preferredLanguages(LocaleVariables::fromEnvironment())),
+        defaults(userConfigFolder() + "/tarnwick"),
+        loginItems(userConfigFolder() + "/autostart", LinuxBundle::runningExecutable()),
+        notifications(session.get()) {}
 
   std::unique_ptr<X11Display> display;
   X11Stacking stacking;
@@ -41,6 +64,14 @@ struct LinuxSystem::Services {
   AtspiAccessibility accessibility;
   LinuxWorkspace workspace;
   LinuxLaunches launches;
+  // The user's own services: the log, the bundle and files, the settings (installed by the
+  // store itself), the login item and notifications.
+  Installing<LogService, LinuxLog> log;
+  Installing<BundleService, LinuxBundle> bundle;
+  Installing<FileService, LinuxFiles> files;
+  common::FileUserDefaults defaults;
+  Installing<LoginItemsService, LinuxLoginItems> loginItems;
+  Installing<NotificationService, LinuxNotifications> notifications;
   Installed<RunLoopService> runLoopInstalled{runLoop};
   Installed<ClockService> clockInstalled{clock};
   Installed<AccessibilityService> accessibilityInstalled{accessibility};

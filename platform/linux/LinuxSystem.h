@@ -1,9 +1,10 @@
 #pragma once
 // Every Linux service the application reaches, each installed while the system lives: the
 // accessibility interface over AT-SPI2, the GLib main run loop, the clock, running
-// applications and launches, processes and their windows, screens and input, and the
-// application object with its settings window and status icon. Its header shows nothing of
-// GLib, GTK, AT-SPI or X11, so the application and tools include it freely.
+// applications and launches, processes and their windows, screens and input, the user's log,
+// bundle, files, settings, login item and notifications, and the application object with its
+// settings window and status icon. Its header shows nothing of GLib, GTK, AT-SPI or X11, so
+// the application and tools include it freely.
 
 #include <cstdint>
 #include <functional>
@@ -16,7 +17,8 @@ namespace platform::lnx {
 class LinuxApplication;
 
 struct LinuxSystemOptions {
-  // The folder of the main user-interface resource and the localised texts.
+  // The folder of the main user-interface resource and the localised texts in the build
+  // tree; an installed program uses its own, beside it.
   std::string resourcesPath;
   // Executable names standing for the identifiers the application asks for
   // ("exe=identifier,..."); empty for none.

@@ -1,11 +1,24 @@
 // tarnwick itself on the headless desktop: it finds the file manager (the fixture, mapped to
 // the file manager's identifier for the test), says it is watching, and answers a missing
-// display, session bus or accessibility bus, and access that is off, as the launch sequence says.
+// display, session bus or accessibility bus, and access that is off, as the launch sequence
+// says; restarted it keeps its settings, and the application's notifications reach the
+// desktop's notification server and come back when clicked.
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "app/TarnwickAppDelegate.h"
+#include "app/Vell_NSApplication.h"
+#include "platform/base/ReleaseScope.h"
+#include "platform/common/FileUserDefaults.h"
+#include "platform/common/SettingsFile.h"
+#include "platform/linux/LinuxLoginItems.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
+#include "tests/linux/support/NotificationTesting.h"
+#include "tools/TempFolder.h"
 
 using tarnwick::testing::ChildProcess;
 using tarnwick::testing::kDeadlineSeconds;
@@ -21,6 +34,30 @@ std::vector<std::string> tarnwickEnvironment(std::vector<std::string> more = {})
   more.push_back("TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=com.apple.finder");
   return more;
 }
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The settings file's text in the store's own form, or "unreadable".
+std::string settingsIn(const std::string& folder) {
+  platform::Ref<platform::Dictionary> settings =
+      platform::common::parseSettingsFile(readFile(folder + "/tarnwick/settings.json"));
+  return settings ? platform::common::settingsFileText(*settings) : "unreadable";
+}
+
+// The application's delegate, also keeping the click contexts it is handed.
+class ClickRecordingDelegate final : public TarnwickAppDelegate {
+ public:
+  void growlNotificationWasClicked(platform::Object* clickContext) override {
+    clicks.push_back(platform::Ref<platform::Object>::retain(clickContext));
+    TarnwickAppDelegate::growlNotificationWasClicked(clickContext);
+  }
+  std::vector<platform::Ref<platform::Object>> clicks;
+};
 
 class LinuxApplicationTest : public LinuxDesktopTest {};
 
@@ -53,6 +90,80 @@ TEST_F(LinuxApplicationTest, NoAccessibilityBusIsAccessOff) {
   ChildProcess tarnwick({TARNWICK_BINARY}, tarnwickEnvironment({"AT_SPI_BUS_ADDRESS=unix:path=/nonexistent/bus"}));
   EXPECT_TRUE(tarnwick.waitForLine(kAccessOffMessage, kDeadlineSeconds, true)) << tarnwick.output(true);
   EXPECT_NE(tarnwick.output(true).find("accessibility bus cannot be reached"), std::string::npos);
+}
+
+TEST_F(LinuxApplicationTest, RestartedItKeepsItsSettingsAndFindsItsLoginItem) {
+  TempFolder config;
+  auto fixture = startFixture();
+  const std::string watching = "tarnwick: Watching process " + std::to_string(fixture->pid()) + " for new windows\n";
+  {
+    ChildProcess first({TARNWICK_BINARY}, tarnwickEnvironment({"XDG_CONFIG_HOME=" + config.path()}));
+    EXPECT_TRUE(first.waitForLine(watching, kDeadlineSeconds, true)) << first.output(true);
+    EXPECT_TRUE(runUntil([&] {
+      return settingsIn(config.path()) == "{\n  \"LaunchAutomaticallyOnLogin\": false\n}\n";
+    })) << readFile(config.path() + "/tarnwick/settings.json");
+  }
+  {
+    // What the user changes in the settings window, while it is not running.
+    platform::common::FileUserDefaults defaults(config.path() + "/tarnwick");
+    defaults.setObject_forKey(platform::Number::boolean(false), *platform::str("ShowSettingsOnLaunch"));
+    defaults.setObject_forKey(platform::str("Kopie"), *platform::str("CopyWindowTitle"));
+    platform::lnx::LinuxLoginItems loginItems(config.path() + "/autostart", TARNWICK_BINARY);
+    platform::Installed<platform::LoginItemsService> installed(loginItems);
+    Vell_NSApplication::setLaunchAutomaticallyOnLogin(true);
+  }
+  ChildProcess second({TARNWICK_BINARY}, tarnwickEnvironment({"XDG_CONFIG_HOME=" + config.path()}));
+  EXPECT_TRUE(second.waitForLine(watching, kDeadlineSeconds, true)) << second.output(true);
+  // It found its login item and wrote so beside the settings it was left with.
+  EXPECT_TRUE(runUntil([&] {
+    return settingsIn(config.path()) ==
+           "{\n  \"LaunchAutomaticallyOnLogin\": true,\n  \"ShowSettingsOnLaunch\": false,\n"
+           "  \"CopyWindowTitle\": \"Kopie\"\n}\n";
+  })) << readFile(config.path() + "/tarnwick/settings.json");
+}
+
+TEST_F(LinuxApplicationTest, AnUnreadableSettingsFileIsSetAside) {
+  TempFolder config;
+  std::filesystem::create_directories(config.path() + "/tarnwick");
+  std::ofstream(config.path() + "/tarnwick/settings.json") << "{ not settings";
+  auto fixture = startFixture();
+  ChildProcess tarnwick({TARNWICK_BINARY}, tarnwickEnvironment({"XDG_CONFIG_HOME=" + config.path()}));
+  EXPECT_TRUE(tarnwick.waitForLine("Watching process " + std::to_string(fixture->pid()), kDeadlineSeconds, true))
+      << tarnwick.output(true);
+  EXPECT_TRUE(runUntil([&] { return settingsIn(config.path()) == "{\n  \"LaunchAutomaticallyOnLogin\": false\n}\n"; }));
+  EXPECT_EQ(readFile(config.path() + "/tarnwick/settings.json.unreadable"), "{ not settings");
+}
+
+TEST_F(LinuxApplicationTest, ItsNotificationsReachTheServerAndAClickComesBack) {
+  auto server = tarnwick::testing::startNotificationServer({"--capabilities=actions,body,body-markup"});
+  ASSERT_TRUE(runUntil(tarnwick::testing::notificationServerRunsOnTheSession));
+  ClickRecordingDelegate delegate;
+  delegate.iconData = tarnwick::testing::pngImage(24, 24);
+  platform::GrowlApplicationBridge::setGrowlDelegate(&delegate);
+  {
+    platform::ReleaseScope scope;
+    delegate.nortifyWithGrowlWithName_title_description_clickContext(
+        platform::str(kFileCopyProgressNotification), platform::str(kFileCopyProgressNotification),
+        platform::str("42% <About> a minute"),
+        delegate.makeClickContext_dataString(platform::str(kClickActivateProcess), platform::str("com.apple.finder")));
+  }
+  EXPECT_TRUE(
+      server->waitForLine("Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', "
+                          "'42% &lt;About&gt; a minute', ['default', 'Show'], {'urgency': <byte 0x01>, "
+                          "'image-data': <'24x24 rowstride 96 alpha 1 bits 8 channels 4 bytes 2304'>}, -1)\n",
+                          kDeadlineSeconds))
+      << server->output();
+  command(*server, "click 1");
+  EXPECT_TRUE(runUntil([&] { return !delegate.clicks.empty(); }));
+  platform::GrowlApplicationBridge::setGrowlDelegate(nullptr);
+  ASSERT_EQ(delegate.clicks.size(), 1u);
+  const auto* context = platform::as<platform::Dictionary>(delegate.clicks.front().get());
+  ASSERT_TRUE(context);
+  const auto* type = platform::as<platform::String>(context->get(kClickContextTypeKey));
+  const auto* data = platform::as<platform::String>(context->get(kClickContextDataKey));
+  ASSERT_TRUE(type && data);
+  EXPECT_EQ(type->text(), kClickActivateProcess);
+  EXPECT_EQ(data->text(), "com.apple.finder");
 }
 
 TEST_F(LinuxApplicationTest, NoDisplayOrNoSessionBusIsOneLineAndStatusOne) {

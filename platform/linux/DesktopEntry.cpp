@@ -1,0 +1,25 @@
+#include "platform/linux/DesktopEntry.h"
+
+namespace platform::lnx {
+
+KeyFileHandle loadDesktopEntry(const std::string& path) {
+  KeyFileHandle entry(g_key_file_new());
+  if (!g_key_file_load_from_file(entry.get(), path.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) return {};
+  return entry;
+}
+
+std::string execArgument(std::string_view argument) {
+  constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+  constexpr std::string_view kEscapedInQuotes = "\"`$\\";
+  bool quoted = argument.find_first_of(kReserved) != std::string_view::npos;
+  std::string text = quoted ? "\"" : "";
+  for (char c : argument) {
+    if (c == '%') text += '%';
+    if (quoted && kEscapedInQuotes.find(c) != std::string_view::npos) text += '\\';
+    text += c;
+  }
+  if (quoted) text += '"';
+  return text;
+}
+
+}  // namespace platform::lnx

@@ -1,0 +1,78 @@
+#include "platform/linux/LinuxBundle.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/base/Paths.h"
+#include "platform/common/MainUserInterface.h"
+
+namespace platform::lnx {
+
+namespace {
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// "fr_CA.UTF-8@euro" -> "fr-CA"; empty for the locales that name no language.
+std::string languageOfLocale(std::string_view locale) {
+  locale = locale.substr(0, locale.find_first_of(".@"));
+  if (locale.empty() || locale == "C" || locale == "POSIX") return {};
+  std::string language(locale);
+  for (char& c : language)
+    if (c == '_') c = '-';
+  return language;
+}
+
+// "<executable's folder>/../share/tarnwick" when it holds the user-interface resource.
+std::string installedResources(const std::string& executable) {
+  if (executable.empty()) return {};
+  std::filesystem::path folder =
+      (std::filesystem::path(deletingLastPathComponent(executable)) / ".." / "share" / "tarnwick").lexically_normal();
+  struct stat info {};
+  if (::stat(common::mainUserInterfacePath(folder.string()).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return folder.string();
+}
+
+}  // namespace
+
+LocaleVariables LocaleVariables::fromEnvironment() {
+  return {variable("LANGUAGE"), variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG")};
+}
+
+std::vector<std::string> preferredLanguages(const LocaleVariables& variables) {
+  std::vector<std::string> languages;
+  for (const std::string* value : {&variables.language, &variables.all, &variables.messages, &variables.lang}) {
+    if (value->empty()) continue;
+    std::string_view rest = *value;
+    while (!rest.empty()) {
+      std::size_t colon = rest.find(':');
+      if (std::string language = languageOfLocale(rest.substr(0, colon)); !language.empty())
+        languages.push_back(std::move(language));
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    break;
+  }
+  if (languages.empty()) languages.push_back("en");
+  return languages;
+}
+
+LinuxBundle::LinuxBundle(const std::string& executable, std::string buildTreeResources,
+                         std::vector<std::string> languages)
+    : resourcesPath_(installedResources(executable)), languages_(std::move(languages)) {
+  if (resourcesPath_.empty()) resourcesPath_ = std::move(buildTreeResources);
+}
+
+std::string LinuxBundle::runningExecutable() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
+Ref<String> LinuxBundle::bundlePath() { return resourcesPath_.empty() ? nullptr : String::create(resourcesPath_); }
+
+}  // namespace platform::lnx

@@ -1,0 +1,204 @@
+#include "platform/linux/LinuxNotifications.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/Log.h"
+#include "platform/linux/NotificationImage.h"
+
+namespace platform::lnx {
+
+namespace {
+
+constexpr const char* kServerName = "org.freedesktop.Notifications";
+constexpr const char* kServerPath = "/org/freedesktop/Notifications";
+constexpr const char* kApplicationName = "Tarnwick";
+constexpr const char* kDefaultAction = "default";
+// Long enough for a server that is started for the call; a hung server costs this per post.
+constexpr int kCallTimeoutMs = 3000;
+
+// The server's urgencies.
+constexpr guchar kLow = 0, kNormal = 1, kCritical = 2;
+
+struct Reply {
+  VariantHandle body;
+  std::string sender;
+};
+
+// A call to the server that tells who answered, so that its identifiers are known to be its
+// own. `parameters` may be floating; it is consumed.
+std::optional<Reply> callServer(GDBusConnection* connection, const char* method, GVariant* parameters,
+                                const char* replyType, GError** error) {
+  ObjectHandle<GDBusMessage> message(g_dbus_message_new_method_call(kServerName, kServerPath, kServerName, method));
+  if (parameters) g_dbus_message_set_body(message.get(), parameters);
+  ObjectHandle<GDBusMessage> reply(g_dbus_connection_send_message_with_reply_sync(
+      connection, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr, error));
+  if (!reply || g_dbus_message_to_gerror(reply.get(), error)) return std::nullopt;
+  GVariant* body = g_dbus_message_get_body(reply.get());
+  if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE(replyType))) {
+    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "%s answered with the wrong type", method);
+    return std::nullopt;
+  }
+  const char* sender = g_dbus_message_get_sender(reply.get());
+  return Reply{VariantHandle(g_variant_ref(body)), sender ? sender : ""};
+}
+
+std::string textOf(const String* text) { return text ? text->text() : std::string(); }
+
+guchar urgencyOf(int priority) { return priority < 0 ? kLow : priority > 0 ? kCritical : kNormal; }
+
+void addNames(const Object* names, std::set<std::string, std::less<>>& into) {
+  if (const Array* list = as<Array>(names))
+    for (const Ref<Object>& name : list->items())
+      if (const String* text = as<String>(name.get())) into.insert(text->text());
+}
+
+}  // namespace
+
+LinuxNotifications::LinuxNotifications(GDBusConnection* connection) : connection_(connection) {
+  subscription_ = g_dbus_connection_signal_subscribe(
+      connection_, nullptr, kServerName, nullptr, kServerPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      [](GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* member, GVariant* parameters,
+         gpointer self) { static_cast<LinuxNotifications*>(self)->signalled(sender, member, parameters); },
+      this, nullptr);
+  watch_ = g_bus_watch_name_on_connection(
+      connection_, kServerName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, const gchar* owner, gpointer self) {
+        static_cast<LinuxNotifications*>(self)->ownerChanged(owner);
+      },
+      [](GDBusConnection*, const gchar*, gpointer self) { static_cast<LinuxNotifications*>(self)->ownerChanged(""); },
+      this, nullptr);
+}
+
+LinuxNotifications::~LinuxNotifications() {
+  g_bus_unwatch_name(watch_);
+  g_dbus_connection_signal_unsubscribe(connection_, subscription_);
+}
+
+void LinuxNotifications::registerApplication(const Dictionary& registration) {
+  enabled_.clear();
+  // As with the registration's own rule: without defaults, every name is on.
+  const Object* defaults = registration.get("DefaultNotifications");
+  addNames(defaults ? defaults : registration.get("AllNotifications"), enabled_);
+}
+
+std::uint32_t LinuxNotifications::post(const GrowlNotification& notification) {
+  if (serverMissing_ || !enabled_.contains(textOf(notification.notificationName.get()))) return 0;
+  ErrorHandle error;
+  if (!capabilitiesKnown_ && !fetchCapabilities(error.out())) {
+    failed(error.get());
+    return 0;
+  }
+  std::optional<Reply> reply = callServer(connection_, "Notify", notifyParameters(notification), "(u)", error.out());
+  if (!reply) {
+    failed(error.get());
+    return 0;
+  }
+  // Another server answered than the one asked for its capabilities: ask again next time.
+  if (reply->sender != capabilitiesServer_) capabilitiesKnown_ = false;
+  std::uint32_t serverIdentifier = 0;
+  g_variant_get(reply->body.get(), "(u)", &serverIdentifier);
+  failureLogged_ = false;
+  std::uint32_t identifier = nextIdentifier_++;
+  posted_.push_back({std::move(reply->sender), serverIdentifier, identifier});
+  if (posted_.size() > kMostClickContexts) posted_.pop_front();
+  return identifier;
+}
+
+bool LinuxNotifications::fetchCapabilities(GError** error) {
+  std::optional<Reply> reply = callServer(connection_, "GetCapabilities", nullptr, "(as)", error);
+  if (!reply) return false;
+  VariantHandle capabilities(g_variant_get_child_value(reply->body.get(), 0));
+  bodyMarkup_ = false;
+  for (gsize i = 0, count = g_variant_n_children(capabilities.get()); i < count; ++i) {
+    const gchar* capability = nullptr;
+    g_variant_get_child(capabilities.get(), i, "&s", &capability);
+    bodyMarkup_ = bodyMarkup_ || g_str_equal(capability, "body-markup");
+  }
+  capabilitiesServer_ = std::move(reply->sender);
+  capabilitiesKnown_ = true;
+  return true;
+}
+
+GVariant* LinuxNotifications::notifyParameters(const GrowlNotification& notification) {
+  std::string body = textOf(notification.description.get());
+  if (bodyMarkup_) {
+    CharsHandle escaped(g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size())));
+    body = escaped.get();
+  }
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE_STRING_ARRAY);
+  g_variant_builder_add(&actions, "s", kDefaultAction);
+  g_variant_builder_add(&actions, "s", "Show");
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(urgencyOf(notification.priority)));
+  if (const Data* icon = notification.iconData.get()) {
+    // Every notification carries the same icon: it is decoded once.
+    if (!icon_ || !icon_->isEqual(*icon)) {
+      icon_ = Ref<Data>::retain(const_cast<Data*>(icon));
+      image_ = copyImageData(*icon);
+    }
+    if (image_) g_variant_builder_add(&hints, "{sv}", "image-data", image_.get());
+  }
+  return g_variant_new("(susssasa{sv}i)", kApplicationName, 0u, "", textOf(notification.title.get()).c_str(),
+                       body.c_str(), &actions, &hints, notification.isSticky ? 0 : -1);
+}
+
+void LinuxNotifications::failed(const GError* error) {
+  bool noServer = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                  g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+  // Until a server appears, nothing more is tried.
+  if (noServer) serverMissing_ = true;
+  if (failureLogged_) return;
+  failureLogged_ = true;
+  if (noServer)
+    NSLog("No notification server (%s) runs: notifications are not shown", {kServerName});
+  else
+    NSLog("A notification could not be shown: %s", {error ? error->message : "no answer"});
+}
+
+std::uint32_t LinuxNotifications::identifierOf(const std::string& server, std::uint32_t serverIdentifier, bool forget) {
+  auto found = std::find_if(posted_.begin(), posted_.end(), [&](const Posted& posted) {
+    return posted.serverIdentifier == serverIdentifier && posted.server == server;
+  });
+  if (found == posted_.end()) return 0;
+  std::uint32_t identifier = found->identifier;
+  if (forget) posted_.erase(found);
+  return identifier;
+}
+
+void LinuxNotifications::forgetServer(const std::string& server) {
+  std::erase_if(posted_, [&](const Posted& posted) {
+    if (posted.server != server) return false;
+    closed(posted.identifier);
+    return true;
+  });
+}
+
+void LinuxNotifications::ownerChanged(const char* owner) {
+  if (owner_ == owner) return;
+  forgetServer(owner_);
+  owner_ = owner;
+  capabilitiesKnown_ = false;
+  if (owner_.empty()) return;
+  serverMissing_ = false;
+  failureLogged_ = false;
+}
+
+void LinuxNotifications::signalled(const char* sender, const char* member, GVariant* parameters) {
+  if (!sender) return;
+  std::uint32_t serverIdentifier = 0;
+  if (g_str_equal(member, "ActionInvoked") && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    const gchar* action = nullptr;
+    g_variant_get(parameters, "(u&s)", &serverIdentifier, &action);
+    if (!g_str_equal(action, kDefaultAction)) return;
+    if (std::uint32_t identifier = identifierOf(sender, serverIdentifier, false)) clicked(identifier);
+  } else if (g_str_equal(member, "NotificationClosed") && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+    std::uint32_t reason = 0;
+    g_variant_get(parameters, "(uu)", &serverIdentifier, &reason);
+    if (std::uint32_t identifier = identifierOf(sender, serverIdentifier, true)) closed(identifier);
+  }
+}
+
+}  // namespace platform::lnx

@@ -1,0 +1,207 @@
+// Notifications through org.freedesktop.Notifications, each test on a bus of its own with the
+// fake server: what a post sends, which names are posted, clicks and closes coming back, no
+// server at all, a server that restarts, and the bound on what is kept.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/LinuxNotifications.h"
+#include "platform/sim/SimLog.h"
+#include "tests/linux/support/LinuxDesktopTest.h"
+#include "tests/linux/support/NotificationTesting.h"
+#include "tests/linux/support/PrivateBus.h"
+
+using namespace platform;
+using namespace tarnwick::testing;
+
+namespace {
+
+constexpr const char* kProgress = "File Copy Progress";
+constexpr const char* kComplete = "File Copy Complete";
+
+class LinuxNotificationsTest : public LinuxDesktopTest {
+ protected:
+  void SetUp() override {
+    LinuxDesktopTest::SetUp();
+    ASSERT_TRUE(bus.connection()) << "the private bus did not start";
+    service = std::make_unique<lnx::LinuxNotifications>(bus.connection());
+    service->setDelegate(&delegate);
+  }
+  void TearDown() override {
+    service.reset();
+    LinuxDesktopTest::TearDown();
+  }
+
+  // The fake server on this test's bus, once the service has seen it.
+  std::unique_ptr<ChildProcess> startServer(const std::vector<std::string>& options = {}) {
+    auto server = startNotificationServer(options, {bus.environment()});
+    EXPECT_TRUE(runUntil([&] { return !service->serverName().empty(); })) << "the service never saw the server";
+    return server;
+  }
+  // Posts and waits for the server to print the Notify it was sent as its `serverIdentifier`th.
+  std::string postAndReceive(ChildProcess& server, const GrowlNotification& notification, int serverIdentifier) {
+    service->notify(notification);
+    std::string prefix = "Notify " + std::to_string(serverIdentifier) + " ";
+    if (!server.waitForLine(prefix, kDeadlineSeconds))
+      return "nothing received; the server said: " + server.output(true);
+    const std::string& output = server.output();
+    std::size_t start = output.find(prefix);
+    return output.substr(start, output.find('\n', start) - start);
+  }
+  // Posts with `context`, the server's `serverIdentifier`th, clicks it there and waits for
+  // the click to come back; the contexts clicked so far.
+  std::vector<std::string> clicksAfterPostingAndClicking(ChildProcess& server, const std::string& context,
+                                                         int serverIdentifier) {
+    postAndReceive(server, notificationNamed(kProgress, context), serverIdentifier);
+    command(server, "click " + std::to_string(serverIdentifier));
+    clicksCome(delegate.clicks.size() + 1);
+    return delegate.clicks;
+  }
+  // Waits until the delegate has `count` clicks.
+  bool clicksCome(std::size_t count) {
+    return runUntil([&] { return delegate.clicks.size() >= count; });
+  }
+
+  PrivateBus bus;
+  RecordingDelegate delegate{{kProgress, kComplete, "Off"}, {kProgress, kComplete}};
+  std::unique_ptr<lnx::LinuxNotifications> service;
+};
+
+TEST_F(LinuxNotificationsTest, PostsTheFieldsTheServerAsksFor) {
+  const Ref<Data> icon = pngImage(16, 8);
+  struct Case {
+    const char* what;
+    std::vector<std::string> serverOptions;
+    const char* description;
+    int priority;
+    bool sticky;
+    Ref<Data> icon;
+    const char* received;
+  } cases[] = {
+      {"a plain notification",
+       {},
+       "42% About a minute",
+       0,
+       false,
+       nullptr,
+       "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', '42% About a minute', ['default', 'Show'], "
+       "{'urgency': <byte 0x01>}, -1)"},
+      {"text a server without markup shows as it is",
+       {},
+       "\"a<b\" & c",
+       0,
+       false,
+       nullptr,
+       "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', '\"a<b\" & c', ['default', 'Show'], "
+       "{'urgency': <byte 0x01>}, -1)"},
+      {"text escaped for a server that reads markup",
+       {"--capabilities=actions,body,body-markup"},
+       "\"a<b\" & c",
+       0,
+       false,
+       nullptr,
+       "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', '&quot;a&lt;b&quot; &amp; c', ['default', 'Show'], "
+       "{'urgency': <byte 0x01>}, -1)"},
+      {"a low priority",
+       {},
+       "x",
+       -1,
+       false,
+       nullptr,
+       "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
+       "{'urgency': <byte 0x00>}, -1)"},
+      {"a high priority, sticky",
+       {},
+       "x",
+       2,
+       true,
+       nullptr,
+       "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
+       "{'urgency': <byte 0x02>}, 0)"},
+      {"an icon",
+       {},
+       "x",
+       0,
+       false,
+       icon,
+       "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
+       "{'urgency': <byte 0x01>, 'image-data': <'16x8 rowstride 64 alpha 1 bits 8 channels 4 bytes 512'>}, -1)"},
+      {"icon data that is no image",
+       {},
+       "x",
+       0,
+       false,
+       Data::create({'n', 'o', 't'}),
+       "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
+       "{'urgency': <byte 0x01>}, -1)"},
+  };
+  for (const Case& c : cases) {
+    // A server of its own for each case, so each starts from identifier 1 with its capabilities.
+    auto server = startServer(c.serverOptions);
+    GrowlNotification notification = notificationNamed(kProgress);
+    notification.description = String::create(c.description);
+    notification.priority = c.priority;
+    notification.isSticky = c.sticky;
+    notification.iconData = c.icon;
+    EXPECT_EQ(postAndReceive(*server, notification, 1), c.received) << c.what;
+    server->kill();
+    ASSERT_TRUE(runUntil([&] { return service->serverName().empty(); }));
+  }
+}
+
+TEST_F(LinuxNotificationsTest, PostsOnlyTheNamesThatAreOn) {
+  auto server = startServer();
+  service->notify(notificationNamed("Off"));
+  service->notify(notificationNamed("Never registered"));
+  // The server's first notification is the one that is on: the others never reached it.
+  EXPECT_NE(postAndReceive(*server, notificationNamed(kComplete), 1).find("'File Copy Complete'"), std::string::npos);
+  EXPECT_EQ(server->output().find("'Off'"), std::string::npos);
+}
+
+TEST_F(LinuxNotificationsTest, AClickHandsBackItsContextOnceAndACloseForgetsIt) {
+  auto server = startServer();
+  postAndReceive(*server, notificationNamed(kProgress, "one"), 1);
+  postAndReceive(*server, notificationNamed(kProgress, "two"), 2);
+  postAndReceive(*server, notificationNamed(kProgress), 3);
+  for (const char* line : {"click 2", "click 2", "close 1 2", "click 1", "click 3", "click 2 other-action"})
+    command(*server, line);
+  // The server's signals arrive in order: once this click is back, the ones before it are too.
+  postAndReceive(*server, notificationNamed(kComplete, "four"), 4);
+  command(*server, "click 4");
+  ASSERT_TRUE(clicksCome(2));
+  EXPECT_EQ(delegate.clicks, (std::vector<std::string>{"two", "four"}));
+}
+
+TEST_F(LinuxNotificationsTest, WithoutAServerItLogsOncePostsNothingAndUsesOneThatComes) {
+  sim::SimLog log;
+  for (int i = 0; i < 3; ++i) service->notify(notificationNamed(kProgress, "lost"));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{
+                "No notification server (org.freedesktop.Notifications) runs: notifications are not shown"}));
+  auto server = startServer();
+  EXPECT_EQ(clicksAfterPostingAndClicking(*server, "found", 1), (std::vector<std::string>{"found"}));
+}
+
+TEST_F(LinuxNotificationsTest, ARestartedServerIsUsedAndItsIdentifiersAreItsOwn) {
+  auto first = startServer();
+  postAndReceive(*first, notificationNamed(kProgress, "before the restart"), 1);
+  first->kill();
+  ASSERT_TRUE(runUntil([&] { return service->serverName().empty(); }));
+  auto second = startServer();
+  // The new server numbers from 1 again: its 1 is the new notification, not the old one.
+  EXPECT_EQ(clicksAfterPostingAndClicking(*second, "after the restart", 1),
+            (std::vector<std::string>{"after the restart"}));
+}
+
+TEST_F(LinuxNotificationsTest, OnlyTheLastContextsAreKept) {
+  auto server = startServer();
+  const int posts = static_cast<int>(NotificationService::kMostClickContexts) + 1;
+  for (int i = 1; i <= posts; ++i) postAndReceive(*server, notificationNamed(kProgress, std::to_string(i)), i);
+  for (int i : {1, 2, posts}) command(*server, "click " + std::to_string(i));
+  ASSERT_TRUE(clicksCome(2));
+  EXPECT_EQ(delegate.clicks, (std::vector<std::string>{"2", std::to_string(posts)}));
+}
+
+}  // namespace
