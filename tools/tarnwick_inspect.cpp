@@ -295,7 +295,9 @@ int runSimulated(const Options& options) {
 }
 
 // A word that reads as an option; a negative coordinate does not.
-bool looksLikeOption(const std::string& word) { return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1])); }
+bool looksLikeOption(const std::string& word) {
+  return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]));
+}
 
 }  // namespace
 
@@ -321,7 +323,8 @@ int main(int argc, char** argv) {
   if (!options.simTree.empty()) return runSimulated(options);
 #ifdef TARNWICK_LINUX
   std::string problem;
-  std::unique_ptr<lnx::LinuxSystem> system = lnx::LinuxSystem::start({common::resourcesFolder(TARNWICK_RESOURCES), ""}, &problem);
+  std::unique_ptr<lnx::LinuxSystem> system =
+      lnx::LinuxSystem::start({common::resourcesFolder(TARNWICK_RESOURCES), ""}, &problem);
   if (!system) {
     std::fprintf(stderr, "tarnwick-inspect: %s\n", problem.c_str());
     return 1;

@@ -26,8 +26,7 @@ namespace {
 
 constexpr int kBadInput = 2;
 
-constexpr const char* kUsage =
-    "usage: tarnwick-sim [--json] [--realtime] [--speed N] [--settings-home DIR] SCENARIO\n";
+constexpr const char* kUsage = "usage: tarnwick-sim [--json] [--realtime] [--speed N] [--settings-home DIR] SCENARIO\n";
 
 // What --help adds after the usage line.
 constexpr const char* kDescription =
