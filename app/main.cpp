@@ -1,24 +1,44 @@
-#include "app/TarnwickMain.h"
-
-#ifdef TARNWICK_LINUX
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/TarnwickMain.h"
+#include "platform/base/CommandLine.h"
+
+#ifdef TARNWICK_LINUX
+#include "platform/common/ResourcesFolder.h"
 #include "platform/linux/LinuxSystem.h"
+#endif
 
 namespace {
 
-std::string environment(const char* name, const char* fallback) {
+constexpr const char* kHelp =
+    "usage: tarnwick [--help | --version]\n"
+    "Tells how a file copy in the file manager is going: watches its copy window through the\n"
+    "desktop's accessibility service and posts a notification at a set interval while it runs\n"
+    "and one when it ends. Started again while it runs, it shows the running one's settings\n"
+    "window and ends.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Environment:\n"
+    "  TARNWICK_RESOURCES                the folder of the user-interface resources\n"
+    "  TARNWICK_APPLICATION_IDENTIFIERS  EXECUTABLE=IDENTIFIER,... which running executable\n"
+    "                                    stands for which application identifier\n"
+    "\n"
+    "Example:\n"
+    "  tarnwick &\n";
+
+#ifdef TARNWICK_LINUX
+std::string environment(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+int runOnLinux(int argc, char* argv[]) {
   platform::lnx::LinuxSystemOptions options;
-  options.resourcesPath = environment("TARNWICK_RESOURCES", TARNWICK_RESOURCES);
+  options.resourcesPath = environment("TARNWICK_RESOURCES", platform::common::resourcesFolder(TARNWICK_RESOURCES));
   // Which executable stands for which identifier, for tests until the copy-window profiles exist.
   options.identifierMapping = environment("TARNWICK_APPLICATION_IDENTIFIERS", "");
   std::string problem;
@@ -37,6 +57,19 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "tarnwick: %s\n", system->accessibilityProblem().c_str());
   return TarnwickMain(argc, argv);
 }
-#else
-int main(int argc, char* argv[]) { return TarnwickMain(argc, argv); }
 #endif
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // Answered before any backend starts, so they work without a desktop.
+  if (argc > 1) {
+    std::optional<int> answered = platform::answerStandardOption(argv[1], "tarnwick", kHelp);
+    return answered ? *answered : platform::rejectArgument("tarnwick", argv[1]);
+  }
+#ifdef TARNWICK_LINUX
+  return runOnLinux(argc, argv);
+#else
+  return TarnwickMain(argc, argv);
+#endif
+}

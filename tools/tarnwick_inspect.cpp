@@ -1,14 +1,7 @@
 // tarnwick-inspect: shows the elements of running applications through the platform layer,
 // on the real desktop (the Linux backend) or over a simulated tree (--sim TREEFILE).
-//
-//   tarnwick-inspect [--json] [--stats] [--sim TREEFILE] COMMAND ...
-//     apps                      applications: pid, identifier, name
-//     tree APP [--depth N]      the element tree, one element a line
-//     describe APP PATH         the full description of one element (PATH: child indices, "0.2")
-//     at X Y                    the element under a screen point, with its lineage
-//     watch APP [--seconds N]   notifications as they arrive (until interrupted or N seconds)
-// APP is a process identifier or an application identifier ("thunar").
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +17,9 @@
 #include "platform/AXNames.h"
 #include "platform/RunLoop.h"
 #include "platform/Workspace.h"
+#include "platform/base/CommandLine.h"
 #include "platform/base/ReleaseScope.h"
+#include "platform/common/ResourcesFolder.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimProcessManager.h"
 #include "platform/sim/SimWorkspace.h"
@@ -38,7 +33,32 @@ using tool::jsonString;
 
 namespace {
 
-constexpr int kUsage = 2;
+constexpr int kUsage = platform::kBadUsageStatus;
+
+constexpr const char* kUsageLine =
+    "usage: tarnwick-inspect [--json] [--stats] [--sim TREEFILE] apps | tree APP [--depth N] | describe APP PATH | "
+    "at X Y | watch APP [--seconds N]\n";
+
+// What --help adds after the usage line.
+constexpr const char* kDescription =
+    "Shows the elements of running applications through the accessibility interface, on the\n"
+    "desktop or over a simulated application built from a tree file.\n"
+    "\n"
+    "  apps                     the applications: pid, identifier, name\n"
+    "  tree APP [--depth N]     the element tree, one element a line\n"
+    "  describe APP PATH        the full description of one element (PATH: child indices, \"0.2\")\n"
+    "  at X Y                   the element under a screen point, with its lineage\n"
+    "  watch APP [--seconds N]  notifications as they arrive (until interrupted or N seconds)\n"
+    "APP is a process identifier or an application identifier (\"thunar\").\n"
+    "\n"
+    "  --json           one JSON object per line\n"
+    "  --stats          the remote requests made and their time, on standard error\n"
+    "  --sim TREEFILE   a simulated application from TREEFILE instead of the desktop\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n"
+    "\n"
+    "Example:\n"
+    "  tarnwick-inspect tree thunar --depth 2\n";
 
 struct Options {
   bool json = false;
@@ -237,10 +257,7 @@ int runWithStats(const Options& options, const Backend& backend) {
     status = run(options, backend);
   }
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (status == kUsage)
-    std::fprintf(stderr,
-                 "usage: tarnwick-inspect [--json] [--stats] [--sim TREEFILE] apps | tree APP [--depth N] | describe "
-                 "APP PATH | at X Y | watch APP [--seconds N]\n");
+  if (status == kUsage) std::fputs(kUsageLine, stderr);
   if (options.stats)
     std::fprintf(stderr, "requests: %llu in %.3f ms (%.3f ms in all)\n",
                  static_cast<unsigned long long>(backend.requests()), backend.seconds() * 1000.0, wall * 1000.0);
@@ -277,25 +294,37 @@ int runSimulated(const Options& options) {
   return runWithStats(options, backend);
 }
 
+// A word that reads as an option; a negative coordinate does not.
+bool looksLikeOption(const std::string& word) {
+  return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
-    if (word == "--json")
+    if (word == "--json") {
       options.json = true;
-    else if (word == "--stats")
+    } else if (word == "--stats") {
       options.stats = true;
-    else if (word == "--sim" && i + 1 < argc)
+    } else if (word == "--sim" && i + 1 < argc) {
       options.simTree = argv[++i];
-    else
+    } else if (std::optional<int> answered =
+                   answerStandardOption(word, "tarnwick-inspect", std::string(kUsageLine) + kDescription)) {
+      return *answered;
+    } else if (looksLikeOption(word) && word != "--depth" && word != "--seconds") {
+      return rejectArgument("tarnwick-inspect", word);
+    } else {
       options.words.push_back(word);
+    }
   }
   if (!options.simTree.empty()) return runSimulated(options);
 #ifdef TARNWICK_LINUX
   std::string problem;
-  std::unique_ptr<lnx::LinuxSystem> system = lnx::LinuxSystem::start({TARNWICK_RESOURCES, ""}, &problem);
+  std::unique_ptr<lnx::LinuxSystem> system =
+      lnx::LinuxSystem::start({common::resourcesFolder(TARNWICK_RESOURCES), ""}, &problem);
   if (!system) {
     std::fprintf(stderr, "tarnwick-inspect: %s\n", problem.c_str());
     return 1;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/base/CommandLine.h"
+#include "platform/common/ResourcesFolder.h"
 #include "platform/common/SettingsFolder.h"
 #include "tools/Player.h"
 #include "tools/Scenario.h"
@@ -24,12 +26,22 @@ namespace {
 
 constexpr int kBadInput = 2;
 
-constexpr const char* kUsage =
-    "usage: tarnwick-sim [--json] [--realtime] [--speed N] [--settings-home DIR] SCENARIO\n"
+constexpr const char* kUsage = "usage: tarnwick-sim [--json] [--realtime] [--speed N] [--settings-home DIR] SCENARIO\n";
+
+// What --help adds after the usage line.
+constexpr const char* kDescription =
+    "Plays a scenario (what the file manager and the user do, and when) with the whole\n"
+    "application on a simulated desktop and prints what the desktop shows, one line each.\n"
+    "\n"
     "  --json               one JSON object per line instead of readable lines\n"
     "  --realtime           play at wall-clock speed instead of at once\n"
     "  --speed N            with --realtime (which it implies): N simulated seconds per second\n"
-    "  --settings-home DIR  keep the settings in DIR (default: a fresh temporary folder)\n";
+    "  --settings-home DIR  keep the settings in DIR (default: a fresh temporary folder)\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n"
+    "\n"
+    "Example:\n"
+    "  tarnwick-sim --realtime --speed 4 typical-copy.scenario\n";
 
 struct Options {
   bool json = false;
@@ -45,6 +57,7 @@ int complain(const std::string& message) {
 
 // Options, or none after the complaint has been printed.
 std::optional<Options> parseOptions(int argc, char** argv) {
+  const std::string help = std::string(kUsage) + kDescription;
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
@@ -65,11 +78,13 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       options.play.speed = speed;
     } else if (argument == "--settings-home" && hasValue && argv[i + 1][0] != '\0') {
       options.settingsHome = argv[++i];
-    } else if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
+    } else if (std::optional<int> answered = platform::answerStandardOption(argument, "tarnwick-sim", help)) {
+      std::exit(*answered);
+    } else if (argument == "--speed" || argument == "--settings-home") {
+      complain(std::string(argument) + " expects a value");
+      return std::nullopt;
     } else if (!argument.empty() && argument[0] == '-') {
-      std::fprintf(stderr, "tarnwick-sim: unknown option or missing value: %s\n%s", argv[i], kUsage);
+      platform::rejectArgument("tarnwick-sim", argument);
       return std::nullopt;
     } else if (!options.scenario.empty()) {
       std::fprintf(stderr, "tarnwick-sim: one scenario at a time\n%s", kUsage);
@@ -128,7 +143,7 @@ void removeOnSignals(const std::string& folder) {
 int main(int argc, char** argv) {
   std::optional<Options> options = parseOptions(argc, argv);
   if (!options) return kBadInput;
-  options->play.resourcesPath = TARNWICK_RESOURCES;
+  options->play.resourcesPath = platform::common::resourcesFolder(TARNWICK_RESOURCES);
 
   std::string error;
   std::optional<platform::UserInterfaceDescription> settingsWindow =

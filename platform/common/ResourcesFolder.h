@@ -1,0 +1,13 @@
+#pragma once
+// Where a command finds the application's resources: beside an installed executable under
+// any prefix, or, run from the build tree, the source tree's folder it was built with.
+
+#include <string>
+
+namespace platform::common {
+
+// "<executable's folder>/../share/tarnwick" when it holds the user-interface resource, else
+// `buildTreeResources`.
+std::string resourcesFolder(const std::string& buildTreeResources);
+
+}  // namespace platform::common
