@@ -7,11 +7,17 @@
 
 namespace platform::common {
 
-std::string resourcesFolder(const std::string& buildTreeResources) {
+std::string runningExecutable() {
   std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return buildTreeResources;
-  const std::string installed = (executable.parent_path().parent_path() / "share" / "tarnwick").string();
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
+std::string resourcesFolder(const std::string& buildTreeResources, const std::string& executable) {
+  if (executable.empty()) return buildTreeResources;
+  const std::string installed =
+      (std::filesystem::path(executable).parent_path().parent_path() / "share" / "tarnwick").lexically_normal().string();
+  std::error_code error;
   return std::filesystem::is_regular_file(mainUserInterfacePath(installed), error) ? installed : buildTreeResources;
 }
 

@@ -6,8 +6,11 @@
 
 namespace platform::common {
 
+// The running program's absolute path (/proc/self/exe); empty when it cannot be read.
+std::string runningExecutable();
+
 // "<executable's folder>/../share/tarnwick" when it holds the user-interface resource, else
 // `buildTreeResources`.
-std::string resourcesFolder(const std::string& buildTreeResources);
+std::string resourcesFolder(const std::string& buildTreeResources, const std::string& executable = runningExecutable());
 
 }  // namespace platform::common

@@ -1,13 +1,7 @@
 #include "platform/linux/LinuxBundle.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 
-#include "platform/base/Paths.h"
-#include "platform/common/MainUserInterface.h"
 
 namespace platform::lnx {
 
@@ -26,16 +20,6 @@ std::string languageOfLocale(std::string_view locale) {
   for (char& c : language)
     if (c == '_') c = '-';
   return language;
-}
-
-// "<executable's folder>/../share/tarnwick" when it holds the user-interface resource.
-std::string installedResources(const std::string& executable) {
-  if (executable.empty()) return {};
-  std::filesystem::path folder =
-      (std::filesystem::path(deletingLastPathComponent(executable)) / ".." / "share" / "tarnwick").lexically_normal();
-  struct stat info {};
-  if (::stat(common::mainUserInterfacePath(folder.string()).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  return folder.string();
 }
 
 }  // namespace
@@ -59,18 +43,6 @@ std::vector<std::string> preferredLanguages(const LocaleVariables& variables) {
   }
   if (languages.empty()) languages.push_back("en");
   return languages;
-}
-
-LinuxBundle::LinuxBundle(const std::string& executable, std::string buildTreeResources,
-                         std::vector<std::string> languages)
-    : resourcesPath_(installedResources(executable)), languages_(std::move(languages)) {
-  if (resourcesPath_.empty()) resourcesPath_ = std::move(buildTreeResources);
-}
-
-std::string LinuxBundle::runningExecutable() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : path.string();
 }
 
 Ref<String> LinuxBundle::bundlePath() { return resourcesPath_.empty() ? nullptr : String::create(resourcesPath_); }

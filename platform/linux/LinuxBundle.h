@@ -28,12 +28,9 @@ std::vector<std::string> preferredLanguages(const LocaleVariables& variables);
 
 class LinuxBundle final : public BundleService {
  public:
-  // `executable`: the running program's absolute path; `buildTreeResources`: the resources
-  // folder to use where none is installed beside it (empty: none).
-  LinuxBundle(const std::string& executable, std::string buildTreeResources, std::vector<std::string> languages);
-
-  // The running program's absolute path (/proc/self/exe); empty when it cannot be read.
-  static std::string runningExecutable();
+  // `resourcesPath`: the resources folder (common::resourcesFolder finds it; empty: none).
+  LinuxBundle(std::string resourcesPath, std::vector<std::string> languages)
+      : resourcesPath_(std::move(resourcesPath)), languages_(std::move(languages)) {}
 
   // The resources folder; null when there is none.
   Ref<String> bundlePath() override;

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxSystem.h"
 
 #include "platform/common/FileUserDefaults.h"
+#include "platform/common/ResourcesFolder.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/LinuxApplication.h"
 #include "platform/linux/LinuxBundle.h"
@@ -48,10 +49,9 @@ struct LinuxSystem::Services {
         accessibility(session.get(), bus.get(), runLoop, &stacking),
         workspace(accessibility.remote(), parseIdentifierMapping(options.identifierMapping)),
         launches(accessibility.remote(), workspace),
-        bundle(LinuxBundle::runningExecutable(), options.resourcesPath,
-               preferredLanguages(LocaleVariables::fromEnvironment())),
+        bundle(options.resourcesPath, preferredLanguages(LocaleVariables::fromEnvironment())),
         defaults(userConfigFolder() + "/tarnwick"),
-        loginItems(userConfigFolder() + "/autostart", LinuxBundle::runningExecutable()),
+        loginItems(userConfigFolder() + "/autostart", common::runningExecutable()),
         notifications(session.get()) {}
 
   std::unique_ptr<X11Display> display;

@@ -46,34 +46,11 @@ TEST(LinuxBundleTest, PreferredLanguagesComeFromTheFirstLocaleVariableSet) {
         << c.variables.language << "|" << c.variables.all << "|" << c.variables.messages << "|" << c.variables.lang;
 }
 
-TEST(LinuxBundleTest, TheResourcesInstalledBesideTheProgramComeBeforeTheBuildTrees) {
-  TempFolder prefix;
-  const std::string executable = prefix.path() + "/bin/tarnwick";
-  const std::string installed = prefix.path() + "/share/tarnwick";
-  const std::string buildTree = TARNWICK_SOURCE_DIR "/resources";
-  EXPECT_EQ(LinuxBundle(executable, buildTree, {"en"}).resourcesPath(), buildTree);
-  // A folder without the user-interface resource is not an installation.
-  std::filesystem::create_directories(installed);
-  EXPECT_EQ(LinuxBundle(executable, buildTree, {"en"}).resourcesPath(), buildTree);
-  writeFile(installed + "/MainMenu.ui", "<ui/>");
-  LinuxBundle bundle(executable, buildTree, {"en"});
-  EXPECT_EQ(bundle.resourcesPath(), installed);
-  ASSERT_TRUE(bundle.bundlePath());
-  EXPECT_EQ(bundle.bundlePath()->text(), installed);
-  EXPECT_EQ(LinuxBundle("", "", {"en"}).bundlePath(), nullptr);
-}
-
 TEST(LinuxBundleTest, TextsComeInThePreferredLanguage) {
-  LinuxBundle bundle("", TARNWICK_SOURCE_DIR "/resources", lnx::preferredLanguages({"", "", "", "de_AT.UTF-8"}));
+  LinuxBundle bundle(TARNWICK_SOURCE_DIR "/resources", lnx::preferredLanguages({"", "", "", "de_AT.UTF-8"}));
   Installed<BundleService> installed(bundle);
   ReleaseScope scope;
   EXPECT_EQ(localizedStringForKey_value_table(str("Copy"), str(""), nullptr)->text(), "Kopieren");
-}
-
-TEST(LinuxBundleTest, TheRunningProgramIsThisOne) {
-  const std::string executable = LinuxBundle::runningExecutable();
-  EXPECT_TRUE(executable.starts_with("/")) << executable;
-  EXPECT_TRUE(executable.ends_with("/linux_files_test")) << executable;
 }
 
 class LinuxFilesTest : public ::testing::Test {

@@ -59,7 +59,7 @@ class LinuxLoginItemsTest : public ::testing::Test {
   std::string autostart() const { return config.path() + "/autostart"; }
 
   TempFolder config;
-  lnx::LinuxBundle bundle{"", kResources, {"en"}};
+  lnx::LinuxBundle bundle{kResources, {"en"}};
   lnx::LinuxFiles files;
   Installed<BundleService> bundleInstalled{bundle};
   Installed<FileService> filesInstalled{files};
