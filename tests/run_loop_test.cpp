@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,39 @@ TEST(RunLoop, TimersFireOnceInTimeOrderAndACancelledOneNever) {
   CFRunLoopCancelTimer(late);  // fired already: nothing happens
   EXPECT_EQ(fired, (std::vector<std::string>{"first at 1", "second at 1", "late"}));
   EXPECT_EQ(loop.timerCount(), 0u);
+}
+
+TEST(RunLoop, TheClockLosesNoTimeMovedFromTwoThreadsAtOnce) {
+  sim::SimClock clock;
+  sim::SimRunLoop loop(clock);
+  constexpr int kSteps = 200000;
+  // Two threads move the clock at once: neither loses the time the other added.
+  auto move = [&] {
+    for (int step = 0; step < kSteps; ++step) clock.advance(0.25);
+  };
+  std::thread other(move);
+  move();
+  other.join();
+  EXPECT_EQ(clock.now(), 2 * kSteps * 0.25);
+  loop.after(1, [] {});
+  loop.advance(1);
+  EXPECT_EQ(clock.now(), 2 * kSteps * 0.25 + 1);
+}
+
+TEST(RunLoop, ASlowRealTimeWaitsInsteadOfFiringAtOnce) {
+  sim::SimClock clock;
+  sim::SimRunLoop loop(clock);
+  loop.setRealTime(true, 1e-12);
+  bool fired = false;
+  loop.after(1, [&] { fired = true; });
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    loop.stop();
+  });
+  loop.run();
+  stopper.join();
+  EXPECT_FALSE(fired);
+  EXPECT_LT(clock.now(), 1.0);
 }
 
 TEST(RunLoop, WithoutARunLoopATimerIsRefusedAndNeverCalled) {

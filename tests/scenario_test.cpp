@@ -223,6 +223,19 @@ const ErrorCase kErrorCases[] = {
     {"integer past 64 bits", "setting ShowProgressMessageInterval 99999999999999999999\n",
      "s.scenario:1: expected an integer that fits in 64 bits, found \"99999999999999999999\""},
     {"empty home", "home \"\"\n", "s.scenario:1: expected a folder, found the text \"\""},
+    {"home an absolute path", "home \"/home/me/.config/editor\"\n",
+     "s.scenario:1: expected a folder inside the scenario's folder (relative, without \"..\"), found the text "
+     "\"/home/me/.config/editor\""},
+    {"home above the scenario", "home \"settings/../../editor\"\n",
+     "s.scenario:1: expected a folder inside the scenario's folder (relative, without \"..\"), found the text "
+     "\"settings/../../editor\""},
+    {"home the folder above", "home \"..\"\n",
+     "s.scenario:1: expected a folder inside the scenario's folder (relative, without \"..\"), found the text "
+     "\"..\""},
+    {"progress above 1", "0 open w\n1 progress w 1.5\n",
+     "s.scenario:2: expected a progress from 0 to 1, found \"1.5\""},
+    {"progress below 0 at open", "0 open w progress -0.25\n",
+     "s.scenario:1: expected a progress from 0 to 1, found \"-0.25\""},
     {"something after the command", "0 reopen now\n", "s.scenario:1: expected the end of the line, found \"now\""},
     {"access neither", "access maybe\n", "s.scenario:1: expected on or off, found \"maybe\""},
     {"unknown finder command", "0 finder pause\n",

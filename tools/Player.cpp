@@ -191,7 +191,7 @@ void Run::perform(std::size_t index) {
   const Step& step = scenario_.steps[index];
   // The rest of the way to the step's own time, so that the application sees that very time
   // (a step a hair off its time could fall on the other side of a due date).
-  if (desktop_.clock().now() < step.time) desktop_.clock().set(step.time);
+  desktop_.clock().raiseTo(step.time);
   // Set before the application reacts, so that at one time the steps come first.
   schedule(index + 1);
   reportStep(step);

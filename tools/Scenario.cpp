@@ -15,9 +15,10 @@ namespace {
 // Past this a time is surely a mistake, and it still converts to whole milliseconds exactly.
 constexpr double kLatestTime = 1e9;
 constexpr std::size_t kMostNotifications = 1000000000;
-// Steps point into the text with 32-bit offsets; the undone escapes appended after it are
-// shorter than the text, so both fit.
-constexpr std::size_t kMostText = 0x7FFFFFFF;
+// A bad token quoted in a message is cut to this many characters.
+constexpr std::size_t kMostQuotedCharacters = 80;
+static_assert(2 * kMostScenarioBytes <= UINT32_MAX,
+              "steps point into the text with 32-bit offsets; the undone escapes after it are shorter than it");
 
 struct Token {
   bool quoted = false;
@@ -86,6 +87,17 @@ bool tokenize(std::string_view line, std::vector<Token>& tokens, std::string& er
   return true;
 }
 
+// A path that names a place inside the folder it is relative to, as far as its words tell.
+bool isInside(std::string_view path) {
+  if (path.starts_with('/')) return false;
+  for (std::size_t at = 0; at <= path.size();) {
+    std::size_t slash = std::min(path.find('/', at), path.size());
+    if (path.substr(at, slash - at) == "..") return false;
+    at = slash + 1;
+  }
+  return true;
+}
+
 bool isDigits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
@@ -145,7 +157,7 @@ const char* describeKind(const Literal& value) {
 struct WindowState {
   bool open = false;
   std::size_t statusLines = 0;
-  int openedAt = 0;
+  std::size_t openedAt = 0;
   std::string goneBecause;  // why it no longer exists, once it was open
 };
 
@@ -156,7 +168,7 @@ class Reader {
   ScenarioRead read();
 
  private:
-  void readLine(std::string_view line, std::size_t offset, int number);
+  void readLine(std::string_view line, std::size_t offset, std::size_t number);
   ScenarioRead finish();
 
   // --- the tokens of the current line ---
@@ -172,6 +184,7 @@ class Reader {
   bool text(std::string& out, const char* what);
   bool literal(Literal& out);
   bool number(double& out);
+  bool fraction(double& out);
   bool count(std::size_t& out, std::size_t most, const char* what);
   bool seconds(double& out);
   bool endOfLine();
@@ -210,8 +223,9 @@ class Reader {
   std::size_t lineOffset_ = 0;  // of the current line in the text
   std::vector<Token> tokens_;
   std::size_t at_ = 0;
-  int number_ = 0;
-  bool failed_ = false;  // on the current line
+  std::size_t number_ = 0;
+  std::size_t unshown_ = 0;  // messages past kMostMessages
+  bool failed_ = false;      // on the current line
   bool stepsBegun_ = false;
   double lastTime_ = 0;
   std::string lastTimeText_ = "0";
@@ -220,7 +234,7 @@ class Reader {
   std::vector<WindowState> windows_;  // by number
   struct RunningApplication {
     std::uint32_t application;  // in Scenario::applications
-    int launchedAt;
+    std::size_t launchedAt;
   };
   std::map<std::string, RunningApplication, std::less<>> runningApplications_;  // by bundle identifier
   // The line texts whose escapes were undone, which follow the scenario's text once read.
@@ -244,10 +258,12 @@ Reader::Reader(std::string text, std::string_view fileName, const std::vector<pl
 
 ScenarioRead Reader::read() {
   std::string_view text = scenario_.text;
-  if (text.size() > kMostText) return {std::nullopt, {fileName_ + ": expected at most 2 GiB of text"}};
+  if (text.size() > kMostScenarioBytes)
+    return {std::nullopt,
+            {fileName_ + ": expected at most 64 MiB of text, found " + std::to_string(text.size()) + " bytes"}};
   // Never copied while it grows: a long scenario has millions of steps.
   scenario_.steps.reserve(stepLines(text));
-  int number = 0;
+  std::size_t number = 0;
   for (std::size_t offset = 0; offset < text.size();) {
     std::size_t end = std::min(text.find('\n', offset), text.size());
     readLine(text.substr(offset, end - offset), offset, ++number);
@@ -257,15 +273,27 @@ ScenarioRead Reader::read() {
 }
 
 bool Reader::fail(const std::string& what) {
-  if (!failed_) errors_.push_back(fileName_ + ":" + std::to_string(number_) + ": " + what);
+  if (failed_) return false;
   failed_ = true;
+  if (errors_.size() == kMostMessages) {
+    ++unshown_;
+    return false;
+  }
+  errors_.push_back(fileName_ + ":" + std::to_string(number_) + ": " + what);
   return false;
 }
 
 std::string Reader::found() const {
   const Token* token = next();
   if (!token) return "found the end of the line";
-  return (token->quoted ? "found the text " : "found ") + quoteText(textOf(*token));
+  std::string text = textOf(*token);
+  std::size_t cut = 0;
+  for (std::size_t characters = 0; cut < text.size() && characters < kMostQuotedCharacters; ++characters)
+    cut += std::max<std::size_t>(utf8SequenceLength(text, cut), 1);
+  const std::size_t size = text.size();
+  text.resize(cut);
+  return (token->quoted ? "found the text " : "found ") + quoteText(text) +
+         (cut == size ? "" : "... (" + std::to_string(size) + " bytes)");
 }
 
 bool Reader::word(std::string& out, const char* what) {
@@ -336,6 +364,13 @@ bool Reader::number(double& out) {
   return true;
 }
 
+bool Reader::fraction(double& out) {
+  if (!number(out)) return false;
+  if (out >= 0 && out <= 1) return true;
+  --at_;
+  return fail("expected a progress from 0 to 1, " + found());
+}
+
 bool Reader::count(std::size_t& out, std::size_t most, const char* what) {
   const Token* token = next();
   std::size_t value = 0;
@@ -363,7 +398,7 @@ TextSpan Reader::spanOf(std::size_t begin, std::size_t end) const {
   return {static_cast<std::uint32_t>(lineOffset_ + begin), static_cast<std::uint32_t>(end - begin)};
 }
 
-void Reader::readLine(std::string_view line, std::size_t offset, int number) {
+void Reader::readLine(std::string_view line, std::size_t offset, std::size_t number) {
   number_ = number;
   line_ = line;
   lineOffset_ = offset;
@@ -371,6 +406,10 @@ void Reader::readLine(std::string_view line, std::size_t offset, int number) {
   tokens_.clear();
   at_ = 0;
   std::string error;
+  if (line.size() > kMostLineBytes) {
+    fail("expected a line of at most 65536 bytes, found " + std::to_string(line.size()));
+    return;
+  }
   if (!isUtf8(line)) {
     fail("expected UTF-8 text");
     return;
@@ -431,12 +470,14 @@ void Reader::readStartItem() {
   } else if (item == "home") {
     std::string home;
     if (!text(home, "a folder")) return;
-    if (home.empty()) {
+    if (home.empty() || !isInside(home)) {
       --at_;
-      fail("expected a folder, " + found());
+      fail(home.empty() ? "expected a folder, " + found()
+                        : "expected a folder inside the scenario's folder (relative, without \"..\"), " + found());
       return;
     }
     scenario_.settingsHome = home;
+    scenario_.settingsHomeLine = number_;
   } else {
     StartingSetting setting;
     if (!word(setting.key, "a settings key")) return;
@@ -467,7 +508,7 @@ void Reader::readStep(double time) {
   } else if (name == "status" || name == "line") {
     read = readSetLine(action, name == "status");
   } else if (name == "progress") {
-    read = readWindowAndNumber<SetProgress>(action, &Reader::number);
+    read = readWindowAndNumber<SetProgress>(action, &Reader::fraction);
   } else if (name == "close-button") {
     std::optional<std::uint32_t> window = openWindow();
     bool enabled = false;
@@ -512,7 +553,8 @@ void Reader::readStep(double time) {
     return;
   }
   if (!read || !endOfLine()) return;
-  scenario_.steps.push_back(Step{time, spanOf(tokens_[1].begin, tokens_.back().end), number_, action});
+  scenario_.steps.push_back(
+      Step{time, spanOf(tokens_[1].begin, tokens_.back().end), static_cast<std::uint32_t>(number_), action});
 }
 
 bool Reader::readFinder(Action& action) {
@@ -580,7 +622,7 @@ bool Reader::readOpen(Action& action) {
       window.progress.reset();
     } else {
       double progress = 0;
-      read = number(progress);
+      read = fraction(progress);
       window.progress = progress;
     }
     if (!read) return false;
@@ -795,6 +837,7 @@ void Reader::closeAll(const std::string& reason) {
 }
 
 ScenarioRead Reader::finish() {
+  if (unshown_) errors_.push_back(fileName_ + ": and " + std::to_string(unshown_) + " more bad lines");
   if (!errors_.empty()) return {std::nullopt, std::move(errors_)};
   scenario_.text += undone_;
   return {std::move(scenario_), {}};

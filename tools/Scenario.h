@@ -5,7 +5,7 @@
 //
 //   access on                 # assistive access at start: on (the default) or off
 //   finder running            # the file manager at start: running (the default) or stopped
-//   home "settings"           # the settings home, relative to the scenario's folder
+//   home "settings"           # the settings home, inside the scenario's folder
 //   setting ShowProgressMessageInterval 10     # a starting setting: a key a control writes
 //   open w0 progress 0.4      # a copy window open before the application starts, as below
 //
@@ -48,6 +48,12 @@
 #include "platform/sim/SimFinder.h"
 
 namespace tool {
+
+// Past these a file is surely no scenario; they also keep a hostile one's cost bounded.
+constexpr std::size_t kMostScenarioBytes = std::size_t(64) << 20;
+constexpr std::size_t kMostLineBytes = std::size_t(64) << 10;
+// Messages for bad lines past these many are counted, not shown.
+constexpr std::size_t kMostMessages = 20;
 
 using Literal = std::variant<bool, std::int64_t, double, std::string>;
 
@@ -142,8 +148,8 @@ using Action = std::variant<LaunchFinder, QuitFinder, RelaunchFinder, Open, SetL
 
 struct Step {
   double time = 0;
-  TextSpan source;  // the command as written, without time and comment
-  int line = 0;     // in the scenario file
+  TextSpan source;         // the command as written, without time and comment
+  std::uint32_t line = 0;  // in the scenario file, which is too short for more
   Action action;
 };
 static_assert(sizeof(Step) <= 40, "a long scenario holds millions of steps");
@@ -164,7 +170,8 @@ struct ScriptedFailure {
 struct Scenario {
   bool accessEnabled = true;
   bool finderRunning = true;
-  std::optional<std::string> settingsHome;  // as written
+  std::optional<std::string> settingsHome;  // as written: relative, without ".."
+  std::size_t settingsHomeLine = 0;
   std::vector<StartingSetting> settings;
   std::vector<Open> startWindows;  // open before the application starts
   std::vector<Step> steps;
@@ -181,7 +188,8 @@ struct Scenario {
 
 struct ScenarioRead {
   std::optional<Scenario> scenario;  // none when the text has errors
-  std::vector<std::string> errors;   // "file:line: what was expected", in line order
+  // "file:line: what was expected", in line order; past kMostMessages, one "file: and N more"
+  std::vector<std::string> errors;
 };
 
 // Reads `text`, checking everything that can be known before a run: syntax, commands,

@@ -33,6 +33,28 @@ std::string hexEscape(const char* pattern, unsigned value) {
   return buffer;
 }
 
+// Adds `text` with its control bytes escaped, so that no text from a scenario can move the
+// terminal's cursor or start a line of its own; in a quoted text its quotes and backslashes too.
+void appendEscaped(std::string_view text, bool quoted, std::string& out) {
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    const bool control = byte < 0x20 || byte == 0x7F;
+    const char* escape = shortEscape(c);
+    if (escape && (control || quoted))
+      out += escape;
+    else if (control)
+      out += hexEscape("\\x%02X", byte);
+    else
+      out += c;
+  }
+}
+
+std::string shown(std::string_view text) {
+  std::string out;
+  appendEscaped(text, false, out);
+  return out;
+}
+
 const FieldValue* find(const Happening& happening, std::string_view name) {
   for (const Field& field : happening.fields)
     if (field.name == name) return &field.value;
@@ -88,7 +110,7 @@ void appendReadableText(const Happening& h, std::string& out) {
     case Event::Step:
       // Added piece by piece: most lines of a long run are steps.
       out += "> ";
-      out += textOf(h, "command");
+      appendEscaped(textOf(h, "command"), false, out);
       return;
     case Event::Registered:
       out += "registered " + quoteText(textOf(h, "application")) +
@@ -96,7 +118,7 @@ void appendReadableText(const Happening& h, std::string& out) {
              " (on by default: " + listOf(h, "defaults") + ")";
       return;
     case Event::AccessMessage:
-      out += "settings window message " + quoteText(textOf(h, "text")) + " in " + textOf(h, "color");
+      out += "settings window message " + quoteText(textOf(h, "text")) + " in " + shown(textOf(h, "color"));
       return;
     case Event::DockIconShown:
       out += "Dock icon shown";
@@ -105,21 +127,21 @@ void appendReadableText(const Happening& h, std::string& out) {
       out += "settings window shown";
       return;
     case Event::LoginItemAdded:
-      out += "login items: added " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") + ") at position " +
+      out += "login items: added " + quoteText(textOf(h, "name")) + " (" + shown(textOf(h, "url")) + ") at position " +
              numberOf(h, "position") + (flagOf(h, "icon") ? ", with its icon" : ", without an icon");
       return;
     case Event::LoginItemRemoved:
-      out += "login items: removed " + quoteText(textOf(h, "name")) + " (" + textOf(h, "url") + ") from position " +
-             numberOf(h, "position");
+      out += "login items: removed " + quoteText(textOf(h, "name")) + " (" + shown(textOf(h, "url")) +
+             ") from position " + numberOf(h, "position");
       return;
     case Event::Log:
-      out += "log: " + textOf(h, "line");
+      out += "log: " + shown(textOf(h, "line"));
       return;
     case Event::Notification:
       out += notificationText(h);
       return;
     case Event::FrontProcess:
-      out += textOf(h, "application") + " brought to the front (process " + numberOf(h, "pid") + ")";
+      out += shown(textOf(h, "application")) + " brought to the front (process " + numberOf(h, "pid") + ")";
       return;
     case Event::URLOpened:
       out += "workspace opened " + quoteText(textOf(h, "url"));
@@ -210,15 +232,7 @@ std::string formatTime(double seconds) {
 
 std::string quoteText(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (const char* escape = shortEscape(c))
-      out += escape;
-    else if (byte < 0x20 || byte == 0x7F)
-      out += hexEscape("\\x%02X", byte);
-    else
-      out += c;
-  }
+  appendEscaped(text, true, out);
   return out + "\"";
 }
 

@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/common/SettingsFolder.h"
 #include "tools/Player.h"
 #include "tools/Scenario.h"
+#include "tools/SettingsHome.h"
 #include "tools/SettingsWindow.h"
 #include "tools/TempFolder.h"
 #include "tools/Transcript.h"
@@ -70,8 +73,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
       std::string text = argv[++i];
       char* end = nullptr;
       double speed = std::strtod(text.c_str(), &end);
-      if (text.empty() || *end != '\0' || !(speed > 0) || speed > 1e9) {
-        complain("--speed expects a number above 0, not \"" + text + "\"");
+      // Slower than a simulated second in about 17 minutes is surely a mistake.
+      if (text.empty() || *end != '\0' || !(speed >= 0.001) || speed > 1e9) {
+        complain("--speed expects a number from 0.001 to 1000000000, not \"" + text + "\"");
         return std::nullopt;
       }
       options.play.realTime = true;
@@ -100,42 +104,22 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   return options;
 }
 
-// The whole file, or none after the complaint has been printed.
+// The whole file, or none after the complaint has been printed. Only a regular file of at most
+// the scenario's size: /dev/zero or a FIFO would never end.
 std::optional<std::string> readScenarioFile(const std::string& path) {
-  std::string contents;
-  switch (platform::common::readWholeFile(path, contents)) {
+  std::string contents, reason;
+  switch (platform::common::readRegularFile(path, contents, reason, tool::kMostScenarioBytes)) {
     case platform::common::FileRead::Read:
       return contents;
     case platform::common::FileRead::Missing:
       complain("scenario " + path + ": no such file");
       break;
     case platform::common::FileRead::Failed:
-      complain("scenario " + path + ": cannot be read");
+      complain("scenario " + path + ": cannot be read: " + reason +
+               (reason == std::strerror(EFBIG) ? " (a scenario has at most 64 MiB)" : ""));
       break;
   }
   return std::nullopt;
-}
-
-// A run stopped by a signal (Ctrl-C while watching in real time, a closed pipe) still removes
-// its temporary settings folder, which holds only the settings file. Only calls that are safe
-// in a signal handler.
-char gTemporaryFolder[PATH_MAX];
-char gTemporarySettingsFile[PATH_MAX];
-
-extern "C" void removeTemporaryFolderAndExit(int signal) {
-  unlink(gTemporarySettingsFile);
-  rmdir(gTemporaryFolder);
-  _exit(128 + signal);
-}
-
-void removeOnSignals(const std::string& folder) {
-  if (std::snprintf(gTemporarySettingsFile, sizeof gTemporarySettingsFile, "%s/settings.json", folder.c_str()) >=
-      int(sizeof gTemporarySettingsFile))
-    return;
-  std::snprintf(gTemporaryFolder, sizeof gTemporaryFolder, "%s", folder.c_str());
-  struct sigaction action {};
-  action.sa_handler = removeTemporaryFolderAndExit;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -162,24 +146,41 @@ int main(int argc, char** argv) {
   std::optional<TempFolder> temporary;
   if (options->settingsHome) {
     options->play.settingsHome = *options->settingsHome;
-  } else if (read.scenario->settingsHome) {
-    options->play.settingsHome =
-        (std::filesystem::path(options->scenario).parent_path() / *read.scenario->settingsHome).string();
+  } else if (const std::optional<std::string>& home = read.scenario->settingsHome) {
+    std::optional<std::string> inside =
+        tool::settingsHomeInside(std::filesystem::path(options->scenario).parent_path().string(), *home);
+    if (!inside) {
+      std::fprintf(stderr,
+                   "%s:%zu: expected a folder inside the scenario's folder, found the text %s, which leads out\n",
+                   options->scenario.c_str(), read.scenario->settingsHomeLine, tool::quoteText(*home).c_str());
+      return kBadInput;
+    }
+    options->play.settingsHome = *inside;
   } else {
-    temporary.emplace();
+    temporary.emplace(TempFolder::kRemovedOnSignals);
     if (temporary->path().empty()) return complain("cannot make a temporary settings folder");
     options->play.settingsHome = temporary->path();
-    removeOnSignals(temporary->path());
   }
 
   // Buffered, and written out at the end; in real time each line shows as it happens.
   const bool json = options->json, realTime = options->play.realTime;
   std::string line;
-  return tool::play(*read.scenario, options->play, [&](const tool::Happening& happening) {
+  int writeError = 0;  // the first
+  auto noteWriteError = [&](bool failed) {
+    if (failed && !writeError) writeError = errno ? errno : EIO;
+  };
+  int status = tool::play(*read.scenario, options->play, [&](const tool::Happening& happening) {
     line.clear();
     (json ? tool::appendJsonLine : tool::appendReadableLine)(happening, line);
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    if (realTime) std::fflush(stdout);
+    noteWriteError(std::fwrite(line.data(), 1, line.size(), stdout) != line.size());
+    if (realTime) noteWriteError(std::fflush(stdout) != 0);
   });
+  noteWriteError(std::fflush(stdout) != 0);
+  // A transcript cut short (a full disk) must not pass for a whole one.
+  if (writeError) {
+    std::fprintf(stderr, "tarnwick-sim: cannot write the transcript: %s\n", std::strerror(writeError));
+    return 1;
+  }
+  return status;
 }

@@ -6,7 +6,7 @@
 
 namespace platform::common {
 
-FileUserDefaults::FileUserDefaults(std::string folder) : path_(std::move(folder) + "/settings.json") { load(); }
+FileUserDefaults::FileUserDefaults(std::string folder) : path_(std::move(folder) + "/" + kFileName) { load(); }
 
 void FileUserDefaults::load() {
   std::string contents, reason;

@@ -18,6 +18,9 @@ namespace platform::common {
 
 class FileUserDefaults final : public UserDefaultsService {
  public:
+  // The settings file's name in its folder.
+  static constexpr const char* kFileName = "settings.json";
+
   explicit FileUserDefaults(std::string folder);
   FileUserDefaults(const FileUserDefaults&) = delete;
   FileUserDefaults& operator=(const FileUserDefaults&) = delete;

@@ -88,7 +88,7 @@ FileRead readFailure(std::string& reason, std::string text) {
   return FileRead::Failed;
 }
 
-FileRead readOpened(int fd, std::string& contents, std::string& reason) {
+FileRead readOpened(int fd, std::string& contents, std::string& reason, std::size_t most = SIZE_MAX) {
   contents.clear();
   char buffer[8192];
   for (;;) {
@@ -96,6 +96,7 @@ FileRead readOpened(int fd, std::string& contents, std::string& reason) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return readFailure(reason, errorText(errno));
     if (got == 0) return FileRead::Read;
+    if (std::size_t(got) > most - contents.size()) return readFailure(reason, errorText(EFBIG));
     contents.append(buffer, std::size_t(got));
   }
 }
@@ -159,14 +160,16 @@ FileRead readWholeFile(const std::string& path, std::string& contents) {
   return readOpened(fd.get(), contents, reason);
 }
 
-FileRead readRegularFile(const std::string& path, std::string& contents, std::string& reason) {
+FileRead readRegularFile(const std::string& path, std::string& contents, std::string& reason, std::size_t most) {
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return openFailure(reason);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return readFailure(reason, errorText(errno));
   if (!S_ISREG(info.st_mode))
     return readFailure(reason, S_ISDIR(info.st_mode) ? errorText(EISDIR) : "Not a regular file");
-  return readOpened(fd.get(), contents, reason);
+  // Checked before the read too, so that a huge file costs nothing.
+  if (std::uintmax_t(info.st_size) > most) return readFailure(reason, errorText(EFBIG));
+  return readOpened(fd.get(), contents, reason, most);
 }
 
 bool replaceFileAtomically(const std::string& path, const std::string& contents, std::string& reason) {

@@ -3,6 +3,8 @@
 // damaged file aside. Failures are results, with a reason in words fit for a log line;
 // nothing here throws or aborts.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform::common {
@@ -12,9 +14,10 @@ enum class FileRead { Read, Missing, Failed };
 // Reads the whole file into `contents`. Missing: neither the file nor its folder exists.
 FileRead readWholeFile(const std::string& path, std::string& contents);
 // The same for a file that must be a regular one: the open never waits (a FIFO without a
-// writer does not hang it), and a folder, a FIFO or a device is Failed. `reason` says why a
-// read failed.
-FileRead readRegularFile(const std::string& path, std::string& contents, std::string& reason);
+// writer does not hang it), and a folder, a FIFO, a device or a file of more than `most` bytes
+// is Failed. `reason` says why a read failed.
+FileRead readRegularFile(const std::string& path, std::string& contents, std::string& reason,
+                         std::size_t most = SIZE_MAX);
 
 // Replaces `path` with `contents` so that a reader sees the old file or the new one, never a
 // part: a new file beside it is written and flushed to disk, then renamed over the old one.

@@ -5,6 +5,10 @@
 
 namespace platform::sim {
 
+namespace {
+constexpr double kLongestWait = 24 * 60 * 60;
+}  // namespace
+
 void SimRunLoop::perform(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
@@ -76,12 +80,12 @@ void SimRunLoop::advance(double seconds) {
     {
       std::lock_guard lock(mutex_);
       if (timers_.empty() || timers_.begin()->first.first > end) break;
-      clock_.set(std::max(clock_.now(), timers_.begin()->first.first));
+      clock_.raiseTo(timers_.begin()->first.first);
       work = takeFirstTimer();
     }
     handle(work);
   }
-  clock_.set(std::max(clock_.now(), end));
+  clock_.raiseTo(end);
 }
 
 void SimRunLoop::setRealTime(bool realTime, double speed) {
@@ -108,15 +112,18 @@ void SimRunLoop::run() {
       }
       double due = timers_.begin()->first.first;
       if (realTime_ && due > clock_.now()) {
-        auto wait = std::chrono::duration<double>((due - clock_.now()) / speed_);
+        // A day at most at a time: a slow speed's wait would overflow the steady clock's ticks.
+        const double wanted = (due - clock_.now()) / speed_;
+        const bool shortened = wanted > kLongestWait;
+        auto wait = std::chrono::duration<double>(shortened ? kLongestWait : wanted);
         double from = clock_.now();
         auto start = std::chrono::steady_clock::now();
         bool woken = wake_.wait_for(lock, wait, [&] { return stopped_ || !queue_.empty(); });
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        clock_.set(std::min(due, from + elapsed * speed_));
-        if (woken) continue;
+        clock_.raiseTo(std::min(due, from + elapsed * speed_));
+        if (woken || shortened) continue;
       }
-      clock_.set(std::max(clock_.now(), due));
+      clock_.raiseTo(due);
       work = takeFirstTimer();
     }
     handle(work);

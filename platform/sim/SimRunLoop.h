@@ -4,6 +4,7 @@
 // the next timer as soon as nothing else is pending; in real time the loop sleeps until
 // the timer's wall-clock moment. With nothing pending and no timer the loop blocks.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,14 +19,21 @@
 
 namespace platform::sim {
 
+// Read from any thread (a timer set off the main thread reads it) while the run loop moves it,
+// so every access is atomic; `advance` and `raiseTo` lose no concurrent change.
 class SimClock final : public ClockService {
  public:
-  double now() override { return now_; }
-  void set(double seconds) { now_ = seconds; }
-  void advance(double seconds) { now_ += seconds; }
+  double now() override { return now_.load(); }
+  void set(double seconds) { now_.store(seconds); }
+  void advance(double seconds) { now_.fetch_add(seconds); }
+  // Moves the clock to `seconds` unless it is already past it.
+  void raiseTo(double seconds) {
+    for (double now = now_.load(); now < seconds && !now_.compare_exchange_weak(now, seconds);) {
+    }
+  }
 
  private:
-  double now_ = 0.0;
+  std::atomic<double> now_ = 0.0;
 };
 
 class SimRunLoop final : public RunLoopService {
