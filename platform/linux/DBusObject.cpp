@@ -8,7 +8,7 @@ namespace {
 
 using NodeInfoHandle = GHandle<GDBusNodeInfo, g_dbus_node_info_unref>;
 
-// RequestName's flag and answers (the D-Bus specification's numbers).
+// RequestName's flag and answers, as D-Bus numbers them.
 constexpr guint32 kDoNotQueue = 4;
 constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kAlreadyOwner = 4;

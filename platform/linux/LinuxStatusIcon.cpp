@@ -12,7 +12,7 @@ constexpr int kTimeoutMs = 5000;
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kTitle = "Tarnwick";
-// A name every icon theme following the naming specification has.
+// A name every icon theme that follows freedesktop's icon names has.
 constexpr const char* kIconName = "edit-copy";
 
 constexpr const char* kInterface = R"xml(<node>
