@@ -4,7 +4,12 @@
 
 namespace platform::lnx {
 
-LinuxLaunches::LinuxLaunches(AtspiRemote* remote, LinuxWorkspace& workspace) : remote_(remote), workspace_(workspace) {
+LinuxLaunches::LinuxLaunches(AtspiRemote* remote, LinuxWorkspace& workspace, GDBusConnection* session)
+    : remote_(remote), workspace_(workspace), session_(session) {
+  if (session_)
+    statusSubscription_ = g_dbus_connection_signal_subscribe(
+        session_, "org.a11y.Bus", "org.freedesktop.DBus.Properties", "PropertiesChanged", "/org/a11y/bus",
+        "org.a11y.Status", G_DBUS_SIGNAL_FLAGS_NONE, onStatusChanged, this, nullptr);
   if (!remote_) return;
   subscription_ = g_dbus_connection_signal_subscribe(remote_->bus().connection(), remote_->bus().registryName().c_str(),
                                                      "org.a11y.atspi.Event.Object", "ChildrenChanged", kRootPath, "add",
@@ -13,11 +18,14 @@ LinuxLaunches::LinuxLaunches(AtspiRemote* remote, LinuxWorkspace& workspace) : r
 
 LinuxLaunches::~LinuxLaunches() {
   if (subscription_) g_dbus_connection_signal_unsubscribe(remote_->bus().connection(), subscription_);
+  if (statusSubscription_) g_dbus_connection_signal_unsubscribe(session_, statusSubscription_);
 }
 
 std::uint64_t LinuxLaunches::addObserver(const String* name, WorkspaceNotificationHandler handler) {
-  if (!name || name->text() != NSWorkspaceDidLaunchApplicationNotification || !handler) return 0;
-  handlers_[nextToken_] = std::move(handler);
+  if (!name || !handler) return 0;
+  if (name->text() != NSWorkspaceDidLaunchApplicationNotification && name->text() != kAXAPIEnabledDidChangeNotification)
+    return 0;
+  handlers_[nextToken_] = {name->text(), std::move(handler)};
   return nextToken_++;
 }
 
@@ -35,6 +43,23 @@ void LinuxLaunches::onChildrenChanged(GDBusConnection*, const gchar*, const gcha
   platform::dispatch([&] { static_cast<LinuxLaunches*>(self)->launched(busName); });
 }
 
+void LinuxLaunches::onStatusChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                    GVariant* parameters, gpointer self) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return;
+  VariantHandle changed(g_variant_get_child_value(parameters, 1));
+  VariantHandle invalidated(g_variant_get_child_value(parameters, 2));
+  VariantHandle enabled(g_variant_lookup_value(changed.get(), "IsEnabled", G_VARIANT_TYPE_BOOLEAN));
+  bool named = enabled.get() != nullptr;
+  for (gsize i = 0; !named && i < g_variant_n_children(invalidated.get()); ++i) {
+    VariantHandle property(g_variant_get_child_value(invalidated.get(), i));
+    named = std::strcmp(g_variant_get_string(property.get(), nullptr), "IsEnabled") == 0;
+  }
+  // Handlers ask AXAPIEnabled() for the new state, as on every desktop.
+  if (named)
+    platform::dispatch(
+        [&] { static_cast<LinuxLaunches*>(self)->announce(kAXAPIEnabledDidChangeNotification, nullptr); });
+}
+
 void LinuxLaunches::launched(const char* busName) {
   pid_t pid = -1;
   if (handlers_.empty() || remote_->pidOf(busName, &pid)) return;
@@ -44,10 +69,13 @@ void LinuxLaunches::launched(const char* busName) {
   userInfo->set("NSApplicationProcessIdentifier", Number::integer(pid));
   userInfo->set("NSApplicationBundleIdentifier", application->bundleIdentifier);
   userInfo->set("NSApplicationName", application->localizedName);
-  // A handler may remove itself or others while it runs.
-  std::map<std::uint64_t, WorkspaceNotificationHandler> handlers = handlers_;
-  for (const auto& [token, handler] : handlers)
-    if (handlers_.count(token)) handler(userInfo.get());
+  announce(NSWorkspaceDidLaunchApplicationNotification, userInfo.get());
+}
+
+void LinuxLaunches::announce(const char* name, const Dictionary* userInfo) {
+  auto handlers = handlers_;
+  for (const auto& [token, entry] : handlers)
+    if (entry.first == name && handlers_.count(token)) entry.second(userInfo);
 }
 
 }  // namespace platform::lnx

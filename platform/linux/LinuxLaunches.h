@@ -1,12 +1,15 @@
 #pragma once
-// Launch notifications: an application that joins the accessibility registry (the
-// desktop's children-changed:add) is announced as launched, so that whatever launched it
-// can be observed.
+// The workspace's notifications on Linux: an application that joins the accessibility
+// registry (the desktop's children-changed:add) is announced as launched, so that whatever
+// launched it can be observed; the accessibility bus's "IsEnabled" switching is announced as
+// access for assistive devices changed.
 
 #include <gio/gio.h>
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "platform/WorkspaceNotifications.h"
 #include "platform/linux/AtspiRemote.h"
@@ -17,8 +20,9 @@ namespace platform::lnx {
 
 class LinuxLaunches final : public WorkspaceNotificationService {
  public:
-  // `remote` may be null (no accessibility bus): then nothing is announced.
-  LinuxLaunches(AtspiRemote* remote, LinuxWorkspace& workspace);
+  // `remote` may be null (no accessibility bus): then no launch is announced. `session`
+  // carries the accessibility switch.
+  LinuxLaunches(AtspiRemote* remote, LinuxWorkspace& workspace, GDBusConnection* session);
   ~LinuxLaunches() override;
   LinuxLaunches(const LinuxLaunches&) = delete;
   LinuxLaunches& operator=(const LinuxLaunches&) = delete;
@@ -29,13 +33,19 @@ class LinuxLaunches final : public WorkspaceNotificationService {
  private:
   static void onChildrenChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                                 GVariant* parameters, gpointer self);
+  static void onStatusChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                              GVariant* parameters, gpointer self);
   void launched(const char* busName);
+  // Hands `userInfo` to every handler of `name`; a handler may remove itself or others.
+  void announce(const char* name, const Dictionary* userInfo);
 
   AtspiRemote* remote_;
   LinuxWorkspace& workspace_;
+  GDBusConnection* session_;
   guint subscription_ = 0;
+  guint statusSubscription_ = 0;
   std::uint64_t nextToken_ = 1;
-  std::map<std::uint64_t, WorkspaceNotificationHandler> handlers_;
+  std::map<std::uint64_t, std::pair<std::string, WorkspaceNotificationHandler>> handlers_;
 };
 
 }  // namespace platform::lnx

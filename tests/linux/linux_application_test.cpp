@@ -5,6 +5,7 @@
 // desktop's notification server and come back when clicked.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,28 @@ TEST_F(LinuxApplicationTest, AccessOffShowsTheSettingsWindowWithTheMessageInRed)
   bool shown = tarnwick.waitForLine(kAccessOffMessage, kDeadlineSeconds, true);
   setAccessibility(true);
   EXPECT_TRUE(shown) << tarnwick.output(true);
+}
+
+TEST_F(LinuxApplicationTest, AccessSwitchedOffAndOnWhileRunningStopsAndStartsTheWatcher) {
+  auto fixture = startFixture();
+  ChildProcess tarnwick({TARNWICK_BINARY}, tarnwickEnvironment());
+  const std::string watching = "Watching process " + std::to_string(fixture->pid()) + " for new windows";
+  ASSERT_TRUE(tarnwick.waitForLine(watching, kDeadlineSeconds, true)) << tarnwick.output(true);
+  setAccessibility(false);
+  bool off = tarnwick.waitForLine(kAccessOffMessage, kDeadlineSeconds, true);
+  setAccessibility(true);
+  EXPECT_TRUE(off) << tarnwick.output(true);
+  auto timesWatching = [&] {
+    std::size_t times = 0;
+    for (std::size_t at = tarnwick.output(true).find(watching); at != std::string::npos;
+         at = tarnwick.output(true).find(watching, at + 1))
+      ++times;
+    return times;
+  };
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadlineSeconds);
+       timesWatching() < 2 && std::chrono::steady_clock::now() < deadline;)
+    tarnwick.collect(0.1);
+  EXPECT_EQ(timesWatching(), 2u) << tarnwick.output(true);
 }
 
 TEST_F(LinuxApplicationTest, NoAccessibilityBusIsAccessOff) {

@@ -140,7 +140,6 @@ TEST_P(LinuxSettingsWindowAccessTest, TheMessageSaysWhetherAccessIsOnInItsColour
   const AccessCase& c = GetParam();
   setAccessibility(c.access);
   launch();
-  setAccessibility(true);
   EXPECT_TRUE(window().isVisible());
   EXPECT_EQ(message().text(), c.text);
   EXPECT_EQ(message().color(), c.color);
@@ -149,6 +148,8 @@ TEST_P(LinuxSettingsWindowAccessTest, TheMessageSaysWhetherAccessIsOnInItsColour
   Picture picture = pictureWhen([&](const Picture& seen) { return pixelsWhere(seen, drawn) > 100; });
   EXPECT_GT(pixelsWhere(picture, drawn), 100u);
   EXPECT_EQ(pixelsWhere(picture, isRed) > 0, c.color == Color::Red);
+  // Switched back only now: the running application follows the switch.
+  setAccessibility(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
