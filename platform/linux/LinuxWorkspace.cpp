@@ -1,6 +1,49 @@
 #include "platform/linux/LinuxWorkspace.h"
 
+#include <gtk/gtk.h>
+
+#include "platform/linux/DesktopEntry.h"
+
 namespace platform::lnx {
+
+namespace {
+
+constexpr int kIconSize = 48;
+constexpr std::string_view kDesktopEntryExtension = ".desktop";
+
+// What stands for the file: a desktop entry's own Icon (a name in the theme or a path), or
+// the icon of the file's content type; null when there is none.
+ObjectHandle<GIcon> copyIconOfFile(const std::string& path) {
+  if (path.ends_with(kDesktopEntryExtension)) {
+    KeyFileHandle entry = loadDesktopEntry(path);
+    CharsHandle name(entry ? g_key_file_get_locale_string(entry.get(), kDesktopEntryGroup, G_KEY_FILE_DESKTOP_KEY_ICON,
+                                                          nullptr, nullptr)
+                           : nullptr);
+    return ObjectHandle<GIcon>(name && *name.get() ? g_icon_new_for_string(name.get(), nullptr) : nullptr);
+  }
+  ObjectHandle<GFile> file(g_file_new_for_path(path.c_str()));
+  ObjectHandle<GFileInfo> info(
+      g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_ICON, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+  GIcon* icon = info ? g_file_info_get_icon(info.get()) : nullptr;
+  return ObjectHandle<GIcon>(icon ? G_ICON(g_object_ref(icon)) : nullptr);
+}
+
+// `icon` from the desktop's icon theme as PNG bytes, or null when the theme has no such icon.
+Ref<Data> copyIconImage(GIcon* icon) {
+  // Without a display GTK has no theme of the user's; a theme of its own still finds the
+  // installed icons.
+  ObjectHandle<GtkIconTheme> ownTheme(gdk_screen_get_default() ? nullptr : gtk_icon_theme_new());
+  GtkIconTheme* theme = ownTheme ? ownTheme.get() : gtk_icon_theme_get_default();
+  ObjectHandle<GtkIconInfo> found(gtk_icon_theme_lookup_by_gicon(theme, icon, kIconSize, GTK_ICON_LOOKUP_FORCE_SIZE));
+  ObjectHandle<GdkPixbuf> pixbuf(found ? gtk_icon_info_load_icon(found.get(), nullptr) : nullptr);
+  CharsHandle bytes;
+  gsize size = 0;
+  if (!pixbuf || !gdk_pixbuf_save_to_buffer(pixbuf.get(), bytes.out(), &size, "png", nullptr, nullptr)) return nullptr;
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes.get());
+  return Data::create(std::vector<std::uint8_t>(begin, begin + size));
+}
+
+}  // namespace
 
 std::optional<RunningApplication> LinuxWorkspace::describe(pid_t pid) {
   std::string identifier = identifierOfProcess(pid, mapping_);
@@ -29,6 +72,12 @@ std::vector<RunningApplication> LinuxWorkspace::runningApplicationsWithBundleIde
 
 std::optional<RunningApplication> LinuxWorkspace::runningApplicationWithProcessIdentifier(pid_t pid) {
   return describe(pid);
+}
+
+Ref<Data> LinuxWorkspace::iconTIFFForFile(const String* path) {
+  if (!path) return nullptr;
+  ObjectHandle<GIcon> icon = copyIconOfFile(path->text());
+  return icon ? copyIconImage(icon.get()) : nullptr;
 }
 
 }  // namespace platform::lnx

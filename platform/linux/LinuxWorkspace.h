@@ -1,7 +1,7 @@
 #pragma once
 // The running applications of a Linux desktop: the accessibility registry's applications,
-// with their identifiers from /proc. Opening URLs, revealing files, launching and icons
-// are not available yet and fail.
+// with their identifiers from /proc; and the icons of files from the icon theme. Opening
+// URLs, revealing files and launching are not available yet and fail.
 
 #include "platform/Workspace.h"
 #include "platform/linux/AtspiRemote.h"
@@ -23,7 +23,9 @@ class LinuxWorkspace final : public WorkspaceService {
   bool openURL(const URL*) override { return false; }
   bool selectFile_inFileViewerRootedAtPath(const String*, const String*) override { return false; }
   bool launchApplication(const String*) override { return false; }
-  Ref<Data> iconTIFFForFile(const String*) override { return nullptr; }
+  // PNG bytes of a 48-pixel icon: a desktop entry's Icon, any other file's content-type icon;
+  // null when the file or its icon is not found.
+  Ref<Data> iconTIFFForFile(const String* path) override;
 
  private:
   AtspiRemote* remote_;
