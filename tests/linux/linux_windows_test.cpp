@@ -2,14 +2,12 @@
 // windows, found by _NET_WM_PID), with openbox on the headless desktop; and what happens
 // where no window manager runs.
 
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
 #include <string>
 
 #include "platform/ProcessManager.h"
 #include "platform/linux/LinuxProcessManager.h"
 #include "platform/linux/X11Display.h"
-#include "platform/linux/X11WindowManager.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 
 using namespace platform;
@@ -18,18 +16,6 @@ using lnx::X11Display;
 using lnx::XWindowId;
 
 namespace {
-
-std::string programInPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  for (std::size_t start = 0, end = 0; start <= folders.size(); start = end + 1) {
-    end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-}
 
 OSStatus bringToFront(pid_t pid, std::uint32_t options) {
   ProcessSerialNumber psn;
@@ -47,11 +33,8 @@ class LinuxWindowsTest : public LinuxDesktopTest {
   }
 
   void startWindowManager() {
-    std::string openbox = programInPath("openbox");
-    ASSERT_FALSE(openbox.empty()) << "openbox is not installed (run tools/setup)";
-    windowManager = std::make_unique<ChildProcess>(std::vector<std::string>{openbox, "--sm-disable"});
-    lnx::X11WindowManager running(*display);
-    ASSERT_TRUE(runUntil([&] { return running.honoursActivation(); })) << "openbox did not start";
+    windowManager = LinuxDesktopTest::startWindowManager(*display);
+    ASSERT_TRUE(windowManager);
   }
 
   // The window manager's client windows, bottom to top.

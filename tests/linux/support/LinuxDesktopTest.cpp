@@ -1,8 +1,12 @@
 #include "tests/linux/support/LinuxDesktopTest.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/AXNames.h"
+#include "platform/linux/X11WindowManager.h"
 
 using namespace platform;
 
@@ -55,6 +59,30 @@ Ref<Element> LinuxDesktopTest::waitForWindow(pid_t pid, const std::string& title
     return false;
   });
   return window;
+}
+
+std::unique_ptr<ChildProcess> LinuxDesktopTest::startWindowManager(lnx::X11Display& display) {
+  std::string openbox = programInPath("openbox");
+  if (openbox.empty()) {
+    ADD_FAILURE() << "openbox is not installed (run tools/setup)";
+    return nullptr;
+  }
+  auto windowManager = std::make_unique<ChildProcess>(std::vector<std::string>{openbox, "--sm-disable"});
+  lnx::X11WindowManager running(display);
+  EXPECT_TRUE(runUntil([&] { return running.honoursActivation(); })) << "openbox did not start";
+  return windowManager;
+}
+
+std::string programInPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (std::size_t start = 0, end = 0; start <= folders.size(); start = end + 1) {
+    end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
 }
 
 void setAccessibility(bool enabled) {

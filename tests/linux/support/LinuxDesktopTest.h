@@ -11,6 +11,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/linux/LinuxSystem.h"
+#include "platform/linux/X11Display.h"
 #include "tests/linux/support/ChildProcess.h"
 
 namespace tarnwick::testing {
@@ -32,9 +33,15 @@ class LinuxDesktopTest : public ::testing::Test {
   // The application element of `pid` once it shows a window titled `title`.
   platform::Ref<platform::Element> waitForWindow(pid_t pid, const std::string& title,
                                                  platform::Ref<platform::Element>* application = nullptr);
+  // openbox on `display`, once it honours activation requests; a test failure when it is
+  // missing or does not start.
+  std::unique_ptr<ChildProcess> startWindowManager(platform::lnx::X11Display& display);
 
   std::unique_ptr<platform::lnx::LinuxSystem> system;
 };
+
+// The program's path found in PATH, or empty.
+std::string programInPath(const std::string& name);
 
 // Switches accessibility of the desktop's session on or off, as its settings do.
 void setAccessibility(bool enabled);

@@ -1,0 +1,111 @@
+// A copy end to end on the headless desktop: tarnwick watches the GTK fixture standing in
+// for thunar, whose progress window moves; the notification server receives "File Copy
+// Progress" with the percentage and the status text, then "File Copy Complete" when the
+// window goes; a click on a notification makes the file manager's window active (under
+// openbox), and the notifications carry the file manager's icon.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <regex>
+
+#include "platform/common/FileUserDefaults.h"
+#include "platform/linux/X11WindowManager.h"
+#include "tests/linux/support/LinuxDesktopTest.h"
+#include "tests/linux/support/NotificationTesting.h"
+#include "tools/TempFolder.h"
+
+using namespace platform;
+using namespace tarnwick::testing;
+
+namespace {
+
+constexpr const char* kThunarDesktopEntry = "/usr/share/applications/thunar.desktop";
+constexpr const char* kJobTitle = "Copying files to \\\"Backup\\\"...";
+
+// A progress notification as the fake server prints it: its identifier, the percentage, the
+// status text's own percentage (the fixture's status says how far it is) and the hints.
+const std::regex kProgressNotification(
+    R"(Notify (\d+) \('Tarnwick', uint32 0, '', 'File Copy Progress', '(\d+)%\\n(\d+)\.0 MiB of 100\.0 MiB', )"
+    R"(\['default', 'Show'\], \{([^\n]*)\}, -?\d+\)\n)");
+
+class LinuxCopyNotificationsTest : public LinuxDesktopTest {
+ protected:
+  void SetUp() override {
+    LinuxDesktopTest::SetUp();
+    std::string problem;
+    display = lnx::X11Display::open(&problem);
+    ASSERT_TRUE(display) << problem;
+    windowManager = startWindowManager(*display);
+    ASSERT_TRUE(windowManager);
+    server = startNotificationServer();
+    ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
+    // Progress every second, and no settings window to take the focus.
+    common::FileUserDefaults defaults(config.path() + "/tarnwick");
+    defaults.setObject_forKey(Number::integer(1).get(), *str("ShowProgressMessageInterval"));
+    defaults.setObject_forKey(Number::boolean(false), *str("ShowSettingsOnLaunch"));
+  }
+
+  std::unique_ptr<ChildProcess> startTarnwick() {
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{TARNWICK_BINARY},
+        std::vector<std::string>{"TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=thunar",
+                                 "XDG_CONFIG_HOME=" + config.path()});
+  }
+
+  lnx::XWindowId activeWindow() {
+    std::vector<unsigned long> active = display->numbers(display->root(), "_NET_ACTIVE_WINDOW", "WINDOW");
+    return active.size() == 1 ? active.front() : 0;
+  }
+  bool isActive(pid_t pid) {
+    std::vector<lnx::XWindowId> windows = lnx::X11WindowManager(*display).windowsOf(pid);
+    return std::find(windows.begin(), windows.end(), activeWindow()) != windows.end();
+  }
+
+  TempFolder config;
+  std::unique_ptr<lnx::X11Display> display;
+  std::unique_ptr<ChildProcess> windowManager;
+  std::unique_ptr<ChildProcess> server;
+};
+
+TEST_F(LinuxCopyNotificationsTest, ProgressThenCompleteAndAClickBringsTheFileManagerToTheFront) {
+  auto fixture = startFixture({"operations w"});
+  auto tarnwick = startTarnwick();
+  ASSERT_TRUE(tarnwick->waitForLine("Watching process " + std::to_string(fixture->pid()) + " for new windows",
+                                    kDeadlineSeconds, true))
+      << "tarnwick does not watch the fixture standing in for thunar (it needs the thunar profile):\n"
+      << tarnwick->output(true);
+
+  command(*fixture, std::string("job w a \"") + kJobTitle + "\" file00.bin");
+  std::smatch found;
+  bool posted = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadlineSeconds);
+  for (int percent = 1; !posted && percent < 100 && std::chrono::steady_clock::now() < deadline; ++percent) {
+    command(*fixture, "job-progress w a " + std::to_string(percent / 100.0) + " \"" + std::to_string(percent) +
+                          ".0 MiB of 100.0 MiB\"");
+    server->collect(0.2);
+    posted = std::regex_search(server->output(), found, kProgressNotification);
+  }
+  ASSERT_TRUE(posted) << "no progress notification with a percentage and the status text:\n"
+                      << server->output() << tarnwick->output(true);
+  const std::string notification = found[0], identifier = found[1], hints = found[4];
+  EXPECT_EQ(found[2], found[3]) << notification;
+  if (access(kThunarDesktopEntry, R_OK) == 0)
+    EXPECT_NE(hints.find("'image-data': <'48x48 "), std::string::npos) << notification;
+  else
+    std::cout << "not checked: the file manager's icon (" << kThunarDesktopEntry << " is not installed)\n";
+
+  // Another application has the focus when the user clicks the notification.
+  auto other = startFixture({"copy other \"Other\""});
+  ASSERT_TRUE(runUntil([&] { return isActive(other->pid()); }));
+  command(*server, "click " + identifier);
+  EXPECT_TRUE(runUntil([&] { return isActive(fixture->pid()); })) << activeWindow() << "\n" << tarnwick->output(true);
+
+  command(*fixture, "job-end w a");
+  EXPECT_TRUE(server->waitForLine("'File Copy Complete', '', ", kDeadlineSeconds)) << server->output();
+  EXPECT_EQ(server->output().find("File Copy Stopped"), std::string::npos) << server->output();
+}
+
+}  // namespace
