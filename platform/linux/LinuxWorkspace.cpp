@@ -11,6 +11,14 @@ namespace {
 constexpr int kIconSize = 48;
 constexpr std::string_view kDesktopEntryExtension = ".desktop";
 
+// Older entries give a themed icon's name with its file's extension, which the theme's
+// lookup does not expect.
+std::string withoutImageExtension(std::string name) {
+  for (std::string_view extension : {".png", ".xpm", ".svg", ".svgz"})
+    if (name.ends_with(extension)) return name.substr(0, name.size() - extension.size());
+  return name;
+}
+
 // What stands for the file: a desktop entry's own Icon (a name in the theme or a path), or
 // the icon of the file's content type; null when there is none.
 ObjectHandle<GIcon> copyIconOfFile(const std::string& path) {
@@ -19,7 +27,9 @@ ObjectHandle<GIcon> copyIconOfFile(const std::string& path) {
     CharsHandle name(entry ? g_key_file_get_locale_string(entry.get(), kDesktopEntryGroup, G_KEY_FILE_DESKTOP_KEY_ICON,
                                                           nullptr, nullptr)
                            : nullptr);
-    return ObjectHandle<GIcon>(name && *name.get() ? g_icon_new_for_string(name.get(), nullptr) : nullptr);
+    if (!name || !*name.get()) return {};
+    if (g_path_is_absolute(name.get())) return ObjectHandle<GIcon>(g_icon_new_for_string(name.get(), nullptr));
+    return ObjectHandle<GIcon>(g_themed_icon_new(withoutImageExtension(name.get()).c_str()));
   }
   ObjectHandle<GFile> file(g_file_new_for_path(path.c_str()));
   ObjectHandle<GFileInfo> info(

@@ -49,6 +49,7 @@ TEST_F(LinuxWorkspaceIconsTest, EachFileAnswersItsIconOrNothing) {
   std::ofstream(picture, std::ios::binary)
       .write(reinterpret_cast<const char*>(png->bytes().data()), static_cast<std::streamsize>(png->bytes().size()));
   write(folder.path() + "/named.desktop", desktopEntry("Icon=system-file-manager\n"));
+  write(folder.path() + "/with-extension.desktop", desktopEntry("Icon=system-file-manager.png\n"));
   write(folder.path() + "/by-path.desktop", desktopEntry("Icon=" + picture + "\n"));
   write(folder.path() + "/unknown.desktop", desktopEntry("Icon=no-such-icon-anywhere\n"));
   write(folder.path() + "/without.desktop", desktopEntry(""));
@@ -60,9 +61,16 @@ TEST_F(LinuxWorkspaceIconsTest, EachFileAnswersItsIconOrNothing) {
     std::string file;
     std::string size;
   } cases[] = {
-      {"named.desktop", "48x48"},      {"by-path.desktop", "48x48"},  {"unknown.desktop", "no image"},
-      {"without.desktop", "no image"}, {"empty.desktop", "no image"}, {"damaged.desktop", "no image"},
-      {"notes.txt", "48x48"},          {"folder", "48x48"},           {"missing.txt", "no image"},
+      {"named.desktop", "48x48"},
+      {"with-extension.desktop", "48x48"},
+      {"by-path.desktop", "48x48"},
+      {"unknown.desktop", "no image"},
+      {"without.desktop", "no image"},
+      {"empty.desktop", "no image"},
+      {"damaged.desktop", "no image"},
+      {"notes.txt", "48x48"},
+      {"folder", "48x48"},
+      {"missing.txt", "no image"},
       {"missing.desktop", "no image"},
   };
   for (const Case& c : cases) EXPECT_EQ(iconSizeOf(folder.path() + "/" + c.file), c.size) << c.file;
