@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <optional>
 #include <regex>
 
+#include "platform/AXNames.h"
 #include "platform/common/FileUserDefaults.h"
 #include "platform/linux/X11WindowManager.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
@@ -30,6 +32,11 @@ constexpr const char* kJobTitle = "Copying files to \\\"Backup\\\"...";
 const std::regex kProgressNotification(
     R"(Notify (\d+) \('Tarnwick', uint32 0, '', 'File Copy Progress', '(\d+)%\\n(\d+)\.0 MiB of 100\.0 MiB', )"
     R"(\['default', 'Show'\], \{([^\n]*)\}, -?\d+\)\n)");
+
+// What the server received for one progress notification.
+struct Progress {
+  std::string notification, identifier, percent, statusPercent, hints;
+};
 
 class LinuxCopyNotificationsTest : public LinuxDesktopTest {
  protected:
@@ -55,6 +62,31 @@ class LinuxCopyNotificationsTest : public LinuxDesktopTest {
                                  "XDG_CONFIG_HOME=" + config.path()});
   }
 
+  // Starts tarnwick once the fixture runs, and a copy whose job "a" moves until the server
+  // receives its progress; nothing when tarnwick does not watch it or posts nothing.
+  std::optional<Progress> startACopyUntilItsProgressIsPosted(ChildProcess& fixture) {
+    tarnwick = startTarnwick();
+    bool watching = tarnwick->waitForLine("Watching process " + std::to_string(fixture.pid()) + " for new windows",
+                                          kDeadlineSeconds, true);
+    EXPECT_TRUE(watching) << "tarnwick does not watch the fixture standing in for thunar (it needs the thunar "
+                             "profile):\n"
+                          << tarnwick->output(true);
+    if (!watching) return std::nullopt;
+    command(fixture, std::string("job w a \"") + kJobTitle + "\" file00.bin");
+    std::smatch found;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadlineSeconds);
+    for (int percent = 1; percent < 100 && std::chrono::steady_clock::now() < deadline; ++percent) {
+      command(fixture, "job-progress w a " + std::to_string(percent / 100.0) + " \"" + std::to_string(percent) +
+                           ".0 MiB of 100.0 MiB\"");
+      server->collect(0.2);
+      if (std::regex_search(server->output(), found, kProgressNotification))
+        return Progress{found[0], found[1], found[2], found[3], found[4]};
+    }
+    ADD_FAILURE() << "no progress notification with a percentage and the status text:\n"
+                  << server->output() << tarnwick->output(true);
+    return std::nullopt;
+  }
+
   lnx::XWindowId activeWindow() {
     std::vector<unsigned long> active = display->numbers(display->root(), "_NET_ACTIVE_WINDOW", "WINDOW");
     return active.size() == 1 ? active.front() : 0;
@@ -68,44 +100,39 @@ class LinuxCopyNotificationsTest : public LinuxDesktopTest {
   std::unique_ptr<lnx::X11Display> display;
   std::unique_ptr<ChildProcess> windowManager;
   std::unique_ptr<ChildProcess> server;
+  std::unique_ptr<ChildProcess> tarnwick;
 };
 
 TEST_F(LinuxCopyNotificationsTest, ProgressThenCompleteAndAClickBringsTheFileManagerToTheFront) {
   auto fixture = startFixture({"operations w"});
-  auto tarnwick = startTarnwick();
-  ASSERT_TRUE(tarnwick->waitForLine("Watching process " + std::to_string(fixture->pid()) + " for new windows",
-                                    kDeadlineSeconds, true))
-      << "tarnwick does not watch the fixture standing in for thunar (it needs the thunar profile):\n"
-      << tarnwick->output(true);
-
-  command(*fixture, std::string("job w a \"") + kJobTitle + "\" file00.bin");
-  std::smatch found;
-  bool posted = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadlineSeconds);
-  for (int percent = 1; !posted && percent < 100 && std::chrono::steady_clock::now() < deadline; ++percent) {
-    command(*fixture, "job-progress w a " + std::to_string(percent / 100.0) + " \"" + std::to_string(percent) +
-                          ".0 MiB of 100.0 MiB\"");
-    server->collect(0.2);
-    posted = std::regex_search(server->output(), found, kProgressNotification);
-  }
-  ASSERT_TRUE(posted) << "no progress notification with a percentage and the status text:\n"
-                      << server->output() << tarnwick->output(true);
-  const std::string notification = found[0], identifier = found[1], hints = found[4];
-  EXPECT_EQ(found[2], found[3]) << notification;
+  std::optional<Progress> progress = startACopyUntilItsProgressIsPosted(*fixture);
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(progress->percent, progress->statusPercent) << progress->notification;
   if (access(kThunarDesktopEntry, R_OK) == 0)
-    EXPECT_NE(hints.find("'image-data': <'48x48 "), std::string::npos) << notification;
+    EXPECT_NE(progress->hints.find("'image-data': <'48x48 "), std::string::npos) << progress->notification;
   else
     std::cout << "not checked: the file manager's icon (" << kThunarDesktopEntry << " is not installed)\n";
 
   // Another application has the focus when the user clicks the notification.
   auto other = startFixture({"copy other \"Other\""});
   ASSERT_TRUE(runUntil([&] { return isActive(other->pid()); }));
-  command(*server, "click " + identifier);
+  command(*server, "click " + progress->identifier);
   EXPECT_TRUE(runUntil([&] { return isActive(fixture->pid()); })) << activeWindow() << "\n" << tarnwick->output(true);
 
   command(*fixture, "job-end w a");
   EXPECT_TRUE(server->waitForLine("'File Copy Complete', '', ", kDeadlineSeconds)) << server->output();
   EXPECT_EQ(server->output().find("File Copy Stopped"), std::string::npos) << server->output();
+}
+
+TEST_F(LinuxCopyNotificationsTest, ACopyStoppedByTheUserIsStopped) {
+  auto fixture = startFixture({"operations w"});
+  ASSERT_TRUE(startACopyUntilItsProgressIsPosted(*fixture));
+  Ref<Element> window = waitForWindow(fixture->pid(), "File Operation Progress");
+  Ref<Element> stop = findDescendant(window.get(), kAXButtonRole, "Stop");
+  ASSERT_TRUE(stop);
+  ASSERT_EQ(AXUIElementPerformAction(stop.get(), str(kAXPressAction)), kAXErrorSuccess);
+  EXPECT_TRUE(server->waitForLine("'File Copy Stopped', '", kDeadlineSeconds)) << server->output();
+  EXPECT_EQ(server->output().find("File Copy Complete"), std::string::npos) << server->output();
 }
 
 }  // namespace

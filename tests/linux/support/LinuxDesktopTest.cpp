@@ -69,8 +69,9 @@ std::unique_ptr<ChildProcess> LinuxDesktopTest::startWindowManager(lnx::X11Displ
   }
   auto windowManager = std::make_unique<ChildProcess>(std::vector<std::string>{openbox, "--sm-disable"});
   lnx::X11WindowManager running(display);
-  EXPECT_TRUE(runUntil([&] { return running.honoursActivation(); })) << "openbox did not start";
-  return windowManager;
+  if (runUntil([&] { return running.honoursActivation(); })) return windowManager;
+  ADD_FAILURE() << "openbox did not start";
+  return nullptr;
 }
 
 std::string programInPath(const std::string& name) {

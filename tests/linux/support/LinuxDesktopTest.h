@@ -33,8 +33,8 @@ class LinuxDesktopTest : public ::testing::Test {
   // The application element of `pid` once it shows a window titled `title`.
   platform::Ref<platform::Element> waitForWindow(pid_t pid, const std::string& title,
                                                  platform::Ref<platform::Element>* application = nullptr);
-  // openbox on `display`, once it honours activation requests; a test failure when it is
-  // missing or does not start.
+  // openbox on `display`, once it honours activation requests; null, and a test failure,
+  // when it is missing or does not start.
   std::unique_ptr<ChildProcess> startWindowManager(platform::lnx::X11Display& display);
 
   std::unique_ptr<platform::lnx::LinuxSystem> system;
