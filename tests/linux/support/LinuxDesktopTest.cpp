@@ -12,6 +12,23 @@ using namespace platform;
 
 namespace tarnwick::testing {
 
+namespace {
+
+// The program's path found in PATH, or empty.
+std::string programInPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (std::size_t start = 0, end = 0; start <= folders.size(); start = end + 1) {
+    end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return {};
+}
+
+}  // namespace
+
 void LinuxDesktopTest::SetUp() {
   std::string problem;
   system = lnx::LinuxSystem::start({TARNWICK_SOURCE_DIR "/resources", ""}, &problem);
@@ -72,18 +89,6 @@ std::unique_ptr<ChildProcess> LinuxDesktopTest::startWindowManager(lnx::X11Displ
   if (runUntil([&] { return running.honoursActivation(); })) return windowManager;
   ADD_FAILURE() << "openbox did not start";
   return nullptr;
-}
-
-std::string programInPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  for (std::size_t start = 0, end = 0; start <= folders.size(); start = end + 1) {
-    end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
 }
 
 void setAccessibility(bool enabled) {

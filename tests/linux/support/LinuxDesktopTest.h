@@ -40,9 +40,6 @@ class LinuxDesktopTest : public ::testing::Test {
   std::unique_ptr<platform::lnx::LinuxSystem> system;
 };
 
-// The program's path found in PATH, or empty.
-std::string programInPath(const std::string& name);
-
 // Switches accessibility of the desktop's session on or off, as its settings do.
 void setAccessibility(bool enabled);
 
