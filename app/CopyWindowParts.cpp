@@ -44,25 +44,6 @@ Ref<Element> copyIndicatorOfStatusWindow(Element* status) {
   return copyElementInChildren(scrollArea.get(), str(kAXRoleAttribute), str(kAXProgressIndicatorRole));
 }
 
-// The bar whose text after it is `status`: the last bar before it in document order.
-Ref<Element> copyBarBefore(Element* window, const Element* status) {
-  Ref<Element> bar;
-  visitDescendantsInDocumentOrder(window, kDescendantSearchBudget, [&](Element* element, const String* role) {
-    if (element == status) return false;
-    if (role && role->text() == kAXProgressIndicatorRole) bar = Ref<Element>::retain(element);
-    return true;
-  });
-  return bar;
-}
-
-bool locateProgress(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
-  job.progress = profile.layout == CopyWindowLayout::ScrollAreaStatusLine
-                     ? copyIndicatorOfStatusWindow(job.status.get())
-                     : copyBarBefore(copy.window.get(), job.status.get());
-  if (job.progress) readRange(profile, job);
-  return job.progress != nullptr;
-}
-
 }  // namespace
 
 std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* window) {
@@ -84,6 +65,27 @@ std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* windo
   return jobs;
 }
 
+namespace {
+
+// The job's progress bar: for a window of several jobs, the bar the window's jobs pair with
+// its status text.
+bool locateProgress(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
+  if (profile.layout == CopyWindowLayout::ScrollAreaStatusLine) {
+    job.progress = copyIndicatorOfStatusWindow(job.status.get());
+    return job.progress != nullptr;
+  }
+  for (CopyJob& found : copyJobsOf(profile, copy.window.get()))
+    if (found.status.get() == job.status.get()) {
+      job.progress = std::move(found.progress);
+      job.minimum = found.minimum;
+      job.maximum = found.maximum;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
   for (int located = 0; located < 2; ++located) {
     if (!job.progress && !locateProgress(profile, copy, job)) return false;
@@ -94,7 +96,7 @@ bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
       continue;
     }
     // A status that went is told by its destruction.
-    if (error || copyValue(job.status.get(), kAXValueAttribute, &status)) return false;
+    if (error || copyValue(job.status.get(), profile.statusAttribute.c_str(), &status)) return false;
     // The value as a single-precision number, as the file manager's own bar holds it.
     double value = profile.scale == ProgressScale::UnitInterval ? static_cast<double>(static_cast<float>(numberOf(progress.get())))
                                                                : numberOf(progress.get());

@@ -55,6 +55,9 @@ struct CopyWindowProfile {
   CopyWindowGuard guard = CopyWindowGuard::None;
 
   CopyWindowLayout layout = CopyWindowLayout::ProgressBarsAndTextAfter;
+  // Where a status text holds its text: "AXValue", or "AXTitle" for a toolkit whose labels
+  // are only named.
+  std::string statusAttribute = "AXValue";
   ProgressScale scale = ProgressScale::MinMax;
   CopyEnding ending = CopyEnding::WindowGoes;
   std::vector<std::string> stoppedStatusTexts;

@@ -96,7 +96,8 @@ CopyWindowProfile dolphin() {
     profile.titles.push_back(copying);
     profile.titles.push_back(std::string(copying) + " (%s)");
   }
-  profile.role = "AXGroup";
+  profile.role = kAXGroupRole;
+  profile.statusAttribute = kAXTitleAttribute;
   profile.ending = CopyEnding::LastProgress;
   profile.windowsAreChildren = true;
   profile.polled = true;

@@ -113,6 +113,9 @@ Look lookAtTitleAndCloseButton(CopyWindow& copy) {
   return watchEnd(copy);
 }
 
+// A file manager whose end of a copy is told by what was last read is read at every change.
+bool readsEveryChange() { return profile().ending != CopyEnding::WindowGoes; }
+
 bool multipleJobs() { return profile().layout != CopyWindowLayout::ScrollAreaStatusLine; }
 
 // A window of one copy has one due date; in a window of several, each job has its own.
@@ -145,8 +148,11 @@ Look lookAtJobs(CopyWindow& copy) {
   std::vector<CopyJob> jobs = copyJobsOf(profile(), copy.window.get());
   if (jobs.empty()) return Look::NotYet;
   copy.jobs = std::move(jobs);
-  for (CopyJob& job : copy.jobs)
+  for (CopyJob& job : copy.jobs) {
     if (!subscribeStatus(copy, job)) return Look::NotYet;
+    // Where the end is told by what was last read, a job is read from the start.
+    if (readsEveryChange()) readJob(profile(), copy, job);
+  }
   armPolling();
   return Look::Complete;
 }
@@ -174,9 +180,6 @@ void lookAt(CopyWindow& copy) {
 void follow(Element* window) {
   if (CopyWindow* copy = addCopyWindow(window)) lookAt(*copy);
 }
-
-// A file manager whose end of a copy is told by what was last read is read at every change.
-bool readsEveryChange() { return profile().ending != CopyEnding::WindowGoes; }
 
 void reportProgress(CopyWindow& copy, CopyJob& job) {
   if (readsEveryChange() && !readJob(profile(), copy, job)) return;
