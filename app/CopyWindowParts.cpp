@@ -98,8 +98,9 @@ bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
     // A status that went is told by its destruction.
     if (error || copyValue(job.status.get(), profile.statusAttribute.c_str(), &status)) return false;
     // The value as a single-precision number, as the file manager's own bar holds it.
-    double value = profile.scale == ProgressScale::UnitInterval ? static_cast<double>(static_cast<float>(numberOf(progress.get())))
-                                                               : numberOf(progress.get());
+    double value = profile.scale == ProgressScale::UnitInterval
+                       ? static_cast<double>(static_cast<float>(numberOf(progress.get())))
+                       : numberOf(progress.get());
     job.fraction = (value - job.minimum) / (job.maximum - job.minimum);
     job.lastStatus = std::move(status);
     return true;

@@ -3,10 +3,9 @@
 // es, fr, it, ja, nl), byte for byte as their translations have them. In a title, %d and
 // %'d stand for a number and %B and %s for any text (see app/CopyWindowTitles.h).
 
-#include "app/CopyWindowProfile.h"
-
 #include <algorithm>
 
+#include "app/CopyWindowProfile.h"
 #include "platform/AXNames.h"
 #include "platform/Workspace.h"
 
@@ -41,7 +40,7 @@ CopyWindowProfile thunar() {
                     "ファイル操作の進捗",
                     "Voortgang van bestandbewerking"};
   profile.ending = CopyEnding::LastStatus;
-  profile.stoppedStatusTexts = {"Cancelling...",          "Wird abgebrochen …",      "Cancelando...",
+  profile.stoppedStatusTexts = {"Cancelling...",        "Wird abgebrochen …",     "Cancelando...",
                                 "Annulation en cours…", "Annullamento in corso…", "キャンセルしています...",
                                 "Afbreken...."};
   return profile;
@@ -53,20 +52,14 @@ CopyWindowProfile nemo() {
   profile.identifier = "nemo";
   profile.applicationIdentifiers = {"nemo"};
   profile.iconPath = "/usr/share/applications/nemo.desktop";
-  for (const char* copying : {"Copying file %'d of %'d to \"%B\"",
-                              "Copying file %'d of %'d (in \"%B\") to \"%B\"",
-                              "Datei %'d von %'d wird nach »%B« kopiert",
-                              "Datei %'d von %'d (in »%B«) wird nach »%B« kopiert",
-                              "Copiando el archivo %'d de %'d a «%B»",
-                              "Copiando el archivo %'d de %'d (en «%B») a «%B»",
-                              "Copie du fichier %'d sur %'d vers « %B »",
-                              "Copie du fichier %'d sur %'d (de « %B ») vers « %B »",
-                              "Copia del file %'d di %'d su \"%B\"",
-                              "Copia del file %'d di %'d (in \"%B\") su \"%B\"",
-                              "%'d / %'d 個のファイルを \"%B\" にコピー中",
-                              "%'d / %'d 個のファイルを \"%B\" から \"%B\" にコピー中",
-                              "Kopiëren van bestand %'d van %'d naar '%B'",
-                              "Kopiëren van bestand %'d van %'d (in '%B') naar '%B'"})
+  for (const char* copying :
+       {"Copying file %'d of %'d to \"%B\"", "Copying file %'d of %'d (in \"%B\") to \"%B\"",
+        "Datei %'d von %'d wird nach »%B« kopiert", "Datei %'d von %'d (in »%B«) wird nach »%B« kopiert",
+        "Copiando el archivo %'d de %'d a «%B»", "Copiando el archivo %'d de %'d (en «%B») a «%B»",
+        "Copie du fichier %'d sur %'d vers « %B »", "Copie du fichier %'d sur %'d (de « %B ») vers « %B »",
+        "Copia del file %'d di %'d su \"%B\"", "Copia del file %'d di %'d (in \"%B\") su \"%B\"",
+        "%'d / %'d 個のファイルを \"%B\" にコピー中", "%'d / %'d 個のファイルを \"%B\" から \"%B\" にコピー中",
+        "Kopiëren van bestand %'d van %'d naar '%B'", "Kopiëren van bestand %'d van %'d (in '%B') naar '%B'"})
     profile.titles.push_back(std::string("%d%% ") + copying);
   profile.ending = CopyEnding::LastProgress;
   return profile;
@@ -79,8 +72,9 @@ CopyWindowProfile caja() {
   profile.identifier = "caja";
   profile.applicationIdentifiers = {"caja"};
   profile.iconPath = "/usr/share/applications/caja.desktop";
-  profile.titles = {"File Operations",       "Dateivorgänge",  "Operaciones sobre archivos", "Opérations sur les fichiers",
-                    "Operazioni sui file", "ファイルの操作", "Bestandsbewerkingen"};
+  profile.titles = {
+      "File Operations",     "Dateivorgänge",  "Operaciones sobre archivos", "Opérations sur les fichiers",
+      "Operazioni sui file", "ファイルの操作", "Bestandsbewerkingen"};
   profile.ending = CopyEnding::LastProgress;
   return profile;
 }
@@ -92,7 +86,8 @@ CopyWindowProfile dolphin() {
   profile.identifier = "dolphin";
   profile.applicationIdentifiers = {"dolphin"};
   profile.iconPath = "/usr/share/applications/org.kde.dolphin.desktop";
-  for (const char* copying : {"Copying", "Kopiervorgang", "Copiando", "Copie", "Copia in corso", "コピー", "Kopiëren"}) {
+  for (const char* copying :
+       {"Copying", "Kopiervorgang", "Copiando", "Copie", "Copia in corso", "コピー", "Kopiëren"}) {
     profile.titles.push_back(copying);
     profile.titles.push_back(std::string(copying) + " (%s)");
   }
@@ -116,7 +111,8 @@ const CopyWindowProfile& finderProfile() { return copyWindowProfiles().front(); 
 ChosenProfile chooseCopyWindowProfile() {
   for (const CopyWindowProfile& profile : copyWindowProfiles())
     for (const std::string& identifier : profile.applicationIdentifiers) {
-      std::vector<RunningApplication> running = runningApplicationsWithBundleIdentifier(String::create(identifier).get());
+      std::vector<RunningApplication> running =
+          runningApplicationsWithBundleIdentifier(String::create(identifier).get());
       if (!running.empty()) return {&profile, running.front().processIdentifier};
     }
   return {};

@@ -18,9 +18,12 @@ std::string expressionOf(const std::string& title) {
     if (c == '%' && i + 1 < title.size()) {
       std::size_t length = title.compare(i + 1, 2, "'d") == 0 ? 2 : 1;
       char kind = title[i + length];
-      if (kind == 'd') expression += "[0-9][0-9.,' ]*";
-      else if (kind == 'B' || kind == 's') expression += ".*";
-      else expression += "%";
+      if (kind == 'd')
+        expression += "[0-9][0-9.,' ]*";
+      else if (kind == 'B' || kind == 's')
+        expression += ".*";
+      else
+        expression += "%";
       i += length;
       continue;
     }

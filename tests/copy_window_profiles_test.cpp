@@ -14,6 +14,7 @@
 #include "platform/WorkspaceNotifications.h"
 #include "platform/sim/SimFinder.h"
 #include "tests/support/WatchedFileManager.h"
+#include "tests/support/WatchedFinder.h"
 
 using namespace platform;
 using platform::sim::Request;
@@ -68,15 +69,17 @@ class Profiles : public ::testing::TestWithParam<ProfileCase> {
     if (test.title) tree = withTitle(tree, test.title);
     pid_t pid = world.launch(test.identifier, test.openBeforeWatching ? tree : "");
     world.watch();
-    window = test.openBeforeWatching ? world.desktop.children(world.application(pid).get()).front()
-                                     : world.open(pid, tree);
+    window =
+        test.openBeforeWatching ? world.desktop.children(world.application(pid).get()).front() : world.open(pid, tree);
     std::vector<WatchedFileManager::Job> jobs = world.jobsOf(window.get());
     for (const Change& change : test.changes) {
       world.at(change.at);
       WatchedFileManager::Job& job = jobs.at(change.job);
       if (change.removed) world.desktop.destroy(job.status.get());
-      if (change.progress >= 0) world.desktop.setAttribute(job.bar.get(), kAXValueAttribute, Number::floating(change.progress));
-      if (change.status) world.desktop.setAttribute(job.status.get(), test.statusAttribute, String::create(change.status));
+      if (change.progress >= 0)
+        world.desktop.setAttribute(job.bar.get(), kAXValueAttribute, Number::floating(change.progress));
+      if (change.status)
+        world.desktop.setAttribute(job.status.get(), test.statusAttribute, String::create(change.status));
       world.settle();
     }
     world.at(test.closeAt);
@@ -191,16 +194,16 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     {"File Copy Complete:  [caja]"}},
         // Its labels' texts change without a value change: it is looked at once a second.
-        ProfileCase{"dolphin_finished",
-                    "dolphin",
-                    "dolphin",
-                    nullptr,
-                    true,
-                    kTitle,
-                    {{5, 0, 50, "60.0 MiB of 120.0 MiB complete"}, {8.5, 0, 100, "120.0 MiB of 120.0 MiB complete"}},
-                    9.5,
-                    {"File Copy Progress: 50%\n60.0 MiB of 120.0 MiB complete [dolphin]",
-                     "File Copy Complete:  [dolphin]"}},
+        ProfileCase{
+            "dolphin_finished",
+            "dolphin",
+            "dolphin",
+            nullptr,
+            true,
+            kTitle,
+            {{5, 0, 50, "60.0 MiB of 120.0 MiB complete"}, {8.5, 0, 100, "120.0 MiB of 120.0 MiB complete"}},
+            9.5,
+            {"File Copy Progress: 50%\n60.0 MiB of 120.0 MiB complete [dolphin]", "File Copy Complete:  [dolphin]"}},
         ProfileCase{"dolphin_cancelled",
                     "dolphin",
                     "dolphin",
@@ -292,8 +295,8 @@ struct Cost {
   std::size_t posted;
 };
 
-Cost statusChange(WatchedFileManager& world, Element* status, const char* text, double at) {
-  world.at(at);
+Cost statusChange(WatcherDesktop& world, Element* status, const char* text, double at) {
+  world.desktop.runLoop().advance(at - world.desktop.clock().now());
   world.desktop.resetRequests();
   std::size_t before = world.notifications.posted().size();
   world.desktop.setAttribute(status, kAXValueAttribute, String::create(text));
@@ -301,35 +304,34 @@ Cost statusChange(WatchedFileManager& world, Element* status, const char* text, 
   return {world.desktop.totalRequests(), world.notifications.posted().size() - before};
 }
 
-TEST(ProgressPosts, ReadTheTwoValuesOfThePartsFoundOnce) {
-  WatchedFileManager world;
-  sim::SimFinder finder(world.desktop);
-  finder.launch();
-  world.watch();
-  world.watcher->setInterval(0);
-  Ref<Element> window = finder.openCopyWindow();
-  world.settle();
-  Ref<Element> status = world.desktop.descendant(window.get(), {{kAXScrollAreaRole}, {kAXStaticTextRole, 1}});
+// A copy window of the simulated file manager, every status change posting.
+class FinderPosts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world.setInterval(0);
+    window = world.finder.openCopyWindow();
+    world.settle();
+    status = world.desktop.descendant(window.get(), {{kAXScrollAreaRole}, {kAXStaticTextRole, 1}});
+  }
+  void TearDown() override {
+    window.reset();
+    status.reset();
+  }
+  WatchedFinder world;
+  Ref<Element> window;
+  Ref<Element> status;
+};
+
+TEST_F(FinderPosts, ReadTheTwoValuesOfThePartsFoundOnce) {
   Cost first = statusChange(world, status.get(), "About a minute", 1);
   Cost second = statusChange(world, status.get(), "Less than a minute", 2);
   EXPECT_EQ(first.posted, 1u);
   EXPECT_EQ(second.posted, 1u);
   EXPECT_EQ(second.requests, 2u);
   EXPECT_EQ(world.desktop.requestCount(Request::CopyAttributeValue, kAXValueAttribute), 2u);
-  window.reset();
-  status.reset();
-  finder.quit();
 }
 
-TEST(ProgressPosts, LookForAKeptBarThatWentOnceMore) {
-  WatchedFileManager world;
-  sim::SimFinder finder(world.desktop);
-  finder.launch();
-  world.watch();
-  world.watcher->setInterval(0);
-  Ref<Element> window = finder.openCopyWindow();
-  world.settle();
-  Ref<Element> status = world.desktop.descendant(window.get(), {{kAXScrollAreaRole}, {kAXStaticTextRole, 1}});
+TEST_F(FinderPosts, LookForAKeptBarThatWentOnceMore) {
   statusChange(world, status.get(), "About a minute", 1);
   // The file manager replaces its bar.
   Ref<Element> scrollArea = world.desktop.descendant(window.get(), {{kAXScrollAreaRole}});
@@ -338,13 +340,9 @@ TEST(ProgressPosts, LookForAKeptBarThatWentOnceMore) {
   statusChange(world, status.get(), "Less than a minute", 2);
   EXPECT_EQ(statusChange(world, status.get(), "A few seconds", 3).requests, 2u);
   EXPECT_EQ(world.notifications.posted().at(1).description->text(), "70%\nLess than a minute");
-  window.reset();
-  status.reset();
-  scrollArea.reset();
-  finder.quit();
 }
 
-TEST(ProgressPosts, OfAWindowOfSeveralJobsCostTheTwoValuesToo) {
+TEST(ThunarPosts, OfAWindowOfSeveralJobsCostTheTwoValuesToo) {
   WatchedFileManager world;
   pid_t thunar = world.launch("thunar");
   world.watch();

@@ -10,20 +10,9 @@
 #include <vector>
 
 #include "platform/AXNames.h"
-#include "platform/common/FileUserDefaults.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimLog.h"
-#include "platform/sim/SimNotifications.h"
-#include "platform/sim/SimProcessManager.h"
-#include "platform/sim/SimWorkspace.h"
-#include "tests/support/RunningWatcher.h"
-#include "tools/TempFolder.h"
+#include "tests/support/WatcherDesktop.h"
 
-struct WatchedFileManager {
-  WatchedFileManager() = default;
-  WatchedFileManager(const WatchedFileManager&) = delete;
-  WatchedFileManager& operator=(const WatchedFileManager&) = delete;
-
+struct WatchedFileManager : WatcherDesktop {
   // Starts an application with `windows` (tree text at window depth) already open.
   pid_t launch(const std::string& identifier, const std::string& windows = "") {
     return desktop.launch({identifier, identifier, "/usr/bin/" + identifier},
@@ -33,7 +22,6 @@ struct WatchedFileManager {
     watcher.emplace();
     settle();
   }
-  void settle() { desktop.runLoop().runUntilIdle(); }
   void at(double seconds) { desktop.runLoop().advance(seconds - desktop.clock().now()); }
   platform::Ref<platform::Element> application(pid_t pid) { return desktop.element(pid, "app"); }
   // Opens a window from tree text at window depth; returns it.
@@ -84,13 +72,6 @@ struct WatchedFileManager {
     return lines;
   }
 
-  TempFolder settings;
-  platform::sim::Desktop desktop;
-  platform::sim::SimProcessManager processes{desktop};
-  platform::sim::SimWorkspace workspace{desktop, processes};
-  platform::sim::SimNotifications notifications;
-  platform::common::FileUserDefaults defaults{settings.path()};
-  platform::sim::SimLog log;
   std::optional<RunningWatcher> watcher;
 };
 
