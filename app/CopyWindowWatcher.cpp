@@ -53,8 +53,8 @@ const CopyWindowProfile& profile() { return copyWindowProfile ? *copyWindowProfi
 
 void post(const char* name, const std::string& description) {
   if (!gTarnwickAppDelegate) return;
-  Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(
-      str(kClickActivateProcess), String::create(profile().identifier).get());
+  Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(str(kClickActivateProcess),
+                                                                          String::create(profile().identifier).get());
   Ref<String> text = String::create(description);
   gTarnwickAppDelegate->nortifyWithGrowlWithName_title_description_clickContext(str(name), str(name), text.get(), context);
 }
@@ -200,6 +200,8 @@ void statusChanged(Element* status, const void* window) {
 }
 
 std::uint64_t pollTimer = 0;
+// The timer belongs to the run loop of the backend that armed it.
+const BackendLifetime::Reset pollTimerReset([] { pollTimer = 0; });
 
 void poll() {
   pollTimer = 0;

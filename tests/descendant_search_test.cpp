@@ -99,6 +99,8 @@ TEST_F(DescendantSearch, VisitsEachElementOnceWhereTheTreePointsBackUp) {
     Ref<Array> bars = copyDescendantsWithRole(window.get(), str(kAXProgressIndicatorRole));
     EXPECT_EQ(serials(bars.get()), (std::vector<std::uint64_t>{serial("bar1"), serial("bar2"), serial("lastBar")}));
   });
+  // The list holds the handles it names: taken away, so the group does not hold itself.
+  desktop.removeAttribute(job.get(), kAXChildrenAttribute);
 }
 
 TEST_F(DescendantSearch, GivesUpOnAnElementThatCannotBeRead) {
