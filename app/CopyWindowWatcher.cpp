@@ -83,13 +83,19 @@ Look watchEnd(CopyWindow& copy) {
   return Look::Complete;
 }
 
+// Reads an attribute of the window; false when the window went.
+bool readWindowAttribute(CopyWindow& copy, const char* attribute, Ref<Object>* value) {
+  AXError error = AXUIElementCopyAttributeValue(copy.window.get(), str(attribute), value->InitializeInto());
+  if (error == kAXErrorInvalidUIElement) return false;
+  if (failed(error)) logCopyWindowFailure(copy, "AXUIElementCopyAttributeValue", error);
+  return true;
+}
+
 // A window of a profile that names its role is one only with that role.
 Look lookAtRole(CopyWindow& copy) {
   if (profile().role.empty()) return Look::Complete;
   Ref<Object> role;
-  AXError error = AXUIElementCopyAttributeValue(copy.window.get(), str(kAXRoleAttribute), role.InitializeInto());
-  if (error == kAXErrorInvalidUIElement) return Look::Gone;
-  if (failed(error)) logCopyWindowFailure(copy, "AXUIElementCopyAttributeValue", error);
+  if (!readWindowAttribute(copy, kAXRoleAttribute, &role)) return Look::Gone;
   const String* text = as<String>(role.get());
   if (!text) return Look::NotYet;
   return text->text() == profile().role ? Look::Complete : Look::NotACopy;
@@ -99,9 +105,7 @@ Look lookAtTitleAndCloseButton(CopyWindow& copy) {
   Element* window = copy.window.get();
   if (Look look = lookAtRole(copy); look != Look::Complete) return look;
   Ref<Object> title;
-  AXError error = AXUIElementCopyAttributeValue(window, str(kAXTitleAttribute), title.InitializeInto());
-  if (error == kAXErrorInvalidUIElement) return Look::Gone;
-  if (failed(error)) logCopyWindowFailure(copy, "AXUIElementCopyAttributeValue", error);
+  if (!readWindowAttribute(copy, kAXTitleAttribute, &title)) return Look::Gone;
   const String* text = as<String>(title.get());
   if (!text || text->length() == 0) return Look::NotYet;  // a window is often titled after it appears
   if (!isCopyWindowTitle(profile(), text)) return Look::NotACopy;
