@@ -13,11 +13,18 @@ using namespace platform;
 
 namespace {
 
-CopyWindowProfile finder() {
+// A file manager known by `identifier` (and `alsoKnownAs`), whose icon is that of `iconPath`.
+CopyWindowProfile fileManager(const char* identifier, const char* iconPath, std::vector<std::string> alsoKnownAs = {}) {
   CopyWindowProfile profile;
-  profile.identifier = "com.apple.finder";
-  profile.applicationIdentifiers = {"com.apple.finder"};
-  profile.iconPath = "/System/Library/CoreServices/Finder.app";
+  profile.identifier = identifier;
+  profile.applicationIdentifiers = {identifier};
+  profile.applicationIdentifiers.insert(profile.applicationIdentifiers.end(), alsoKnownAs.begin(), alsoKnownAs.end());
+  profile.iconPath = iconPath;
+  return profile;
+}
+
+CopyWindowProfile finder() {
+  CopyWindowProfile profile = fileManager("com.apple.finder", "/System/Library/CoreServices/Finder.app");
   profile.titleFromSetting = true;
   profile.guard = CopyWindowGuard::CloseButtonDisabled;
   profile.layout = CopyWindowLayout::ScrollAreaStatusLine;
@@ -28,10 +35,7 @@ CopyWindowProfile finder() {
 
 // thunar 4.18: "File Operation Progress", one subtree per job; Stop shows "Cancelling...".
 CopyWindowProfile thunar() {
-  CopyWindowProfile profile;
-  profile.identifier = "thunar";
-  profile.applicationIdentifiers = {"thunar", "Thunar"};
-  profile.iconPath = "/usr/share/applications/thunar.desktop";
+  CopyWindowProfile profile = fileManager("thunar", "/usr/share/applications/thunar.desktop", {"Thunar"});
   profile.titles = {"File Operation Progress",
                     "Dateivorgangsfortschritt",
                     "Progreso de las operaciones de archivo",
@@ -48,10 +52,7 @@ CopyWindowProfile thunar() {
 
 // nemo 5.6: the title is "%d%% %s" of the job's status, and changes as the copy goes.
 CopyWindowProfile nemo() {
-  CopyWindowProfile profile;
-  profile.identifier = "nemo";
-  profile.applicationIdentifiers = {"nemo"};
-  profile.iconPath = "/usr/share/applications/nemo.desktop";
+  CopyWindowProfile profile = fileManager("nemo", "/usr/share/applications/nemo.desktop");
   for (const char* copying :
        {"Copying file %'d of %'d to \"%B\"", "Copying file %'d of %'d (in \"%B\") to \"%B\"",
         "Datei %'d von %'d wird nach »%B« kopiert", "Datei %'d von %'d (in »%B«) wird nach »%B« kopiert",
@@ -68,10 +69,7 @@ CopyWindowProfile nemo() {
 // caja 1.26: "File Operations", one subtree per job; a cancel removes the job's subtree
 // and leaves no status text of its own.
 CopyWindowProfile caja() {
-  CopyWindowProfile profile;
-  profile.identifier = "caja";
-  profile.applicationIdentifiers = {"caja"};
-  profile.iconPath = "/usr/share/applications/caja.desktop";
+  CopyWindowProfile profile = fileManager("caja", "/usr/share/applications/caja.desktop");
   profile.titles = {
       "File Operations",     "Dateivorgänge",  "Operaciones sobre archivos", "Opérations sur les fichiers",
       "Operazioni sui file", "ファイルの操作", "Bestandsbewerkingen"};
@@ -82,10 +80,7 @@ CopyWindowProfile caja() {
 // dolphin 22.12 (KIO's own window): a top-level filler titled "Copying (25% of 120.0 MiB)",
 // shown and hidden rather than created and destroyed, its title changing without a word.
 CopyWindowProfile dolphin() {
-  CopyWindowProfile profile;
-  profile.identifier = "dolphin";
-  profile.applicationIdentifiers = {"dolphin"};
-  profile.iconPath = "/usr/share/applications/org.kde.dolphin.desktop";
+  CopyWindowProfile profile = fileManager("dolphin", "/usr/share/applications/org.kde.dolphin.desktop");
   for (const char* copying :
        {"Copying", "Kopiervorgang", "Copiando", "Copie", "Copia in corso", "コピー", "Kopiëren"}) {
     profile.titles.push_back(copying);
