@@ -3,7 +3,9 @@
 // with `copy` returns a handle the caller owns; every other result is borrowed from the
 // current release scope. Failure is a result: null, -1, 0 or the platform's error code.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <sys/types.h>
 
 #include "platform/Accessibility.h"
@@ -44,6 +46,27 @@ std::int32_t performActionInChildren(platform::Element* element, const platform:
                                      const platform::Object* wanted, const platform::String* action,
                                      const platform::String* requiredAttribute);
 platform::Ref<platform::Element> copyApplicationWindowWithName(pid_t pid, const platform::String* title);
+
+// --- descendant search (document order, bounded) ---
+
+// How many elements a search below an element looks at, at most: far more than a copy
+// window holds, far fewer than a tree that never ends.
+inline constexpr std::size_t kDescendantSearchBudget = 4096;
+// Calls `visit` with each element below `element` in document order (an element before its
+// children, children in order) and its "AXRole" (null when unread), each element once, at
+// most `budget` of them; `visit` returns false to stop. One request per element visited.
+// False when the budget ran out first.
+bool visitDescendantsInDocumentOrder(platform::Element* element, std::size_t budget,
+                                     const std::function<bool(platform::Element* descendant,
+                                                              const platform::String* role)>& visit);
+// The elements below `element` whose "AXRole" is `role`, in document order; null for a null argument.
+platform::Ref<platform::Array> copyDescendantsWithRole(platform::Element* element, const platform::String* role,
+                                                       std::size_t budget = kDescendantSearchBudget);
+// The first element after `element` in document order, below `within`, whose "AXRole" is
+// `role` (the text after a progress bar, say); null when there is none.
+platform::Ref<platform::Element> copyElementAfterWithRole(platform::Element* element, platform::Element* within,
+                                                          const platform::String* role,
+                                                          std::size_t budget = kDescendantSearchBudget);
 
 // --- positions, screens and hit-testing ---
 

@@ -2,10 +2,14 @@
 
 #include "app/CopyWindowWatcher.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "accessibility/UIElement.h"
 #include "accessibility/UIElementUtilities.h"
+#include "app/CopyWindowParts.h"
+#include "app/CopyWindowProfile.h"
+#include "app/CopyWindowTitles.h"
 #include "app/CopyWindows.h"
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
@@ -22,11 +26,15 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kFinderBundleIdentifier = "com.apple.finder";
 // Reference values of the subscriptions; a status text's value changes carry its window.
 void* const kWindowRefcon = reinterpret_cast<void*>(1);
 void* const kStatusTextRefcon = reinterpret_cast<void*>(2);
 constexpr const char* kFileCopyStoppedDescription = "The file manager quit before the copy finished.";
+constexpr const char* kFileCopyCancelledDescription = "The copy was stopped before it finished.";
+// A copy whose progress was last read short of this did not finish.
+constexpr double kFinishedFraction = 0.99;
+// How often a running copy of a file manager that does not tell of every change is looked at.
+constexpr double kPollSeconds = 1.0;
 // A file manager that hangs costs at most this much per request.
 constexpr float kFinderMessagingTimeout = 2.0f;
 
@@ -41,15 +49,12 @@ bool isFalse(const Object* value) {
   return number && number->longValue() == 0;
 }
 
-float progressOf(const Object* value) {
-  if (const Number* number = asNumber(value)) return static_cast<float>(number->doubleValue());
-  if (const String* text = as<String>(value)) return text->floatValue();
-  return 0.0f;
-}
+const CopyWindowProfile& profile() { return copyWindowProfile ? *copyWindowProfile : finderProfile(); }
 
 void post(const char* name, const std::string& description) {
   if (!gTarnwickAppDelegate) return;
-  Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(str(kClickActivateProcess), str(kFinderBundleIdentifier));
+  Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(str(kClickActivateProcess),
+                                                                          String::create(profile().identifier).get());
   Ref<String> text = String::create(description);
   gTarnwickAppDelegate->nortifyWithGrowlWithName_title_description_clickContext(str(name), str(name), text.get(), context);
 }
@@ -72,22 +77,62 @@ bool subscribe(CopyWindow& copy, Element* element, const char* notification, voi
   return false;
 }
 
+Look watchEnd(CopyWindow& copy) {
+  if (!subscribe(copy, copy.window.get(), kAXUIElementDestroyedNotification, kWindowRefcon)) return Look::NotYet;
+  copy.watched = true;
+  return Look::Complete;
+}
+
+// Reads an attribute of the window; false when the window went.
+bool readWindowAttribute(CopyWindow& copy, const char* attribute, Ref<Object>* value) {
+  AXError error = AXUIElementCopyAttributeValue(copy.window.get(), str(attribute), value->InitializeInto());
+  if (error == kAXErrorInvalidUIElement) return false;
+  if (failed(error)) logCopyWindowFailure(copy, "AXUIElementCopyAttributeValue", error);
+  return true;
+}
+
+// A window of a profile that names its role is one only with that role.
+Look lookAtRole(CopyWindow& copy) {
+  if (profile().role.empty()) return Look::Complete;
+  Ref<Object> role;
+  if (!readWindowAttribute(copy, kAXRoleAttribute, &role)) return Look::Gone;
+  const String* text = as<String>(role.get());
+  if (!text) return Look::NotYet;
+  return text->text() == profile().role ? Look::Complete : Look::NotACopy;
+}
+
 Look lookAtTitleAndCloseButton(CopyWindow& copy) {
   Element* window = copy.window.get();
+  if (Look look = lookAtRole(copy); look != Look::Complete) return look;
   Ref<Object> title;
-  AXError error = AXUIElementCopyAttributeValue(window, str(kAXTitleAttribute), title.InitializeInto());
-  if (error == kAXErrorInvalidUIElement) return Look::Gone;
-  if (failed(error)) logCopyWindowFailure(copy, "AXUIElementCopyAttributeValue", error);
+  if (!readWindowAttribute(copy, kAXTitleAttribute, &title)) return Look::Gone;
   const String* text = as<String>(title.get());
   if (!text || text->length() == 0) return Look::NotYet;  // a window is often titled after it appears
-  if (!copyWindowTitle || !copyWindowTitle->isEqualToString(text)) return Look::NotACopy;
+  if (!isCopyWindowTitle(profile(), text)) return Look::NotACopy;
+  if (profile().guard != CopyWindowGuard::CloseButtonDisabled) return watchEnd(copy);
   Ref<Element> closeButton = copyElementInChildren(window, str(kAXSubroleAttribute), str(kAXCloseButtonSubrole));
   if (!closeButton) return Look::NotYet;
   // Only a window whose close button is disabled is a running copy.
   if (!isFalse(copyValueOfExistingAttribute(str(kAXEnabledAttribute), closeButton.get()).get())) return Look::NotACopy;
-  if (!subscribe(copy, window, kAXUIElementDestroyedNotification, kWindowRefcon)) return Look::NotYet;
-  copy.watched = true;
-  return Look::Complete;
+  return watchEnd(copy);
+}
+
+// A file manager whose end of a copy is told by what was last read is read at every change.
+bool readsEveryChange() { return profile().ending != CopyEnding::WindowGoes; }
+
+bool multipleJobs() { return profile().layout != CopyWindowLayout::ScrollAreaStatusLine; }
+
+// A window of one copy has one due date; in a window of several, each job has its own.
+const void* dueDateOwner(const CopyWindow& copy, const CopyJob& job) {
+  return multipleJobs() ? static_cast<const void*>(job.status.get()) : copy.window.get();
+}
+
+bool subscribeStatus(CopyWindow& copy, CopyJob& job) {
+  if (!subscribe(copy, job.status.get(), kAXValueChangedNotification, copy.window.get()) ||
+      !subscribe(copy, job.status.get(), kAXUIElementDestroyedNotification, kStatusTextRefcon))
+    return false;
+  setProgressDueDate(dueDateOwner(copy, job), progressInterval() * 0.2);
+  return true;
 }
 
 Look lookAtStatusLine(CopyWindow& copy) {
@@ -96,11 +141,23 @@ Look lookAtStatusLine(CopyWindow& copy) {
   if (!scrollArea) return Look::NotYet;
   Ref<Array> texts = copyElementsInChildren(scrollArea.get(), str(kAXRoleAttribute), str(kAXStaticTextRole));
   if (!texts || texts->count() < 2) return Look::NotYet;
-  copy.status = Ref<Element>::retain(as<Element>(texts->at(1)));
-  if (!subscribe(copy, copy.status.get(), kAXValueChangedNotification, window) ||
-      !subscribe(copy, copy.status.get(), kAXUIElementDestroyedNotification, kStatusTextRefcon))
-    return Look::NotYet;
-  setProgressDueDate(window, progressInterval() * 0.2);
+  copy.jobs.assign(1, CopyJob{});
+  copy.jobs.front().status = Ref<Element>::retain(as<Element>(texts->at(1)));
+  return subscribeStatus(copy, copy.jobs.front()) ? Look::Complete : Look::NotYet;
+}
+
+void armPolling();
+
+Look lookAtJobs(CopyWindow& copy) {
+  std::vector<CopyJob> jobs = copyJobsOf(profile(), copy.window.get());
+  if (jobs.empty()) return Look::NotYet;
+  copy.jobs = std::move(jobs);
+  for (CopyJob& job : copy.jobs) {
+    if (!subscribeStatus(copy, job)) return Look::NotYet;
+    // Where the end is told by what was last read, a job is read from the start.
+    if (readsEveryChange()) readJob(profile(), copy, job);
+  }
+  armPolling();
   return Look::Complete;
 }
 
@@ -109,7 +166,7 @@ Look lookAtParts(CopyWindow& copy) {
     Look look = lookAtTitleAndCloseButton(copy);
     if (look != Look::Complete) return look;
   }
-  return lookAtStatusLine(copy);
+  return multipleJobs() ? lookAtJobs(copy) : lookAtStatusLine(copy);
 }
 
 // A part not there yet is looked for again later; a window that is not a running copy, or
@@ -128,23 +185,45 @@ void follow(Element* window) {
   if (CopyWindow* copy = addCopyWindow(window)) lookAt(*copy);
 }
 
-void statusChanged(Element* status, const void* window) {
-  // Before the due date, and for a status line the watcher does not follow, this costs no
-  // platform request at all.
-  const CopyWindow* copy = copyWindowOf(window);
-  if (!copy || copy->status.get() != status) return;
-  const Date* due = progressDueDate(window);
+void reportProgress(CopyWindow& copy, CopyJob& job) {
+  if (readsEveryChange() && !readJob(profile(), copy, job)) return;
+  // Before the due date, a file manager whose end is its window's going costs no platform
+  // request at all.
+  const void* owner = dueDateOwner(copy, job);
+  const Date* due = progressDueDate(owner);
   if (!due || due->compare(*currentDate()) >= 0) return;
-  auto* statusWindow = as<Element>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXWindowAttribute), status));
-  Ref<Element> scrollArea = copyElementInChildren(statusWindow, str(kAXRoleAttribute), str(kAXScrollAreaRole));
-  if (!scrollArea) return;
-  Ref<Element> indicator =
-      copyElementInChildren(scrollArea.get(), str(kAXRoleAttribute), str(kAXProgressIndicatorRole));
-  if (!indicator) return;
-  Object* progress = UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), indicator.get());
-  Object* text = UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), status);
-  post(kFileCopyProgressNotification, format("%.0f%%\n%@", {static_cast<double>(progressOf(progress)) * 100.0, text}));
-  setProgressDueDate(window, progressInterval());
+  if (!readsEveryChange() && !readJob(profile(), copy, job)) return;
+  post(kFileCopyProgressNotification, format("%.0f%%\n%@", {job.fraction * 100.0, job.lastStatus.get()}));
+  setProgressDueDate(owner, progressInterval());
+}
+
+void statusChanged(Element* status, const void* window) {
+  CopyWindow* copy = copyWindowOf(window);
+  if (!copy) return;
+  if (CopyJob* job = jobWithStatus(*copy, status)) reportProgress(*copy, *job);
+}
+
+std::uint64_t pollTimer = 0;
+// The timer belongs to the run loop of the backend that armed it.
+const BackendLifetime::Reset pollTimerReset([] { pollTimer = 0; });
+
+void poll() {
+  pollTimer = 0;
+  std::vector<CopyWindow*> watched = watchedCopyWindows();
+  for (CopyWindow* copy : watched)
+    for (std::size_t job = 0; job < copy->jobs.size(); ++job) reportProgress(*copy, copy->jobs[job]);
+  // Never while idle: the last copy's end ends the looking.
+  if (!watched.empty()) armPolling();
+}
+
+void armPolling() {
+  if (pollTimer || !profile().polled) return;
+  pollTimer = CFRunLoopAddTimer(kPollSeconds, poll);
+}
+
+void stopPolling() {
+  CFRunLoopCancelTimer(pollTimer);
+  pollTimer = 0;
 }
 
 void unsubscribeStatus(Observer* owner, Element* status) {
@@ -156,25 +235,50 @@ bool finderStillRuns() { return runningApplicationWithProcessIdentifier(pid).has
 
 void postStopped() { post(kFileCopyStoppedNotification, kFileCopyStoppedDescription); }
 
+// A copy that went with its process was cut short; otherwise the profile tells.
+void postEnd(const CopyJob* job) {
+  if (!finderStillRuns()) return postStopped();
+  bool stopped = false;
+  if (job && profile().ending == CopyEnding::LastStatus) {
+    const String* text = as<String>(job->lastStatus.get());
+    const auto& texts = profile().stoppedStatusTexts;
+    stopped = text && std::find(texts.begin(), texts.end(), text->text()) != texts.end();
+  } else if (job && profile().ending == CopyEnding::LastProgress) {
+    stopped = job->fraction >= 0 && job->fraction < kFinishedFraction;
+  }
+  if (stopped)
+    post(kFileCopyStoppedNotification, kFileCopyCancelledDescription);
+  else
+    post(kFileCopyCompleteNotification, "");
+}
+
 void windowDestroyed(Observer* owner, Element* window) {
   // A window seen to go once already, or never watched, has nothing left to report.
   CopyWindow* copy = copyWindowOf(window);
   if (!copy || !copy->watched) return;
   AXObserverRemoveNotification(owner, window, str(kAXUIElementDestroyedNotification));
-  if (copy->status) unsubscribeStatus(owner, copy->status.get());
+  for (const CopyJob& job : copy->jobs)
+    if (job.status) unsubscribeStatus(owner, job.status.get());
+  std::vector<CopyJob> jobs = std::move(copy->jobs);
   forgetCopyWindow(window);
-  // A window that goes with its process is a copy cut short, not a finished one.
-  if (finderStillRuns())
-    post(kFileCopyCompleteNotification, "");
-  else
-    postStopped();
+  if (jobs.empty()) return postEnd(nullptr);
+  for (const CopyJob& job : jobs) postEnd(&job);
 }
 
+// In a window of several copies, each copy's end is told as its part goes, the last as the
+// window goes.
 void statusDestroyed(Observer* owner, Element* status) {
   CopyWindow* copy = copyWindowWithStatus(status);
   if (!copy) return;
   unsubscribeStatus(owner, status);
-  copy->status.reset();
+  auto job = std::find_if(copy->jobs.begin(), copy->jobs.end(),
+                          [&](const CopyJob& each) { return each.status.get() == status; });
+  if (multipleJobs() && copy->jobs.size() == 1) return;
+  CopyJob ended = std::move(*job);
+  copy->jobs.erase(job);
+  if (!multipleJobs()) return;
+  removeProgressDueDate(ended.status.get());
+  postEnd(&ended);
 }
 
 }  // namespace
@@ -194,9 +298,11 @@ void axObserverCallback(Observer* owner, Element* element, String* notification,
 }
 
 void TarnwickAppDelegate::setup_axObserverCallback() {
-  std::vector<RunningApplication> finders = runningApplicationsWithBundleIdentifier(str(kFinderBundleIdentifier));
-  pid = finders.empty() ? -1 : finders.front().processIdentifier;
+  ChosenProfile chosen = chooseCopyWindowProfile();
+  pid = chosen.pid;
   if (pid == -1) return;
+  copyWindowProfile = chosen.profile;
+  useIconOfFile(copyWindowProfile->iconPath);
   if (AXError error = AXObserverCreate(pid, axObserverCallback, observer.InitializeInto())) {
     NSLog("AXObserverCreate Error %d", {error});
     pid = -1;  // idle, as when no file manager runs
@@ -211,7 +317,8 @@ void TarnwickAppDelegate::setup_axObserverCallback() {
   // A copy already running when watching starts announces no window of its own. What looking
   // at the windows borrows ends here, whoever starts watching.
   ReleaseScope scope;
-  Ref<Object> windows = copyValueOfExistingAttribute(str(kAXWindowsAttribute), appElement.get());
+  const char* windowsAttribute = profile().windowsAreChildren ? kAXChildrenAttribute : kAXWindowsAttribute;
+  Ref<Object> windows = copyValueOfExistingAttribute(str(windowsAttribute), appElement.get());
   if (const Array* list = as<Array>(windows.get()))
     for (const Ref<Object>& window : list->items())
       if (auto* element = as<Element>(window.get())) follow(element);
@@ -219,6 +326,7 @@ void TarnwickAppDelegate::setup_axObserverCallback() {
 
 void TarnwickAppDelegate::removeAXObserverCallback() {
   forgetAllCopyWindows();
+  stopPolling();
   if (observer) {
     if (appElement) AXObserverRemoveNotification(observer.get(), appElement.get(), str(kAXWindowCreatedNotification));
     // Detached first, so nothing the old process queued is delivered afterwards.
@@ -232,13 +340,22 @@ void TarnwickAppDelegate::removeAXObserverCallback() {
 void TarnwickAppDelegate::stopWatchingEndedFinder() {
   // A process that ended without telling of its windows took their copies with it. Each is
   // forgotten here, so no later destruction or relaunch reports it again.
-  for (std::size_t watched = watchedCopyWindowCount(); watched > 0; --watched) postStopped();
+  for (const CopyWindow* copy : watchedCopyWindows())
+    for (std::size_t jobs = std::max<std::size_t>(copy->jobs.size(), 1); jobs > 0; --jobs) postStopped();
   removeAXObserverCallback();
 }
 
 void TarnwickAppDelegate::didLaunchApplication(const Dictionary* userInfo) {
   const String* bundleIdentifier = userInfo ? as<String>(userInfo->get("NSApplicationBundleIdentifier")) : nullptr;
-  if (!bundleIdentifier || bundleIdentifier->text() != kFinderBundleIdentifier) return;
+  if (!bundleIdentifier || !isCopyWindowProfileApplication(bundleIdentifier->text())) return;
+  // Another file manager's launch changes nothing while the one watched stays the first choice.
+  if (observer && copyWindowProfile) {
+    const auto& watched = copyWindowProfile->applicationIdentifiers;
+    ChosenProfile chosen;
+    if (std::find(watched.begin(), watched.end(), bundleIdentifier->text()) == watched.end() &&
+        (chosen = chooseCopyWindowProfile()).profile == copyWindowProfile && chosen.pid == pid)
+      return;
+  }
   // The launch can be told before the old process's end.
   if (observer && !finderStillRuns()) stopWatchingEndedFinder();
   removeAXObserverCallback();

@@ -34,7 +34,8 @@ std::string windowKey(const void* window) {
 
 void release(CopyWindow& copy) {
   CFRunLoopCancelTimer(copy.recheckTimer);
-  if (showMessageDateDic) showMessageDateDic->remove(windowKey(copy.window.get()));
+  removeProgressDueDate(copy.window.get());
+  for (const CopyJob& job : copy.jobs) removeProgressDueDate(job.status.get());
 }
 
 }  // namespace
@@ -51,16 +52,23 @@ CopyWindow* copyWindowOf(const void* window) {
   return found == copyWindows.end() ? nullptr : &found->second;
 }
 
-CopyWindow* copyWindowWithStatus(const Element* status) {
+CopyJob* jobWithStatus(CopyWindow& copy, const Element* status) {
   if (!status) return nullptr;
+  auto found = std::find_if(copy.jobs.begin(), copy.jobs.end(), [&](const CopyJob& job) { return job.status.get() == status; });
+  return found == copy.jobs.end() ? nullptr : &*found;
+}
+
+CopyWindow* copyWindowWithStatus(const Element* status) {
   auto found = std::find_if(copyWindows.begin(), copyWindows.end(),
-                            [&](const auto& entry) { return entry.second.status.get() == status; });
+                            [&](auto& entry) { return jobWithStatus(entry.second, status) != nullptr; });
   return found == copyWindows.end() ? nullptr : &found->second;
 }
 
-std::size_t watchedCopyWindowCount() {
-  return static_cast<std::size_t>(
-      std::count_if(copyWindows.begin(), copyWindows.end(), [](const auto& entry) { return entry.second.watched; }));
+std::vector<CopyWindow*> watchedCopyWindows() {
+  std::vector<CopyWindow*> watched;
+  for (auto& [window, copy] : copyWindows)
+    if (copy.watched) watched.push_back(&copy);
+  return watched;
 }
 
 bool recheckCopyWindowLater(CopyWindow& copy, void (*look)(CopyWindow& copy)) {
@@ -93,10 +101,14 @@ void logCopyWindowFailure(CopyWindow& copy, const char* request, AXError error) 
   NSLog("%s Error %d", {request, error});
 }
 
-void setProgressDueDate(const void* window, double seconds) {
-  if (showMessageDateDic) showMessageDateDic->set(windowKey(window), dateWithTimeIntervalSinceNow(seconds));
+void setProgressDueDate(const void* owner, double seconds) {
+  if (showMessageDateDic) showMessageDateDic->set(windowKey(owner), dateWithTimeIntervalSinceNow(seconds));
 }
 
-const Date* progressDueDate(const void* window) {
-  return showMessageDateDic ? as<Date>(showMessageDateDic->get(windowKey(window))) : nullptr;
+const Date* progressDueDate(const void* owner) {
+  return showMessageDateDic ? as<Date>(showMessageDateDic->get(windowKey(owner))) : nullptr;
+}
+
+void removeProgressDueDate(const void* owner) {
+  if (showMessageDateDic && owner) showMessageDateDic->remove(windowKey(owner));
 }

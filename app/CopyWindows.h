@@ -7,13 +7,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Accessibility.h"
 
+// One copy in a window: its status text and progress bar, kept once found, and what was
+// last read of them.
+struct CopyJob {
+  // Its changes and destruction are subscribed to.
+  platform::Ref<platform::Element> status;
+  platform::Ref<platform::Element> progress;
+  // The bar's range: 0 to 1 unless it says otherwise.
+  double minimum = 0;
+  double maximum = 1;
+  double fraction = -1;  // 0 to 1; below 0 until read
+  platform::Ref<platform::Object> lastStatus;
+};
+
 struct CopyWindow {
   platform::Ref<platform::Element> window;
-  // The status line, once found: its changes and destruction are subscribed to.
-  platform::Ref<platform::Element> status;
+  // The copies it shows, once found; one for a window of one copy.
+  std::vector<CopyJob> jobs;
   // Subscribed to the window's destruction, so its end will be reported.
   bool watched = false;
   int rechecksLeft = 10;
@@ -26,7 +40,10 @@ CopyWindow* addCopyWindow(platform::Element* window);
 // The record of a window followed, or null.
 CopyWindow* copyWindowOf(const void* window);
 CopyWindow* copyWindowWithStatus(const platform::Element* status);
-std::size_t watchedCopyWindowCount();
+// The job of `copy` whose status text is `status`, or null.
+CopyJob* jobWithStatus(CopyWindow& copy, const platform::Element* status);
+// The watched windows, for a look at each.
+std::vector<CopyWindow*> watchedCopyWindows();
 // Hands the record to `look` half a second from now, if it is still followed then; false,
 // arming nothing, once its re-checks are used up.
 bool recheckCopyWindowLater(CopyWindow& copy, void (*look)(CopyWindow& copy));
@@ -36,6 +53,8 @@ void forgetAllCopyWindows();
 // Logs the failed request the first time one fails for this window.
 void logCopyWindowFailure(CopyWindow& copy, const char* request, platform::AXError error);
 
-// The progress due date: set `seconds` from now, and read (null when there is none).
-void setProgressDueDate(const void* window, double seconds);
-const platform::Date* progressDueDate(const void* window);
+// The progress due date, by the window or, where a window shows several copies, by a job's
+// status text: set `seconds` from now, and read (null when there is none).
+void setProgressDueDate(const void* owner, double seconds);
+const platform::Date* progressDueDate(const void* owner);
+void removeProgressDueDate(const void* owner);

@@ -8,6 +8,7 @@
 #include "platform/Accessibility.h"
 
 class TarnwickAppDelegate;
+struct CopyWindowProfile;
 
 // The one observer on the file manager's process, and its application element (owned).
 extern platform::Ref<platform::Observer> observer;
@@ -17,6 +18,8 @@ extern pid_t pid;
 // Due date of the next progress notification, by window key (the window's identity); an
 // entry goes with its window (app/CopyWindows.h).
 extern platform::Ref<platform::Dictionary> showMessageDateDic;
+// The profile of the watched file manager (app/CopyWindowProfile.h); null until one is chosen.
+extern const CopyWindowProfile* copyWindowProfile;
 // The title by which the copy window is recognised.
 extern platform::Ref<platform::String> copyWindowTitle;
 extern TarnwickAppDelegate* gTarnwickAppDelegate;

@@ -3,6 +3,7 @@
 // watcher, and the notification bridge that tells the user about copies.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/Application.h"
@@ -92,6 +93,10 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   void showAXAPIMessage(const char* message, platform::Color color);
   // Reports the copies of a file manager that no longer runs stopped, and stops watching it.
   void stopWatchingEndedFinder();
+  // The icon of the file, unless it is the one loaded already.
+  void useIconOfFile(const std::string& path);
 
   platform::Window* window_ = nullptr;
+  // The file `iconData` is the icon of.
+  std::string iconPath_;
 };

@@ -2,6 +2,7 @@
 // window's actions.
 
 #include "accessibility/UIElement.h"
+#include "app/CopyWindowProfile.h"
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
 #include "app/Vell_NSApplication.h"
@@ -20,7 +21,6 @@ constexpr const char* kLaunchAutomaticallyOnLoginKey = "LaunchAutomaticallyOnLog
 constexpr const char* kShowSettingsOnLaunchKey = "ShowSettingsOnLaunch";
 constexpr const char* kHideDockIconKey = "HideDockIcon";
 constexpr const char* kCopyWindowTitleKey = "CopyWindowTitle";
-constexpr const char* kFinderPath = "/System/Library/CoreServices/Finder.app";
 constexpr const char* kAXAPIOnMessage = "\"Enable access for assistive devices\" is ON.";
 // The message the settings window starts with.
 constexpr const char* kAXAPIOffMessage =
@@ -49,7 +49,7 @@ void TarnwickAppDelegate::applicationDidFinishLaunching(const Object*) {
   if (!defaultsBoolForKey(str(kHideDockIconKey))) Vell_NSApplication::showDockIcon();
   if (defaultsBoolForKey(str(kShowSettingsOnLaunchKey))) showSettingsWindow();
   copyWindowTitle = readCopyWindowTitle();
-  iconData = workspaceIconTIFFForFile(str(kFinderPath));
+  useIconOfFile(finderProfile().iconPath);
   showMessageDateDic = Dictionary::create(32);
   workspaceAddObserver(str(NSWorkspaceDidLaunchApplicationNotification),
                        [this](const Dictionary* userInfo) { didLaunchApplication(userInfo); });
@@ -99,6 +99,12 @@ void TarnwickAppDelegate::openUniversalAccessPref(Object*) {
 void TarnwickAppDelegate::changeSetting(Object*) {
   copyWindowTitle = readCopyWindowTitle();
   Vell_NSApplication::setLaunchAutomaticallyOnLogin(defaultsBoolForKey(str(kLaunchAutomaticallyOnLoginKey)));
+}
+
+void TarnwickAppDelegate::useIconOfFile(const std::string& path) {
+  if (path == iconPath_) return;
+  iconPath_ = path;
+  iconData = workspaceIconTIFFForFile(String::create(path).get());
 }
 
 void TarnwickAppDelegate::showSettingsWindow() {

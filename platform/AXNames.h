@@ -33,6 +33,7 @@ inline constexpr const char* kAXButtonRole = "AXButton";
 inline constexpr const char* kAXStaticTextRole = "AXStaticText";
 inline constexpr const char* kAXScrollAreaRole = "AXScrollArea";
 inline constexpr const char* kAXProgressIndicatorRole = "AXProgressIndicator";
+inline constexpr const char* kAXGroupRole = "AXGroup";
 inline constexpr const char* kAXCloseButtonSubrole = "AXCloseButton";
 inline constexpr const char* kAXStandardWindowSubrole = "AXStandardWindow";
 inline constexpr const char* kAXDialogSubrole = "AXDialog";

@@ -26,11 +26,13 @@ struct Need {
 
 constexpr Need kNeeds[] = {
     {kAXWindowCreatedNotification, "window:create", kWindowEvents, "Create"},
+    {kAXWindowCreatedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
     {kAXValueChangedNotification, "object:property-change:accessible-value", kObjectEvents, "PropertyChange"},
     {kAXValueChangedNotification, "object:property-change:accessible-name", kObjectEvents, "PropertyChange"},
     {kAXValueChangedNotification, "object:text-changed", kObjectEvents, "TextChanged"},
     {kAXUIElementDestroyedNotification, "window:destroy", kWindowEvents, "Destroy"},
     {kAXUIElementDestroyedNotification, "object:state-changed:defunct", kObjectEvents, "StateChanged"},
+    {kAXUIElementDestroyedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
 };
 
 // An event's detail (the part of its type after the member) and first number; false for
@@ -165,6 +167,7 @@ void AtspiEvents::translate(const std::string& sender, const std::string& path, 
     return;
   }
   if (member == "window:Create") return windowShown(sender, path);
+  if (member == "StateChanged" && detail == "showing") return topLevelShowing(sender, path, detail1 == 1);
   AtspiElement* element = remote_.table().find(sender, path);
   if (!element) return;  // nobody holds it, so nobody is subscribed to it
   if (member == "window:Destroy" || (member == "StateChanged" && detail == "defunct" && detail1 == 1))
@@ -231,6 +234,27 @@ void AtspiEvents::windowShown(const std::string& busName, const std::string& pat
   if (window->creationDelivered || remote_.role(window.get(), &role) || !isWindowRole(role)) return;
   window->creationDelivered = true;
   deliver_(application, kAXWindowCreatedNotification, window.get());
+}
+
+void AtspiEvents::topLevelShowing(const std::string& busName, const std::string& path, bool showing) {
+  if (!showing) {
+    // Only a top-level announced as shown has subscriptions to its end.
+    AtspiElement* element = remote_.table().find(busName, path);
+    if (!element || !element->creationDelivered || element->destructionDelivered) return;
+    Ref<AtspiElement> held = Ref<AtspiElement>::retain(element);
+    element->creationDelivered = false;
+    deliver_(element, kAXUIElementDestroyedNotification, element);
+    return;
+  }
+  AtspiElement* application = remote_.table().find(busName, kRootPath);
+  if (!application) return;
+  Ref<AtspiElement> holdApplication = Ref<AtspiElement>::retain(application);
+  Ref<AtspiElement> element = remote_.table().copyElement(busName, path);
+  if (element->creationDelivered) return;
+  Ref<AtspiElement> parent;
+  if (remote_.parent(element.get(), &parent) || parent.get() != application) return;
+  element->creationDelivered = true;
+  deliver_(application, kAXWindowCreatedNotification, element.get());
 }
 
 void AtspiEvents::destroyed(AtspiElement* element) {

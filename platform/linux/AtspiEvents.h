@@ -8,7 +8,10 @@
 // - AXValueChanged from a value change, or from a label's text change, which arrives as
 //   delete, insert and name change and is delivered once;
 // - AXUIElementDestroyed from window:destroy and state-changed:defunct (value 1), and
-//   synthesised for every element of an application that leaves the desktop.
+//   synthesised for every element of an application that leaves the desktop;
+// - for a top-level (an application's child) that a toolkit shows and hides rather than
+//   creates and destroys (Qt), AXWindowCreated from state-changed:showing 1 and
+//   AXUIElementDestroyed from state-changed:showing 0.
 // Listeners are registered with the registry only while some subscription needs them.
 
 #include <gio/gio.h>
@@ -59,6 +62,7 @@ class AtspiEvents {
   void applicationAdded(const std::string& busName);
   void applicationRemoved(const std::string& busName);
   void windowShown(const std::string& busName, const std::string& path);
+  void topLevelShowing(const std::string& busName, const std::string& path, bool showing);
   void destroyed(AtspiElement* element);
   // Value changes of one element within a moment are one notification.
   void valueChanged(AtspiElement* element);

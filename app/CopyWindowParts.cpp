@@ -1,0 +1,109 @@
+#include "app/CopyWindowParts.h"
+
+#include "accessibility/UIElement.h"
+#include "accessibility/UIElementUtilities.h"
+#include "platform/AXNames.h"
+
+using namespace platform;
+
+namespace {
+
+// A number, or the leading number of a text; a missing value counts as 0.
+double numberOf(const Object* value) {
+  if (const Number* number = asNumber(value)) return number->doubleValue();
+  if (const String* text = as<String>(value)) return text->floatValue();
+  return 0;
+}
+
+// Nothing worth another request: the element went, or the file manager does not answer.
+bool unanswered(AXError error) { return error == kAXErrorInvalidUIElement || error == kAXErrorCannotComplete; }
+
+AXError copyValue(Element* element, const char* attribute, Ref<Object>* value) {
+  AXError error = AXUIElementCopyAttributeValue(element, str(attribute), value->InitializeInto());
+  return unanswered(error) ? error : kAXErrorSuccess;
+}
+
+// The bar's range, once: its value is then the one request a post makes of it.
+void readRange(const CopyWindowProfile& profile, CopyJob& job) {
+  if (profile.scale != ProgressScale::MinMax) return;
+  Ref<Object> minimum, maximum;
+  if (copyValue(job.progress.get(), kAXMinValueAttribute, &minimum) ||
+      copyValue(job.progress.get(), kAXMaxValueAttribute, &maximum))
+    return;
+  if (asNumber(minimum.get()) && asNumber(maximum.get()) && numberOf(maximum.get()) > numberOf(minimum.get())) {
+    job.minimum = numberOf(minimum.get());
+    job.maximum = numberOf(maximum.get());
+  }
+}
+
+// The copy window's progress indicator as the status text's window holds it: in its scroll area.
+Ref<Element> copyIndicatorOfStatusWindow(Element* status) {
+  auto* window = as<Element>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXWindowAttribute), status));
+  Ref<Element> scrollArea = copyElementInChildren(window, str(kAXRoleAttribute), str(kAXScrollAreaRole));
+  if (!scrollArea) return nullptr;
+  return copyElementInChildren(scrollArea.get(), str(kAXRoleAttribute), str(kAXProgressIndicatorRole));
+}
+
+}  // namespace
+
+std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* window) {
+  std::vector<CopyJob> jobs;
+  Ref<Element> bar;
+  visitDescendantsInDocumentOrder(window, kDescendantSearchBudget, [&](Element* element, const String* role) {
+    if (!role) return true;
+    if (role->text() == kAXProgressIndicatorRole) {
+      bar = Ref<Element>::retain(element);
+    } else if (bar && role->text() == kAXStaticTextRole) {
+      CopyJob job;
+      job.progress = std::move(bar);
+      job.status = Ref<Element>::retain(element);
+      jobs.push_back(std::move(job));
+    }
+    return true;
+  });
+  for (CopyJob& job : jobs) readRange(profile, job);
+  return jobs;
+}
+
+namespace {
+
+// The job's progress bar: for a window of several jobs, the bar the window's jobs pair with
+// its status text.
+bool locateProgress(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
+  if (profile.layout == CopyWindowLayout::ScrollAreaStatusLine) {
+    job.progress = copyIndicatorOfStatusWindow(job.status.get());
+    return job.progress != nullptr;
+  }
+  for (CopyJob& found : copyJobsOf(profile, copy.window.get()))
+    if (found.status.get() == job.status.get()) {
+      job.progress = std::move(found.progress);
+      job.minimum = found.minimum;
+      job.maximum = found.maximum;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
+  for (int located = 0; located < 2; ++located) {
+    if (!job.progress && !locateProgress(profile, copy, job)) return false;
+    Ref<Object> progress, status;
+    AXError error = copyValue(job.progress.get(), kAXValueAttribute, &progress);
+    if (error == kAXErrorInvalidUIElement) {
+      job.progress.reset();
+      continue;
+    }
+    // A status that went is told by its destruction.
+    if (error || copyValue(job.status.get(), profile.statusAttribute.c_str(), &status)) return false;
+    // The value as a single-precision number, as the file manager's own bar holds it.
+    double value = profile.scale == ProgressScale::UnitInterval
+                       ? static_cast<double>(static_cast<float>(numberOf(progress.get())))
+                       : numberOf(progress.get());
+    job.fraction = (value - job.minimum) / (job.maximum - job.minimum);
+    job.lastStatus = std::move(status);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// What the watcher knows of one file manager's copy progress: which application it is, how
+// its copy window is recognised, where the progress and the status text are, how the
+// progress is scaled, how a finished copy is told from one that stopped, and whether its
+// toolkit's events are enough or it must be looked at while a copy runs.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+enum class CopyWindowGuard {
+  None,
+  // A direct child with subrole "AXCloseButton" whose "AXEnabled" is false.
+  CloseButtonDisabled,
+};
+
+enum class CopyWindowLayout {
+  // A direct child "AXScrollArea" whose second direct "AXStaticText" is the status; its
+  // "AXProgressIndicator" is looked for from the status's window at the first post.
+  ScrollAreaStatusLine,
+  // Each "AXProgressIndicator" below the window is a job; its status is the first
+  // "AXStaticText" after it in document order.
+  ProgressBarsAndTextAfter,
+};
+
+enum class ProgressScale {
+  UnitInterval,  // the value is already 0 to 1
+  MinMax,        // scaled by the bar's "AXMinValue" and "AXMaxValue"
+};
+
+enum class CopyEnding {
+  // The window's going is the copy's end (a stop only when the file manager went with it).
+  WindowGoes,
+  // The last status read tells: one of `stoppedStatusTexts` is a stop.
+  LastStatus,
+  // The last progress read tells: short of the end is a stop.
+  LastProgress,
+};
+
+struct CopyWindowProfile {
+  // The application identifier a notification's click brings to the front.
+  std::string identifier;
+  // The application, by identifier, tried in order.
+  std::vector<std::string> applicationIdentifiers;
+  // The file whose icon stands for the file manager in notifications.
+  std::string iconPath;
+
+  // Recognition: the title equals the setting "CopyWindowTitle", or is one of `titles`
+  // (which may hold placeholders, app/CopyWindowTitles.h).
+  bool titleFromSetting = false;
+  std::vector<std::string> titles;
+  // The window's "AXRole", when it must be one (empty: any).
+  std::string role;
+  CopyWindowGuard guard = CopyWindowGuard::None;
+
+  CopyWindowLayout layout = CopyWindowLayout::ProgressBarsAndTextAfter;
+  // Where a status text holds its text: "AXValue", or "AXTitle" for a toolkit whose labels
+  // are only named.
+  std::string statusAttribute = "AXValue";
+  ProgressScale scale = ProgressScale::MinMax;
+  CopyEnding ending = CopyEnding::WindowGoes;
+  std::vector<std::string> stoppedStatusTexts;
+  // The top-level windows are the application's children, not its "AXWindows".
+  bool windowsAreChildren = false;
+  // Its toolkit does not tell of every change: a running copy is looked at once a second.
+  bool polled = false;
+};
+
+// Every profile, in the order they are tried.
+const std::vector<CopyWindowProfile>& copyWindowProfiles();
+// The profile of the simulated file manager: today's copy window.
+const CopyWindowProfile& finderProfile();
+struct ChosenProfile {
+  const CopyWindowProfile* profile = nullptr;  // null when none runs
+  pid_t pid = -1;
+};
+// The first profile whose application runs, with that application's process.
+ChosenProfile chooseCopyWindowProfile();
+// Whether `identifier` names an application of some profile.
+bool isCopyWindowProfileApplication(const std::string& identifier);

@@ -1,0 +1,121 @@
+// The file managers the watcher knows, tried in this order. Titles and status texts are the
+// file managers' own, in English and in the languages of the application's resources (de,
+// es, fr, it, ja, nl), byte for byte as their translations have them. In a title, %d and
+// %'d stand for a number and %B and %s for any text (see app/CopyWindowTitles.h).
+
+#include <algorithm>
+
+#include "app/CopyWindowProfile.h"
+#include "platform/AXNames.h"
+#include "platform/Workspace.h"
+
+using namespace platform;
+
+namespace {
+
+// A file manager known by `identifier` (and `alsoKnownAs`), whose icon is that of `iconPath`.
+CopyWindowProfile fileManager(const char* identifier, const char* iconPath, std::vector<std::string> alsoKnownAs = {}) {
+  CopyWindowProfile profile;
+  profile.identifier = identifier;
+  profile.applicationIdentifiers = {identifier};
+  profile.applicationIdentifiers.insert(profile.applicationIdentifiers.end(), alsoKnownAs.begin(), alsoKnownAs.end());
+  profile.iconPath = iconPath;
+  return profile;
+}
+
+CopyWindowProfile finder() {
+  CopyWindowProfile profile = fileManager("com.apple.finder", "/System/Library/CoreServices/Finder.app");
+  profile.titleFromSetting = true;
+  profile.guard = CopyWindowGuard::CloseButtonDisabled;
+  profile.layout = CopyWindowLayout::ScrollAreaStatusLine;
+  profile.scale = ProgressScale::UnitInterval;
+  profile.ending = CopyEnding::WindowGoes;
+  return profile;
+}
+
+// thunar 4.18: "File Operation Progress", one subtree per job; Stop shows "Cancelling...".
+CopyWindowProfile thunar() {
+  CopyWindowProfile profile = fileManager("thunar", "/usr/share/applications/thunar.desktop", {"Thunar"});
+  profile.titles = {"File Operation Progress",
+                    "Dateivorgangsfortschritt",
+                    "Progreso de las operaciones de archivo",
+                    "Opération sur des fichiers en cours",
+                    "Avanzamento dell'operazione sul file",
+                    "ファイル操作の進捗",
+                    "Voortgang van bestandbewerking"};
+  profile.ending = CopyEnding::LastStatus;
+  profile.stoppedStatusTexts = {"Cancelling...",        "Wird abgebrochen …",     "Cancelando...",
+                                "Annulation en cours…", "Annullamento in corso…", "キャンセルしています...",
+                                "Afbreken...."};
+  return profile;
+}
+
+// nemo 5.6: the title is "%d%% %s" of the job's status, and changes as the copy goes.
+CopyWindowProfile nemo() {
+  CopyWindowProfile profile = fileManager("nemo", "/usr/share/applications/nemo.desktop");
+  for (const char* copying :
+       {"Copying file %'d of %'d to \"%B\"", "Copying file %'d of %'d (in \"%B\") to \"%B\"",
+        "Datei %'d von %'d wird nach »%B« kopiert", "Datei %'d von %'d (in »%B«) wird nach »%B« kopiert",
+        "Copiando el archivo %'d de %'d a «%B»", "Copiando el archivo %'d de %'d (en «%B») a «%B»",
+        "Copie du fichier %'d sur %'d vers « %B »", "Copie du fichier %'d sur %'d (de « %B ») vers « %B »",
+        "Copia del file %'d di %'d su \"%B\"", "Copia del file %'d di %'d (in \"%B\") su \"%B\"",
+        "%'d / %'d 個のファイルを \"%B\" にコピー中", "%'d / %'d 個のファイルを \"%B\" から \"%B\" にコピー中",
+        "Kopiëren van bestand %'d van %'d naar '%B'", "Kopiëren van bestand %'d van %'d (in '%B') naar '%B'"})
+    profile.titles.push_back(std::string("%d%% ") + copying);
+  profile.ending = CopyEnding::LastProgress;
+  return profile;
+}
+
+// caja 1.26: "File Operations", one subtree per job; a cancel removes the job's subtree
+// and leaves no status text of its own.
+CopyWindowProfile caja() {
+  CopyWindowProfile profile = fileManager("caja", "/usr/share/applications/caja.desktop");
+  profile.titles = {
+      "File Operations",     "Dateivorgänge",  "Operaciones sobre archivos", "Opérations sur les fichiers",
+      "Operazioni sui file", "ファイルの操作", "Bestandsbewerkingen"};
+  profile.ending = CopyEnding::LastProgress;
+  return profile;
+}
+
+// dolphin 22.12 (KIO's own window): a top-level filler titled "Copying (25% of 120.0 MiB)",
+// shown and hidden rather than created and destroyed, its title changing without a word.
+CopyWindowProfile dolphin() {
+  CopyWindowProfile profile = fileManager("dolphin", "/usr/share/applications/org.kde.dolphin.desktop");
+  for (const char* copying :
+       {"Copying", "Kopiervorgang", "Copiando", "Copie", "Copia in corso", "コピー", "Kopiëren"}) {
+    profile.titles.push_back(copying);
+    profile.titles.push_back(std::string(copying) + " (%s)");
+  }
+  profile.role = kAXGroupRole;
+  profile.statusAttribute = kAXTitleAttribute;
+  profile.ending = CopyEnding::LastProgress;
+  profile.windowsAreChildren = true;
+  profile.polled = true;
+  return profile;
+}
+
+}  // namespace
+
+const std::vector<CopyWindowProfile>& copyWindowProfiles() {
+  static const std::vector<CopyWindowProfile> profiles = {finder(), thunar(), nemo(), caja(), dolphin()};
+  return profiles;
+}
+
+const CopyWindowProfile& finderProfile() { return copyWindowProfiles().front(); }
+
+ChosenProfile chooseCopyWindowProfile() {
+  for (const CopyWindowProfile& profile : copyWindowProfiles())
+    for (const std::string& identifier : profile.applicationIdentifiers) {
+      std::vector<RunningApplication> running =
+          runningApplicationsWithBundleIdentifier(String::create(identifier).get());
+      if (!running.empty()) return {&profile, running.front().processIdentifier};
+    }
+  return {};
+}
+
+bool isCopyWindowProfileApplication(const std::string& identifier) {
+  return std::any_of(copyWindowProfiles().begin(), copyWindowProfiles().end(), [&](const CopyWindowProfile& profile) {
+    const auto& ids = profile.applicationIdentifiers;
+    return std::find(ids.begin(), ids.end(), identifier) != ids.end();
+  });
+}

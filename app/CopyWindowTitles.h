@@ -1,0 +1,9 @@
+#pragma once
+// Whether a window's title is one of a profile's copy-window titles. A title may hold the
+// file manager's own placeholders: %d and %'d a number, %B and %s any text, %% a percent
+// sign; the whole title must match.
+
+#include "app/CopyWindowProfile.h"
+#include "platform/base/Values.h"
+
+bool isCopyWindowTitle(const CopyWindowProfile& profile, const platform::String* title);
