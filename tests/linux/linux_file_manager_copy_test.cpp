@@ -30,6 +30,8 @@ constexpr int kProgressIntervalSeconds = 2;
 // Generous: the copy itself takes about 12 seconds.
 constexpr double kCopySeconds = 90.0;
 constexpr double kStartSeconds = 30.0;
+// How long tarnwick may take to tell what it saw.
+constexpr double kNotificationSeconds = 15.0;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -105,7 +107,7 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
                                               std::vector<std::string>{"XDG_CONFIG_HOME=" + folder.path() + "/config"});
     // Not fatal: the copy is still made, to show that the file manager shows it.
     EXPECT_TRUE(tarnwick->waitForLine("Watching process " + std::to_string(fileManager->pid()) + " for new windows",
-                                      kStartSeconds, true))
+                                      kNotificationSeconds, true))
         << "tarnwick does not watch " << GetParam().name << ": " << tarnwick->output(true);
   }
 
@@ -126,8 +128,8 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
   }
 
   // Waits until tarnwick has posted a notification named `name`; its posting, if it came.
-  std::vector<Posted> waitForNotification(const std::string& name, double seconds = kCopySeconds) {
-    runUntil([&] { return !notifications->named(name).empty(); }, seconds);
+  std::vector<Posted> waitForNotification(const std::string& name) {
+    runUntil([&] { return !notifications->named(name).empty(); }, kNotificationSeconds);
     return notifications->named(name);
   }
 
@@ -174,11 +176,13 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
 
 TEST_P(LinuxFileManagerCopyTest, ACopyPostsItsProgressThenCompletesAndAClickBringsTheFileManagerToTheFront) {
   ASSERT_NO_FATAL_FAILURE(startCopy());
+  ASSERT_TRUE(runUntil([&] { return source->copiedFractionIn(destination) == 1.0; }, kCopySeconds))
+      << source->copiedFractionIn(destination) << " copied; " << fileManager->log();
+  std::cout << GetParam().name << " copied it in " << secondsSince(copyStart) << " s\n";
+  EXPECT_TRUE(source->copiedCompletelyTo(destination + "/" + source->name()));
   std::vector<Posted> complete = waitForNotification("File Copy Complete");
-  std::cout << GetParam().name << "'s copy was reported complete after " << secondsSince(copyStart) << " s\n";
   ASSERT_EQ(complete.size(), 1u) << notifications->all() << tarnwick->output(true);
   EXPECT_EQ(complete.front().description, "");
-  EXPECT_TRUE(source->copiedCompletelyTo(destination + "/" + source->name()));
   EXPECT_TRUE(notifications->named("File Copy Stopped").empty()) << notifications->all();
   // nautilus shows its progress only in a popover the user opens: nobody opened it.
   if (GetParam().showsProgressUnopened)
@@ -197,19 +201,23 @@ TEST_P(LinuxFileManagerCopyTest, ACopyCancelledInTheMiddleIsReportedStopped) {
   ASSERT_NO_FATAL_FAILURE(startCopy());
   // nautilus: the test opens the operations popover as its user would, to see the progress.
   ASSERT_TRUE(fileManager->openProgress()) << fileManager->log();
-  ASSERT_EQ(waitForNotification("File Copy Progress", kStartSeconds).empty(), false) << notifications->all();
-  ASSERT_TRUE(runUntil([&] { return notifications->named("File Copy Progress").size() >= 2; }, kStartSeconds))
-      << notifications->all();
-  ASSERT_TRUE(fileManager->cancel()) << "the copy's Stop or Cancel button was not pressed";
+  // Far enough for two progress posts at the interval.
+  ASSERT_TRUE(runUntil([&] { return source->copiedFractionIn(destination) >= 0.4; }, kCopySeconds))
+      << fileManager->log();
+  ASSERT_TRUE(fileManager->cancel()) << "the copy's Stop or Cancel button was not pressed: " << fileManager->log();
   std::cout << GetParam().name << "'s copy was cancelled after " << secondsSince(copyStart) << " s\n";
-  std::vector<Posted> stopped = waitForNotification("File Copy Stopped", kStartSeconds);
+  EXPECT_TRUE(runUntil([&] { return fileManager->copyProgress() == nullptr; }, kStartSeconds))
+      << GetParam().name << " still shows the copy: " << fileManager->log();
+  std::vector<Posted> stopped = waitForNotification("File Copy Stopped");
   EXPECT_EQ(stopped.size(), 1u) << notifications->all() << tarnwick->output(true);
   EXPECT_TRUE(notifications->named("File Copy Complete").empty()) << notifications->all();
-  EXPECT_FALSE(source->copiedCompletelyTo(destination + "/" + source->name()));
+  EXPECT_LT(source->copiedFractionIn(destination), 1.0);
   expectRisingProgress();
 }
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerCopyTest, ::testing::ValuesIn(fileManagers()),
-                         [](const ::testing::TestParamInfo<FileManager>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FileManager>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

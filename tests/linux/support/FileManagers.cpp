@@ -24,44 +24,54 @@ constexpr double kStartSeconds = 30.0;
 std::string uriOf(const std::string& path) { return "file://" + path; }
 std::string nameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-// Calls a method on the session bus; false (with the error in the log) when it fails.
-bool callSessionBus(const std::string& name, const std::string& path, const std::string& interface,
-                    const std::string& method, GVariant* parameters) {
-  lnx::ObjectHandle<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+// Calls a method on the session bus; its reply (owned), or null with the error in `problem`.
+GVariant* askSessionBus(const std::string& name, const std::string& path, const std::string& interface,
+                        const std::string& method, GVariant* parameters, const GVariantType* replyType,
+                        std::string* problem = nullptr) {
   GError* error = nullptr;
+  lnx::ObjectHandle<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   GVariant* reply =
       bus ? g_dbus_connection_call_sync(bus.get(), name.c_str(), path.c_str(), interface.c_str(), method.c_str(),
-                                        parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 25000, nullptr, &error)
+                                        parameters, replyType, G_DBUS_CALL_FLAGS_NONE, 25000, nullptr, &error)
           : nullptr;
   if (!bus && parameters) g_variant_unref(g_variant_ref_sink(parameters));
   if (error) {
-    ADD_FAILURE() << method << " on " << name << ": " << error->message;
+    if (problem) *problem = error->message;
     g_error_free(error);
   }
+  return reply;
+}
+
+// A method call whose answer does not matter; false, as a test failure, when it fails.
+bool callSessionBus(const std::string& name, const std::string& path, const std::string& interface,
+                    const std::string& method, GVariant* parameters) {
+  std::string problem;
+  GVariant* reply = askSessionBus(name, path, interface, method, parameters, nullptr, &problem);
+  if (!reply) ADD_FAILURE() << method << " on " << name << ": " << problem;
   if (reply) g_variant_unref(reply);
   return reply != nullptr;
 }
 
-bool nameHasOwner(const std::string& name) {
-  lnx::ObjectHandle<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-  if (!bus) return false;
-  GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name.c_str()),
-                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-  gboolean owned = false;
+// A method call answering one boolean; false when it fails.
+bool askSessionBusWhether(const std::string& name, const std::string& path, const std::string& interface,
+                          const std::string& method, GVariant* parameters) {
+  GVariant* reply = askSessionBus(name, path, interface, method, parameters, G_VARIANT_TYPE("(b)"));
+  gboolean answer = false;
   if (reply) {
-    g_variant_get(reply, "(b)", &owned);
+    g_variant_get(reply, "(b)", &answer);
     g_variant_unref(reply);
   }
-  return owned;
+  return answer;
+}
+
+bool nameHasOwner(const std::string& name) {
+  return askSessionBusWhether("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                              g_variant_new("(s)", name.c_str()));
 }
 
 std::string accessibilityBusAddress() {
-  lnx::ObjectHandle<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-  GVariant* reply = bus ? g_dbus_connection_call_sync(bus.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                      "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr)
-                        : nullptr;
+  GVariant* reply =
+      askSessionBus("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr, G_VARIANT_TYPE("(s)"));
   std::string address;
   if (reply) {
     const gchar* text = nullptr;
@@ -124,9 +134,9 @@ bool pressMenuItem(RunningFileManager& running, const std::string& window, const
         Ref<Element> itsMenu =
             frame ? findElement(frame.get(), [&](Element* element) { return hasRole(element, "AXMenu", menu); })
                   : nullptr;
-        menuItem = itsMenu ? findElement(itsMenu.get(),
-                                         [&](Element* element) { return hasRole(element, "AXMenuItem", item); })
-                           : nullptr;
+        menuItem =
+            itsMenu ? findElement(itsMenu.get(), [&](Element* element) { return hasRole(element, "AXMenuItem", item); })
+                    : nullptr;
         return menuItem != nullptr;
       },
       kStartSeconds);
@@ -144,13 +154,15 @@ FileManager thunar() {
       "thunar",
       "96.0 MiB",
       true,
-      [](const CopyRequest& copy) { return std::vector<std::string>{"thunar", copy.destination}; },
+      [](const CopyRequest& copy) {
+        return std::vector<std::string>{"thunar", copy.destination};
+      },
       [](pid_t) { return std::string("org.xfce.FileManager"); },
       [](RunningFileManager& running) {
-        return callSessionBus("org.xfce.FileManager", "/org/xfce/FileManager", "org.xfce.FileManager", "CopyInto",
-                              g_variant_new("(s@assss)", running.copy.sourceFolder.c_str(),
-                                            stringList({running.copy.source}), running.copy.destination.c_str(),
-                                            std::getenv("DISPLAY"), ""));
+        return callSessionBus(
+            "org.xfce.FileManager", "/org/xfce/FileManager", "org.xfce.FileManager", "CopyInto",
+            g_variant_new("(s@assss)", running.copy.sourceFolder.c_str(), stringList({running.copy.source}),
+                          running.copy.destination.c_str(), std::getenv("DISPLAY"), ""));
       },
       [](Element* application) { return topLevelTitled(application, "File Operation Progress"); },
       nothingToOpen,
@@ -165,12 +177,14 @@ FileManager nemo() {
       "nemo",
       "100.7 MB",
       true,
-      [](const CopyRequest& copy) { return std::vector<std::string>{"nemo", copy.destination}; },
+      [](const CopyRequest& copy) {
+        return std::vector<std::string>{"nemo", copy.destination};
+      },
       [](pid_t) { return std::string("org.Nemo"); },
       [](RunningFileManager& running) {
-        return callSessionBus("org.Nemo", "/org/Nemo", "org.Nemo.FileOperations", "CopyURIs",
-                              g_variant_new("(@ass)", stringList({uriOf(running.copy.source)}),
-                                            uriOf(running.copy.destination).c_str()));
+        return callSessionBus(
+            "org.Nemo", "/org/Nemo", "org.Nemo.FileOperations", "CopyURIs",
+            g_variant_new("(@ass)", stringList({uriOf(running.copy.source)}), uriOf(running.copy.destination).c_str()));
       },
       [](Element* application) {
         return topLevel(application,
@@ -218,40 +232,38 @@ FileManager dolphin() {
       "dolphin",
       "96.0 MiB",
       true,
-      [](const CopyRequest& copy) { return std::vector<std::string>{"dolphin", copy.destination}; },
+      [](const CopyRequest& copy) {
+        return std::vector<std::string>{"dolphin", copy.destination};
+      },
       [](pid_t pid) { return "org.kde.dolphin-" + std::to_string(pid); },
       [](RunningFileManager& running) {
         const std::string name = "org.kde.dolphin-" + std::to_string(running.pid());
         const char* window = "/dolphin/Dolphin_1";
+        const char* mainWindow = "org.kde.dolphin.MainWindow";
+        const std::string source = uriOf(running.copy.source);
         auto action = [&](const char* which) {
           return callSessionBus(name, window, "org.kde.KMainWindow", "activateAction", g_variant_new("(s)", which));
         };
-        auto itemShown = [&](const std::string& uri) {
-          bool shown = false;
-          running.runUntil(
-              [&] {
-                lnx::ObjectHandle<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-                GVariant* reply = g_dbus_connection_call_sync(
-                    bus.get(), name.c_str(), window, "org.kde.dolphin.MainWindow", "isItemVisibleInAnyView",
-                    g_variant_new("(s)", uri.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-                    nullptr);
-                gboolean visible = false;
-                if (reply) {
-                  g_variant_get(reply, "(b)", &visible);
-                  g_variant_unref(reply);
-                }
-                return shown = visible;
-              },
-              kStartSeconds);
-          return shown;
-        };
-        const std::string source = uriOf(running.copy.source);
-        return callSessionBus(name, window, "org.kde.dolphin.MainWindow", "openFiles",
-                              g_variant_new("(@asb)", stringList({source}), false)) &&
-               itemShown(source) && action("edit_copy") &&
-               callSessionBus(name, window, "org.kde.dolphin.MainWindow", "openDirectories",
-                              g_variant_new("(@asb)", stringList({uriOf(running.copy.destination)}), false)) &&
-               action("edit_paste");
+        // dolphin tells when the file is shown, not when it is selected: Copy may come too
+        // early for a dolphin that has just started, and then Paste finds nothing to paste.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+          if (!callSessionBus(name, window, mainWindow, "openFiles",
+                              g_variant_new("(@asb)", stringList({source}), false)) ||
+              !running.runUntil(
+                  [&] {
+                    return askSessionBusWhether(name, window, mainWindow, "isItemVisibleInAnyView",
+                                                g_variant_new("(s)", source.c_str()));
+                  },
+                  kStartSeconds) ||
+              !action("edit_copy") ||
+              !callSessionBus(name, window, mainWindow, "openDirectories",
+                              g_variant_new("(@asb)", stringList({uriOf(running.copy.destination)}), false)) ||
+              !action("edit_paste"))
+            return false;
+          // The paste makes its partial file at once.
+          if (running.runUntil([&] { return !std::filesystem::is_empty(running.copy.destination); }, 5.0)) return true;
+        }
+        return false;
       },
       [](Element* application) {
         return topLevel(application, [](const std::string& title) { return title.rfind("Copying", 0) == 0; });
@@ -273,14 +285,51 @@ Ref<Element> operationsButton(Element* application) {
   });
 }
 
+// The menu button that holds nautilus's pressable "Show operations" button and, while it is
+// open, the operations popover.
+Ref<Element> operationsMenuButton(Element* application) {
+  Ref<Element> button = operationsButton(application);
+  Ref<Object> menuButton = attribute(button.get(), kAXParentAttribute);
+  return Ref<Element>::retain(as<Element>(menuButton.get()));
+}
+
 // The progress bar of nautilus's operations popover, there only while the popover is open.
 Ref<Element> operationsProgressBar(Element* application) {
+  Ref<Element> menuButton = operationsMenuButton(application);
+  return menuButton ? findElement(menuButton.get(),
+                                  [](Element* element) {
+                                    return textOf(element, kAXRoleAttribute) == kAXProgressIndicatorRole;
+                                  })
+                    : nullptr;
+}
+
+// The cancel button beside the popover's progress bar, in the job's row.
+Ref<Element> operationsCancelButton(Element* application) {
+  Ref<Element> bar = operationsProgressBar(application);
+  Ref<Object> row = attribute(bar.get(), kAXParentAttribute);
+  return as<Element>(row.get())
+             ? findElement(as<Element>(row.get()),
+                           [](Element* element) { return textOf(element, kAXRoleAttribute) == kAXButtonRole; })
+             : nullptr;
+}
+
+// What shows a running copy in nautilus: while the popover is open (the pressable button is
+// then not alone under the menu button), its progress bar, as long as the job can still be
+// cancelled (a finished or cancelled job's row stays); else the button, which has no width
+// while nothing runs.
+Ref<Element> operationsProgress(Element* application) {
+  Ref<Element> menuButton = operationsMenuButton(application);
+  if (!menuButton) return nullptr;
+  if (elementsOf(menuButton.get(), kAXChildrenAttribute).size() > 1) {
+    Ref<Element> cancel = operationsCancelButton(application);
+    Ref<Object> enabled = attribute(cancel.get(), kAXEnabledAttribute);
+    const Number* isEnabled = as<Number>(enabled.get());
+    return isEnabled && isEnabled->boolValue() ? operationsProgressBar(application) : nullptr;
+  }
   Ref<Element> button = operationsButton(application);
-  return button ? findElement(button.get(),
-                              [](Element* element) {
-                                return textOf(element, kAXRoleAttribute) == kAXProgressIndicatorRole;
-                              })
-                : nullptr;
+  CGSize size{0, 0};
+  Ref<Object> value = attribute(button.get(), kAXSizeAttribute);
+  return value && AXValueGetValue(value.get(), &size) && size.width > 0 ? button : nullptr;
 }
 
 // nautilus: org.gnome.Nautilus.FileOperations2.CopyURIs; no copy window: the header bar's
@@ -291,7 +340,9 @@ FileManager nautilus() {
       "nautilus",
       "100.7 MB",
       false,
-      [](const CopyRequest& copy) { return std::vector<std::string>{"nautilus", copy.destination}; },
+      [](const CopyRequest& copy) {
+        return std::vector<std::string>{"nautilus", copy.destination};
+      },
       [](pid_t) { return std::string("org.gnome.Nautilus"); },
       [](RunningFileManager& running) {
         GVariantBuilder platformData;
@@ -301,12 +352,7 @@ FileManager nautilus() {
                               g_variant_new("(@assa{sv})", stringList({uriOf(running.copy.source)}),
                                             uriOf(running.copy.destination).c_str(), &platformData));
       },
-      [](Element* application) {
-        Ref<Element> button = operationsButton(application);
-        CGSize size{0, 0};
-        Ref<Object> value = attribute(button.get(), kAXSizeAttribute);
-        return value && AXValueGetValue(value.get(), &size) && size.width > 0 ? button : nullptr;
-      },
+      operationsProgress,
       [](RunningFileManager& running) {
         Ref<Element> button = operationsButton(running.application().get());
         if (!button || !press(button.get())) return false;
@@ -314,15 +360,7 @@ FileManager nautilus() {
                                 kStartSeconds);
       },
       [](RunningFileManager& running) {
-        // The cancel button sits beside the progress bar in the job's row.
-        Ref<Element> bar = operationsProgressBar(running.application().get());
-        Ref<Object> row = attribute(bar.get(), kAXParentAttribute);
-        Ref<Element> button =
-            as<Element>(row.get()) ? findElement(as<Element>(row.get()),
-                                                 [](Element* element) {
-                                                   return textOf(element, kAXRoleAttribute) == kAXButtonRole;
-                                                 })
-                                   : nullptr;
+        Ref<Element> button = operationsCancelButton(running.application().get());
         return button && press(button.get());
       },
   };
@@ -388,7 +426,10 @@ bool RunningFileManager::cancel() { return kind.cancel(*this); }
 std::string RunningFileManager::log() const {
   std::ifstream file(logFile_);
   std::stringstream text;
-  text << file.rdbuf();
+  text << "top level:";
+  for (const Ref<Element>& child : elementsOf(application().get(), kAXChildrenAttribute))
+    text << " \"" << textOf(child.get(), kAXTitleAttribute) << "\"";
+  text << "\n" << file.rdbuf();
   return text.str();
 }
 

@@ -43,7 +43,7 @@ class RunningFileManager {
   bool openProgress();
   // Presses the copy's Stop or Cancel button.
   bool cancel();
-  // What it printed, for a failure's message.
+  // What it printed and the titles of its top-level elements, for a failure's message.
   std::string log() const;
 
   const FileManager& kind;

@@ -69,8 +69,18 @@ void SlowCopySource::makeManySmallFiles() {
   path_ = folder_ + "/many";
   std::filesystem::create_directories(path_);
   const std::string bytes(kSmallFileBytes, 'x');
-  for (int index = 0; index < kSmallFiles; ++index)
-    std::ofstream(path_ + "/file" + std::to_string(index)) << bytes;
+  for (int index = 0; index < kSmallFiles; ++index) std::ofstream(path_ + "/file" + std::to_string(index)) << bytes;
+}
+
+double SlowCopySource::copiedFractionIn(const std::string& folder) const {
+  std::error_code error;
+  std::uintmax_t bytes = 0;
+  for (std::filesystem::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error))
+    if (entry->is_regular_file(error)) bytes += entry->file_size(error);
+  const double total = onSlowFilesystem() ? static_cast<double>(kMebibytes) * 1024 * 1024
+                                          : static_cast<double>(kSmallFiles) * kSmallFileBytes;
+  return static_cast<double>(bytes) / total;
 }
 
 bool SlowCopySource::copiedCompletelyTo(const std::string& copy) const {

@@ -28,6 +28,8 @@ class SlowCopySource {
   const std::string& fallbackReason() const { return fallbackReason_; }
   // Whether `copy` holds all of it, every byte the filesystem served.
   bool copiedCompletelyTo(const std::string& copy) const;
+  // How much of it is in `folder` so far, 0 to 1, partial files (under any name) included.
+  double copiedFractionIn(const std::string& folder) const;
 
   // The big file's size (the file managers write it "96.0 MiB" or "100.7 MB").
   static constexpr int kMebibytes = 96;
