@@ -122,14 +122,25 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
   void startCopy() {
     copyStart = Clock::now();
     ASSERT_TRUE(fileManager->startCopy()) << fileManager->log();
-    ASSERT_TRUE(runUntil([&] { return fileManager->copyProgress() != nullptr; }, kStartSeconds))
+    ASSERT_TRUE(runWatching([&] { return fileManager->copyProgress() != nullptr; }, kStartSeconds))
         << GetParam().name << " showed no copy progress: " << fileManager->log();
     std::cout << GetParam().name << " showed its copy after " << secondsSince(copyStart) << " s\n";
   }
 
+  // Handles the run loop until `done()` holds, taking each notification as it comes, so
+  // that its time is known.
+  bool runWatching(const std::function<bool()>& done, double seconds) {
+    return runUntil(
+        [&] {
+          notifications->update();
+          return done();
+        },
+        seconds);
+  }
+
   // Waits until tarnwick has posted a notification named `name`; its posting, if it came.
   std::vector<Posted> waitForNotification(const std::string& name) {
-    runUntil([&] { return !notifications->named(name).empty(); }, kNotificationSeconds);
+    runWatching([&] { return !notifications->named(name).empty(); }, kNotificationSeconds);
     return notifications->named(name);
   }
 
@@ -148,7 +159,7 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
       EXPECT_LE(percent, 100);
       previous = percent;
       if (source->onSlowFilesystem()) {
-        EXPECT_NE(match[2].str().find(GetParam().sizeText), std::string::npos) << progress[index].description;
+        EXPECT_TRUE(std::regex_search(match[2].str(), std::regex(GetParam().sizeText))) << progress[index].description;
       }
       if (index > 0) {
         EXPECT_GE(progress[index].seconds - progress[index - 1].seconds, 0.75 * kProgressIntervalSeconds)
@@ -176,7 +187,7 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
 
 TEST_P(LinuxFileManagerCopyTest, ACopyPostsItsProgressThenCompletesAndAClickBringsTheFileManagerToTheFront) {
   ASSERT_NO_FATAL_FAILURE(startCopy());
-  ASSERT_TRUE(runUntil([&] { return source->copiedFractionIn(destination) == 1.0; }, kCopySeconds))
+  ASSERT_TRUE(runWatching([&] { return source->copiedFractionIn(destination) == 1.0; }, kCopySeconds))
       << source->copiedFractionIn(destination) << " copied; " << fileManager->log();
   std::cout << GetParam().name << " copied it in " << secondsSince(copyStart) << " s\n";
   EXPECT_TRUE(source->copiedCompletelyTo(destination + "/" + source->name()));
@@ -202,11 +213,11 @@ TEST_P(LinuxFileManagerCopyTest, ACopyCancelledInTheMiddleIsReportedStopped) {
   // nautilus: the test opens the operations popover as its user would, to see the progress.
   ASSERT_TRUE(fileManager->openProgress()) << fileManager->log();
   // Far enough for two progress posts at the interval.
-  ASSERT_TRUE(runUntil([&] { return source->copiedFractionIn(destination) >= 0.4; }, kCopySeconds))
+  ASSERT_TRUE(runWatching([&] { return source->copiedFractionIn(destination) >= 0.4; }, kCopySeconds))
       << fileManager->log();
   ASSERT_TRUE(fileManager->cancel()) << "the copy's Stop or Cancel button was not pressed: " << fileManager->log();
   std::cout << GetParam().name << "'s copy was cancelled after " << secondsSince(copyStart) << " s\n";
-  EXPECT_TRUE(runUntil([&] { return fileManager->copyProgress() == nullptr; }, kStartSeconds))
+  EXPECT_TRUE(runWatching([&] { return fileManager->copyProgress() == nullptr; }, kStartSeconds))
       << GetParam().name << " still shows the copy: " << fileManager->log();
   std::vector<Posted> stopped = waitForNotification("File Copy Stopped");
   EXPECT_EQ(stopped.size(), 1u) << notifications->all() << tarnwick->output(true);

@@ -152,7 +152,7 @@ bool nothingToOpen(RunningFileManager&) { return true; }
 FileManager thunar() {
   return {
       "thunar",
-      "96.0 MiB",
+      "96\\.0(?: |\xC2\xA0)MiB",
       true,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"thunar", copy.destination};
@@ -175,7 +175,7 @@ FileManager thunar() {
 FileManager nemo() {
   return {
       "nemo",
-      "100.7 MB",
+      "100\\.7(?: |\xC2\xA0)MB",
       true,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"nemo", copy.destination};
@@ -201,7 +201,7 @@ FileManager nemo() {
 FileManager caja() {
   return {
       "caja",
-      "100.7 MB",
+      "100\\.7(?: |\xC2\xA0)MB",
       true,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"caja", "--no-desktop", copy.sourceFolder};
@@ -230,7 +230,7 @@ FileManager caja() {
 FileManager dolphin() {
   return {
       "dolphin",
-      "96.0 MiB",
+      "96\\.0(?: |\xC2\xA0)MiB",
       true,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"dolphin", copy.destination};
@@ -270,6 +270,7 @@ FileManager dolphin() {
       },
       nothingToOpen,
       [](RunningFileManager& running) { return pressButtonOfCopy(running, "Cancel"); },
+      true,
   };
 }
 
@@ -338,7 +339,7 @@ Ref<Element> operationsProgress(Element* application) {
 FileManager nautilus() {
   return {
       "nautilus",
-      "100.7 MB",
+      "100\\.7(?: |\xC2\xA0)MB",
       false,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"nautilus", copy.destination};
@@ -396,7 +397,7 @@ RunningFileManager::RunningFileManager(const FileManager& kind, const CopyReques
   for (const std::string& word : kind.command(copy)) command += " '" + word + "'";
   command += " >'" + logFile + "' 2>&1";
   std::vector<std::string> environment;
-  if (std::string(kind.name) == "dolphin") {
+  if (kind.usesQt) {
     // Qt's bridge, on its own, does not reach this session's accessibility bus when it is
     // asked for at the X server's root window: it is told the address as a session's
     // launcher tells it.

@@ -58,7 +58,8 @@ class RunningFileManager {
 struct FileManager {
   // Its executable, which is also its application's identifier.
   const char* name;
-  // How its status text writes the big file's size.
+  // How its status text writes the big file's size (a pattern: GLib may put a no-break
+  // space before the unit).
   const char* sizeText;
   // Whether it shows the copy's progress without the user opening anything (nautilus: not).
   bool showsProgressUnopened;
@@ -69,6 +70,8 @@ struct FileManager {
   platform::Ref<platform::Element> (*copyProgress)(platform::Element* application);
   bool (*openProgress)(RunningFileManager& running);
   bool (*cancel)(RunningFileManager& running);
+  // A Qt application, whose accessibility bridge must be asked for.
+  bool usesQt = false;
 };
 
 // thunar, nemo, caja, dolphin, nautilus.
