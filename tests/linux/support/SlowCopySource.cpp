@@ -15,7 +15,7 @@ constexpr const char* kFileName = "slow.bin";
 // At this rate the big file takes about 12 seconds.
 constexpr const char* kMebibytesPerSecond = "8";
 // Without FUSE: as many files as the slowest of the file managers copies in several seconds.
-constexpr int kSmallFiles = 30000;
+constexpr int kSmallFiles = 15000;
 constexpr std::size_t kSmallFileBytes = 1024;
 constexpr double kMountSeconds = 10.0;
 
