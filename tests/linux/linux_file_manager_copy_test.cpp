@@ -1,0 +1,234 @@
+// Real copies by the five Linux file managers on the headless desktop, watched by tarnwick:
+// each file manager copies a big file from a slow filesystem (about 12 seconds), started as
+// its user's action starts it; tarnwick, against the fake notification server, posts the
+// file manager's own progress at the set interval and "File Copy Complete" at the end, or
+// "File Copy Stopped" when the test presses the copy's Stop or Cancel button; a click on a
+// notification brings the file manager to the front, under openbox.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+
+#include "platform/linux/X11Display.h"
+#include "platform/linux/X11WindowManager.h"
+#include "tests/linux/support/FileManagers.h"
+#include "tests/linux/support/LinuxDesktopTest.h"
+#include "tests/linux/support/NotificationTesting.h"
+#include "tests/linux/support/SlowCopySource.h"
+#include "tools/TempFolder.h"
+
+using namespace tarnwick::testing;
+using platform::lnx::X11Display;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kProgressIntervalSeconds = 2;
+// Generous: the copy itself takes about 12 seconds.
+constexpr double kCopySeconds = 90.0;
+constexpr double kStartSeconds = 30.0;
+// How long tarnwick may take to tell what it saw.
+constexpr double kNotificationSeconds = 15.0;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A notification the fake server received, and when the test saw it.
+struct Posted {
+  std::string id, name, description;
+  double seconds;
+};
+
+// The fake server's calls as they come, read without blocking the run loop for long.
+class PostedNotifications {
+ public:
+  explicit PostedNotifications(ChildProcess& server) : server_(server), start_(Clock::now()) {}
+
+  const std::vector<Posted>& update() {
+    server_.collect(0);
+    static const std::regex notify(R"(Notify (\d+) \('Tarnwick', uint32 \d+, '[^']*', '([^']*)', '((?:[^'\\]|\\.)*)')");
+    const std::string& output = server_.output();
+    for (std::size_t end; (end = output.find('\n', parsed_)) != std::string::npos; parsed_ = end + 1) {
+      std::smatch match;
+      std::string line = output.substr(parsed_, end - parsed_);
+      if (std::regex_search(line, match, notify))
+        posted_.push_back({match[1], match[2], match[3], secondsSince(start_)});
+    }
+    return posted_;
+  }
+  std::vector<Posted> named(const std::string& name) {
+    std::vector<Posted> found;
+    for (const Posted& posted : update())
+      if (posted.name == name) found.push_back(posted);
+    return found;
+  }
+  std::string all() const { return server_.output(); }
+
+ private:
+  ChildProcess& server_;
+  Clock::time_point start_;
+  std::size_t parsed_ = 0;
+  std::vector<Posted> posted_;
+};
+
+class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::WithParamInterface<FileManager> {
+ protected:
+  void SetUp() override {
+    LinuxDesktopTest::SetUp();
+    std::string problem;
+    display = X11Display::open(&problem);
+    ASSERT_TRUE(display) << problem;
+    windowManager = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"});
+    platform::lnx::X11WindowManager running(*display);
+    ASSERT_TRUE(runUntil([&] { return running.honoursActivation(); })) << "openbox did not start";
+
+    source = std::make_unique<SlowCopySource>(folder.path());
+    if (!source->onSlowFilesystem())
+      std::cout << "The slow filesystem is skipped: " << source->fallbackReason() << "; copying "
+                << "many small files instead\n";
+    destination = folder.path() + "/destination";
+    std::filesystem::create_directories(destination);
+
+    server = startNotificationServer();
+    ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
+    notifications = std::make_unique<PostedNotifications>(*server);
+
+    fileManager = std::make_unique<RunningFileManager>(
+        GetParam(), CopyRequest{source->path(), source->folder(), destination}, folder.path() + "/file-manager.log",
+        [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
+    ASSERT_TRUE(fileManager->ready()) << GetParam().name << " did not start: " << fileManager->log();
+
+    std::filesystem::create_directories(folder.path() + "/config/tarnwick");
+    std::ofstream(folder.path() + "/config/tarnwick/settings.json")
+        << "{\"ShowProgressMessageInterval\": " << kProgressIntervalSeconds << ", \"ShowSettingsOnLaunch\": false}\n";
+    tarnwick = std::make_unique<ChildProcess>(std::vector<std::string>{TARNWICK_BINARY},
+                                              std::vector<std::string>{"XDG_CONFIG_HOME=" + folder.path() + "/config"});
+    // Not fatal: the copy is still made, to show that the file manager shows it.
+    EXPECT_TRUE(tarnwick->waitForLine("Watching process " + std::to_string(fileManager->pid()) + " for new windows",
+                                      kNotificationSeconds, true))
+        << "tarnwick does not watch " << GetParam().name << ": " << tarnwick->output(true);
+  }
+
+  void TearDown() override {
+    tarnwick.reset();
+    fileManager.reset();
+    source.reset();
+    LinuxDesktopTest::TearDown();
+  }
+
+  // Starts the copy and waits until the file manager shows it.
+  void startCopy() {
+    copyStart = Clock::now();
+    ASSERT_TRUE(fileManager->startCopy()) << fileManager->log();
+    ASSERT_TRUE(runWatching([&] { return fileManager->copyProgress() != nullptr; }, kStartSeconds))
+        << GetParam().name << " showed no copy progress: " << fileManager->log();
+    std::cout << GetParam().name << " showed its copy after " << secondsSince(copyStart) << " s\n";
+  }
+
+  // Handles the run loop until `done()` holds, taking each notification as it comes, so
+  // that its time is known.
+  bool runWatching(const std::function<bool()>& done, double seconds) {
+    return runUntil(
+        [&] {
+          notifications->update();
+          return done();
+        },
+        seconds);
+  }
+
+  // Waits until tarnwick has posted a notification named `name`; its posting, if it came.
+  std::vector<Posted> waitForNotification(const std::string& name) {
+    runWatching([&] { return !notifications->named(name).empty(); }, kNotificationSeconds);
+    return notifications->named(name);
+  }
+
+  // Progress posts: at least two, rising percentages, each with the file manager's own
+  // status text, the set interval apart.
+  void expectRisingProgress() {
+    std::vector<Posted> progress = notifications->named("File Copy Progress");
+    ASSERT_GE(progress.size(), 2u) << notifications->all();
+    static const std::regex description(R"(^(\d+)%\\n(.+)$)");
+    int previous = -1;
+    for (std::size_t index = 0; index < progress.size(); ++index) {
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(progress[index].description, match, description)) << progress[index].description;
+      int percent = std::stoi(match[1]);
+      EXPECT_GT(percent, previous) << notifications->all();
+      EXPECT_LE(percent, 100);
+      previous = percent;
+      if (source->onSlowFilesystem()) {
+        EXPECT_TRUE(std::regex_search(match[2].str(), std::regex(GetParam().sizeText))) << progress[index].description;
+      }
+      if (index > 0) {
+        EXPECT_GE(progress[index].seconds - progress[index - 1].seconds, 0.75 * kProgressIntervalSeconds)
+            << notifications->all();
+      }
+    }
+  }
+
+  pid_t activeWindowOwner() {
+    std::vector<unsigned long> active = display->numbers(display->root(), "_NET_ACTIVE_WINDOW", "WINDOW");
+    if (active.size() != 1 || !active.front()) return -1;
+    std::vector<unsigned long> pid = display->numbers(active.front(), "_NET_WM_PID", "CARDINAL");
+    return pid.size() == 1 ? static_cast<pid_t>(pid.front()) : -1;
+  }
+
+  TempFolder folder;
+  std::unique_ptr<X11Display> display;
+  std::unique_ptr<ChildProcess> windowManager, server, tarnwick;
+  std::unique_ptr<SlowCopySource> source;
+  std::string destination;
+  std::unique_ptr<PostedNotifications> notifications;
+  std::unique_ptr<RunningFileManager> fileManager;
+  Clock::time_point copyStart;
+};
+
+TEST_P(LinuxFileManagerCopyTest, ACopyPostsItsProgressThenCompletesAndAClickBringsTheFileManagerToTheFront) {
+  ASSERT_NO_FATAL_FAILURE(startCopy());
+  ASSERT_TRUE(runWatching([&] { return source->copiedFractionIn(destination) == 1.0; }, kCopySeconds))
+      << source->copiedFractionIn(destination) << " copied; " << fileManager->log();
+  std::cout << GetParam().name << " copied it in " << secondsSince(copyStart) << " s\n";
+  EXPECT_TRUE(source->copiedCompletelyTo(destination + "/" + source->name()));
+  std::vector<Posted> complete = waitForNotification("File Copy Complete");
+  ASSERT_EQ(complete.size(), 1u) << notifications->all() << tarnwick->output(true);
+  EXPECT_EQ(complete.front().description, "");
+  EXPECT_TRUE(notifications->named("File Copy Stopped").empty()) << notifications->all();
+  // nautilus shows its progress only in a popover the user opens: nobody opened it.
+  if (GetParam().showsProgressUnopened)
+    expectRisingProgress();
+  else
+    EXPECT_TRUE(notifications->named("File Copy Progress").empty()) << notifications->all();
+
+  // Another application comes to the front; a click on the notification brings the file manager back.
+  auto other = startFixture({"copy other \"Other\""});
+  ASSERT_TRUE(runUntil([&] { return activeWindowOwner() == other->pid(); })) << activeWindowOwner();
+  command(*server, "click " + complete.front().id);
+  EXPECT_TRUE(runUntil([&] { return activeWindowOwner() == fileManager->pid(); })) << activeWindowOwner();
+}
+
+TEST_P(LinuxFileManagerCopyTest, ACopyCancelledInTheMiddleIsReportedStopped) {
+  ASSERT_NO_FATAL_FAILURE(startCopy());
+  // nautilus: the test opens the operations popover as its user would, to see the progress.
+  ASSERT_TRUE(fileManager->openProgress()) << fileManager->log();
+  // Far enough for two progress posts at the interval.
+  ASSERT_TRUE(runWatching([&] { return source->copiedFractionIn(destination) >= 0.4; }, kCopySeconds))
+      << fileManager->log();
+  ASSERT_TRUE(fileManager->cancel()) << "the copy's Stop or Cancel button was not pressed: " << fileManager->log();
+  std::cout << GetParam().name << "'s copy was cancelled after " << secondsSince(copyStart) << " s\n";
+  EXPECT_TRUE(runWatching([&] { return fileManager->copyProgress() == nullptr; }, kStartSeconds))
+      << GetParam().name << " still shows the copy: " << fileManager->log();
+  std::vector<Posted> stopped = waitForNotification("File Copy Stopped");
+  EXPECT_EQ(stopped.size(), 1u) << notifications->all() << tarnwick->output(true);
+  EXPECT_TRUE(notifications->named("File Copy Complete").empty()) << notifications->all();
+  EXPECT_LT(source->copiedFractionIn(destination), 1.0);
+  expectRisingProgress();
+}
+
+INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerCopyTest, ::testing::ValuesIn(fileManagers()),
+                         [](const ::testing::TestParamInfo<FileManager>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
