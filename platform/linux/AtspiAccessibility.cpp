@@ -72,6 +72,12 @@ AXError AtspiAccessibility::getPid(Element* element, pid_t* pid) {
   return remote_->pidOf(remote->busName(), pid);
 }
 
+void AtspiAccessibility::prefetchDescendants(Element* element, int depth) {
+  AXError error = kAXErrorSuccess;
+  if (AtspiElement* remote = remoteElement(element, &error); remote && !remote->isSystemWide())
+    remote_->prefetch(remote, depth);
+}
+
 AXError AtspiAccessibility::setMessagingTimeout(Element* element, float seconds) {
   AtspiElement* remote = asAtspi(element);
   if (!remote || seconds < 0) return kAXErrorIllegalArgument;

@@ -6,7 +6,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +48,20 @@ struct ValueRange {
   double current = 0, minimum = 0, maximum = 0;
 };
 
+class AtspiBatch;
+class AtspiCache;
+struct CachedElement;
+struct RemoteReference;
+
 class AtspiRemote {
  public:
-  AtspiRemote(AtspiBus& bus, ElementTable& table) : bus_(bus), table_(table) {}
+  // Keeps what it reads in a cache, unless TARNWICK_ACCESSIBILITY_CACHE is "off".
+  AtspiRemote(AtspiBus& bus, ElementTable& table);
+  ~AtspiRemote();
 
   AtspiBus& bus() const { return bus_; }
+  // Null with the cache off.
+  AtspiCache* cache() const { return cache_.get(); }
   ElementTable& table() const { return table_; }
   // The system-wide messaging timeout in seconds.
   float systemTimeout = kDefaultTimeoutSeconds;
@@ -81,6 +93,9 @@ class AtspiRemote {
   Ref<AtspiElement> elementOf(GVariant* reference);
   // Forgets what is known of an application that left the bus.
   void forgetApplication(const std::string& busName) { pids_.erase(busName); }
+  // Fetches what reads of the elements `depth` levels below `root` (-1: all) will ask for,
+  // many requests in flight at once. Only with the cache on.
+  void prefetch(AtspiElement* root, int depth);
 
  private:
   AXError call(AtspiElement* element, const char* interface, const char* method, GVariant* parameters,
@@ -88,10 +103,26 @@ class AtspiRemote {
   AXError property(AtspiElement* element, const char* interface, const char* name, const char* type,
                    VariantHandle* value);
   AXError settle(AtspiElement* element, AXError error);
+  // Whether reads of the element go through the cache; the first time for an application,
+  // registers for the events that keep it and fetches the application's elements in one go.
+  bool keeps(AtspiElement* element);
+  void prepare(const std::string& busName, int timeoutMs);
+  // The element's name, description, parent, child count, role, states and interfaces at once.
+  void fetchFirst(AtspiElement* element);
+  // Adds to `batch` what is not known of the element: everything a description reads when
+  // `values`, and `depth` levels of descendants.
+  void fill(AtspiBatch& batch, const RemoteReference& element, int depth, bool values);
+  void fillChildren(AtspiBatch& batch, const RemoteReference& element, int depth, bool values);
+  template <class T>
+  AXError readThrough(AtspiElement* element, std::optional<T> CachedElement::*field, bool basic, T* out,
+                      const std::function<AXError(T*)>& fetch);
+  AXError fetchText(AtspiElement* element, std::string* text);
+  Ref<AtspiElement> elementOf(const RemoteReference& reference);
 
   AtspiBus& bus_;
   ElementTable& table_;
   std::map<std::string, pid_t> pids_;
+  std::unique_ptr<AtspiCache> cache_;
 };
 
 }  // namespace platform::lnx
