@@ -42,12 +42,14 @@ void AtspiBatch::send(Request request) {
         ErrorHandle error;
         VariantHandle reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, error.out()));
         --done->batch->inFlight_;
-        done->answer(reply ? kAXErrorSuccess : errorOfRequest(error.get()), reply.get());
+        AXError failure = reply ? kAXErrorSuccess : errorOfRequest(error.get());
+        if (!done->batch->failure_) done->batch->failure_ = failure;
+        done->answer(failure, reply.get());
       },
       new InFlight{this, std::move(request.answer)});
 }
 
-void AtspiBatch::run() {
+AXError AtspiBatch::run() {
   auto start = std::chrono::steady_clock::now();
   // Answers come to this batch's own context, so the main loop's work waits meanwhile.
   g_main_context_push_thread_default(context_);
@@ -61,6 +63,7 @@ void AtspiBatch::run() {
   }
   g_main_context_pop_thread_default(context_);
   bus_.countRequests(0, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return failure_;
 }
 
 }  // namespace platform::lnx

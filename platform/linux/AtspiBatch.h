@@ -28,8 +28,8 @@ class AtspiBatch {
   // Takes `parameters` (floating or null).
   void add(const std::string& busName, const std::string& path, const char* interface, const char* method,
            GVariant* parameters, const char* replyType, int timeoutMs, Answer answer);
-  // Sends every request and waits until each is answered.
-  void run();
+  // Sends every request and waits until each is answered; the first failure, if any.
+  AXError run();
 
  private:
   struct Request {
@@ -48,6 +48,7 @@ class AtspiBatch {
   GMainContext* context_;
   std::deque<Request> waiting_;
   int inFlight_ = 0;
+  AXError failure_ = kAXErrorSuccess;
 };
 
 }  // namespace platform::lnx

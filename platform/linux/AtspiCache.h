@@ -5,9 +5,9 @@
 // data; the main thread applies what has arrived before it answers from the cache. A read
 // that was on its way when the element changed is answered but not kept.
 //
-// Not kept, read afresh: extents (no toolkit announces every move) and window titles (Qt
-// announces no title change, and a window's title is what tells whether its application still
-// answers). Within one event's handling (a snapshot) each of those is read once.
+// Not kept, read afresh: extents (no toolkit announces every move) and the window titles of
+// toolkits that announce no title change (Qt). Within one event's handling (a snapshot) each
+// of those is read once.
 
 #include <gio/gio.h>
 
@@ -96,11 +96,12 @@ class AtspiCache {
 
   // Whether the applications send the events the cache lives on; registers for them the first time.
   bool listen();
-  // Whether the application was made ready for the cache, and whether the cache serves it (the
-  // events it lives on are registered).
+  // Whether the application was made ready for the cache; whether the cache serves it (the
+  // events it lives on are registered) and the application announces title changes.
   bool isPrepared(const std::string& busName);
-  void prepared(const std::string& busName, bool serves);
+  void prepared(const std::string& busName, bool serves, bool announcesTitles);
   bool serves(const std::string& busName);
+  bool announcesTitles(const std::string& busName);
 
   // A value read afresh, kept only while a snapshot lasts.
   struct Fresh {
@@ -124,6 +125,7 @@ class AtspiCache {
   struct Application {
     bool prepared = false;
     bool serves = false;
+    bool announcesTitles = true;
     std::uint64_t removals = 0;
     struct Kept {
       CachedElement element;

@@ -89,18 +89,31 @@ void AtspiRemote::prepare(const std::string& busName, int timeout) {
   // Registered first: an application answers what it is asked after it has heard of the
   // listeners, so no change after its answer goes unannounced.
   bool serves = cache_->listen();
-  if (serves) {
-    VariantHandle reply;
-    if (!bus_.call(busName, kCachePath, "org.a11y.atspi.Cache", "GetItems", nullptr, "(a*)", timeout, &reply))
-      keepItems(*cache_, busName, reply.get());
-  }
-  cache_->prepared(busName, serves);
+  bool announcesTitles = true;
+  AtspiBatch batch(bus_);
+  if (serves)
+    batch.add(busName, kCachePath, "org.a11y.atspi.Cache", "GetItems", nullptr, "(a*)", timeout,
+              [&](AXError error, GVariant* reply) {
+                if (!error) keepItems(*cache_, busName, reply);
+              });
+  batch.add(busName, kRootPath, kPropertiesInterface, "Get",
+            g_variant_new("(ss)", "org.a11y.atspi.Application", "ToolkitName"), "(v)", timeout,
+            [&](AXError error, GVariant* reply) {
+              if (error) return;
+              VariantHandle boxed(g_variant_get_child_value(reply, 0));
+              VariantHandle name(g_variant_get_variant(boxed.get()));
+              // Qt sends no event when a window's title changes.
+              announcesTitles = !g_variant_is_of_type(name.get(), G_VARIANT_TYPE_STRING) ||
+                                g_ascii_strncasecmp(g_variant_get_string(name.get(), nullptr), "qt", 2) != 0;
+            });
+  batch.run();
+  cache_->prepared(busName, serves, announcesTitles);
 }
 
-void AtspiRemote::fetchFirst(AtspiElement* element) {
+AXError AtspiRemote::fetchFirst(AtspiElement* element) {
   AtspiBatch batch(bus_);
   fill(batch, {element->busName(), element->path()}, 0, false);
-  batch.run();
+  return batch.run();
 }
 
 void AtspiRemote::prefetch(AtspiElement* root, int depth) {

@@ -54,7 +54,10 @@ AXError AtspiRemote::readThrough(AtspiElement* element, std::optional<T> CachedE
   if (element->isGone()) return kAXErrorInvalidUIElement;
   const std::string& busName = element->busName();
   const std::string& path = element->path();
-  if (basic && !cache_->entry(busName, path).role) fetchFirst(element);
+  if (basic && !cache_->entry(busName, path).role) {
+    // An application that does not answer is told at once, not after a second wait.
+    if (fetchFirst(element) == kAXErrorCannotComplete) return kAXErrorCannotComplete;
+  }
   if (const std::optional<T>& kept = cache_->entry(busName, path).*field) {
     *out = *kept;
     return kAXErrorSuccess;
@@ -99,9 +102,9 @@ AXError AtspiRemote::name(AtspiElement* element, std::string* name) {
     *out = g_variant_get_string(value.get(), nullptr);
     return kAXErrorSuccess;
   };
-  // A window's title is read afresh, once per snapshot.
+  // A title its toolkit changes without a word is read afresh, once per snapshot.
   std::uint32_t kind = 0;
-  if (keeps(element) && !role(element, &kind) && isWindowRole(kind)) {
+  if (keeps(element) && !cache_->announcesTitles(element->busName()) && !role(element, &kind) && isWindowRole(kind)) {
     AtspiCache::Fresh* fresh = cache_->fresh(element->busName(), element->path());
     if (fresh && fresh->name) {
       *name = *fresh->name;

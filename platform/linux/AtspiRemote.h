@@ -107,8 +107,9 @@ class AtspiRemote {
   // registers for the events that keep it and fetches the application's elements in one go.
   bool keeps(AtspiElement* element);
   void prepare(const std::string& busName, int timeoutMs);
-  // The element's name, description, parent, child count, role, states and interfaces at once.
-  void fetchFirst(AtspiElement* element);
+  // The element's name, description, parent, child count, role, states and interfaces at once;
+  // the first failure.
+  AXError fetchFirst(AtspiElement* element);
   // Adds to `batch` what is not known of the element: everything a description reads when
   // `values`, and `depth` levels of descendants.
   void fill(AtspiBatch& batch, const RemoteReference& element, int depth, bool values);
