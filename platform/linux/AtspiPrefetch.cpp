@@ -27,12 +27,12 @@ std::string textAt(GVariant* tuple, gsize index) {
   return text ? g_variant_get_string(text.get(), nullptr) : std::string();
 }
 
-// Keeps what an application's answer to GetItems says of each element, and the children of
-// every element whose children all came with it. Items are (so)(so)(so), then either index and
-// child count (ii) or the children (a(so)), then interfaces, name, role, description, states.
+// Keeps what an application's answer to GetItems says of each element. Items are
+// (so)(so)(so), then either index and child count (ii) or the children (a(so)), then
+// interfaces, name, role, description and states. The children are not taken from the
+// indices: GTK's index of an element need not be its place among its parent's children.
 void keepItems(AtspiCache& cache, const std::string& busName, GVariant* reply) {
   VariantHandle items(g_variant_get_child_value(reply, 0));
-  std::map<std::string, std::map<std::int32_t, RemoteReference>> childrenOf;
   for (gsize i = 0, n = g_variant_n_children(items.get()); i < n; ++i) {
     VariantHandle item(g_variant_get_child_value(items.get(), i));
     if (!g_variant_is_container(item.get())) continue;
@@ -52,27 +52,13 @@ void keepItems(AtspiCache& cache, const std::string& busName, GVariant* reply) {
     kept.name = textAt(item.get(), after + 1);
     kept.role = g_variant_get_uint32(role.get());
     kept.description = textAt(item.get(), after + 3);
-    if (std::uint64_t bits = statesIn(states.get()); !isStateOfGone(bits)) kept.states = bits;
-    if (!indexed) {
-      if (VariantHandle children = childOf(item.get(), 3, "a(so)")) {
-        kept.children = referencesIn(children.get());
-        kept.childCount = static_cast<std::int64_t>(kept.children->size());
-      }
-      continue;
+    if (std::uint64_t bits = statesIn(states.get()); !isStateOfGone(bits, reference.path)) kept.states = bits;
+    if (VariantHandle children = childOf(item.get(), 3, "a(so)")) {
+      kept.children = referencesIn(children.get());
+      kept.childCount = static_cast<std::int64_t>(kept.children->size());
+    } else if (VariantHandle count = childOf(item.get(), 4, "i")) {
+      kept.childCount = g_variant_get_int32(count.get());
     }
-    VariantHandle index = childOf(item.get(), 3, "i"), count = childOf(item.get(), 4, "i");
-    if (!index || !count) continue;
-    kept.childCount = g_variant_get_int32(count.get());
-    if (kept.parent->busName == busName) childrenOf[kept.parent->path][g_variant_get_int32(index.get())] = reference;
-  }
-  for (auto& [path, children] : childrenOf) {
-    CachedElement& parent = cache.entryAsIs(busName, path);
-    auto last = children.rbegin();
-    bool whole = parent.childCount && *parent.childCount == static_cast<std::int64_t>(children.size()) &&
-                 children.begin()->first == 0 && last->first == static_cast<std::int32_t>(children.size()) - 1;
-    if (!whole) continue;
-    parent.children.emplace();
-    for (auto& [index, child] : children) parent.children->push_back(std::move(child));
   }
 }
 
@@ -165,10 +151,10 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
       keep([&](CachedElement& current) { current.role = role; });
     });
   if (!kept.states)
-    add(kAccessibleInterface, "GetState", nullptr, "(au)", [keep](AXError error, GVariant* reply) {
+    add(kAccessibleInterface, "GetState", nullptr, "(au)", [keep, path](AXError error, GVariant* reply) {
       if (error) return;
       std::uint64_t states = statesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-      if (!isStateOfGone(states)) keep([&](CachedElement& current) { current.states = states; });
+      if (!isStateOfGone(states, path)) keep([&](CachedElement& current) { current.states = states; });
     });
   if (!values) {
     if (!kept.interfaces)

@@ -183,8 +183,7 @@ AXError AtspiRemote::states(AtspiElement* element, std::uint64_t* states) {
     VariantHandle reply;
     if (AXError error = call(element, kAccessibleInterface, "GetState", nullptr, "(au)", &reply)) return error;
     *out = statesIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
-    // A toolkit answers for an element it has let go of with no state at all (or defunct).
-    if (isStateOfGone(*out)) return settle(element, kAXErrorInvalidUIElement);
+    if (isStateOfGone(*out, element->path())) return settle(element, kAXErrorInvalidUIElement);
     return kAXErrorSuccess;
   });
 }

@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/linux/AtspiCache.h"
@@ -14,8 +15,9 @@ namespace platform::lnx {
 std::uint32_t interfacesIn(GVariant* names);
 // An au state set as bits.
 std::uint64_t statesIn(GVariant* words);
-// Whether a state set is a toolkit's answer for an element it has let go of (none at all, or defunct).
-bool isStateOfGone(std::uint64_t states);
+// Whether a state set is a toolkit's answer for an element it has let go of: none at all (but an
+// application has none of its own), or defunct.
+bool isStateOfGone(std::uint64_t states, const std::string& path);
 // A (so) reference; none for the null reference or an empty bus name.
 RemoteReference referenceIn(GVariant* reference);
 // An a(so) list, without the none references.
