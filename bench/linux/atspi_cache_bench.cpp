@@ -311,6 +311,19 @@ bool settled(pid_t pid, std::size_t least) {
   return false;
 }
 
+// Thunar opens in its details view (a row per file, a cell per column), as a thunar set up so
+// shows it.
+void preferThunarsDetailsView() {
+  const char* home = std::getenv("XDG_CONFIG_HOME");
+  if (!home) return;
+  std::filesystem::path folder = std::filesystem::path(home) / "xfce4/xfconf/xfce-perchannel-xml";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "thunar.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<channel name=\"thunar\" version=\"1.0\">\n"
+                                          "  <property name=\"last-view\" type=\"string\" value=\"ThunarDetailsView\"/>\n"
+                                          "</channel>\n";
+}
+
 bool installed(const char* program) {
   std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
@@ -343,6 +356,7 @@ int main(int argc, char** argv) {
                                            : "label c 1 \"Copying 3 items to \\\"Backup\\\"\"");
                       fixture.waitForLine("ok", 5);
                     }});
+  preferThunarsDetailsView();
   for (const char* program : {"thunar", "dolphin"}) {
     if (!installed(program)) {
       std::printf("%s: not installed\n", program);
