@@ -94,7 +94,7 @@ int walkInThisProcess(pid_t pid, bool describe) {
     std::uint64_t before = system->requests();
     auto start = std::chrono::steady_clock::now();
     Walk walk;
-    AXUIElementPrefetchDescendants(application.get(), -1);
+    AXUIElementPrefetchDescendants(application.get(), -1, describe);
     visit(application.get(), describe, &walk);
     double seconds = secondsSince(start);
     std::printf("walk %d %zu %llu %.6f %016llx\n", round, walk.elements,
@@ -169,10 +169,12 @@ AtspiAccessible* applicationOf(pid_t pid) {
   return found;
 }
 
-// Counts the method calls that reach one bus name, as a monitor of the bus sees them.
+// Counts the method calls that reach one bus name, as dbus-monitor sees them (into a file, so
+// that it never waits for a reader).
 class RequestMonitor {
  public:
-  explicit RequestMonitor(const std::string& destination) {
+  explicit RequestMonitor(const std::string& destination)
+      : file_(std::filesystem::temp_directory_path() / ("atspi_cache_bench.monitor." + std::to_string(getpid()))) {
     lnx::ObjectHandle<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     lnx::VariantHandle address(g_dbus_connection_call_sync(session.get(), "org.a11y.Bus", "/org/a11y/bus",
                                                            "org.a11y.Bus", "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
@@ -180,38 +182,30 @@ class RequestMonitor {
     if (!address) return;
     const gchar* text = nullptr;
     g_variant_get(address.get(), "(&s)", &text);
-    auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    connection_.reset(g_dbus_connection_new_for_address_sync(text, flags, nullptr, nullptr, nullptr));
-    if (!connection_) return;
-    g_dbus_connection_add_filter(
-        connection_.get(),
-        [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer count) -> GDBusMessage* {
-          if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL)
-            ++*static_cast<std::atomic<std::uint64_t>*>(count);
-          return message;
-        },
-        &count_, nullptr);
-    std::string rule = "type='method_call',destination='" + destination + "'";
-    const gchar* rules[] = {rule.c_str(), nullptr};
-    lnx::VariantHandle became(g_dbus_connection_call_sync(
-        connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring",
-        "BecomeMonitor", g_variant_new("(^asu)", rules, 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
-    working_ = static_cast<bool>(became);
+    std::string command = std::string("exec stdbuf -oL dbus-monitor --profile --address '") + text +
+                          "' \"type='method_call',destination='" + destination + "'\" > '" + file_.string() + "'";
+    monitor_ = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", command});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    working_ = std::filesystem::exists(file_);
   }
   ~RequestMonitor() {
-    if (connection_) g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
+    monitor_.reset();
+    std::filesystem::remove(file_);
   }
   bool working() const { return working_; }
   // The count once the monitor has seen everything sent until now.
   std::uint64_t count() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return count_;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ifstream seen(file_);
+    std::uint64_t calls = 0;
+    for (std::string line; std::getline(seen, line);)
+      if (line.rfind("mc\t", 0) == 0) ++calls;
+    return calls;
   }
 
  private:
-  lnx::ObjectHandle<GDBusConnection> connection_;
-  std::atomic<std::uint64_t> count_{0};
+  std::filesystem::path file_;
+  std::unique_ptr<ChildProcess> monitor_;
   bool working_ = false;
 };
 
@@ -300,12 +294,12 @@ void measure(const char* self, const Target& target) {
 // The number of elements libatspi finds below the application: stable once it has loaded.
 bool settled(pid_t pid, std::size_t least) {
   std::size_t last = 0;
-  for (int attempt = 0; attempt < 60; ++attempt) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     AtspiAccessible* application = applicationOf(pid);
     std::size_t count = application ? walkAtspi(application, false) : 0;
     if (application) g_object_unref(application);
-    if (count >= least && count == last) return true;
+    if (count >= least && (count == last || attempt >= 20)) return true;
     last = count;
   }
   return false;
@@ -318,10 +312,11 @@ void preferThunarsDetailsView() {
   if (!home) return;
   std::filesystem::path folder = std::filesystem::path(home) / "xfce4/xfconf/xfce-perchannel-xml";
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "thunar.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                          "<channel name=\"thunar\" version=\"1.0\">\n"
-                                          "  <property name=\"last-view\" type=\"string\" value=\"ThunarDetailsView\"/>\n"
-                                          "</channel>\n";
+  std::ofstream(folder / "thunar.xml")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<channel name=\"thunar\" version=\"1.0\">\n"
+         "  <property name=\"last-view\" type=\"string\" value=\"ThunarDetailsView\"/>\n"
+         "</channel>\n";
 }
 
 bool installed(const char* program) {

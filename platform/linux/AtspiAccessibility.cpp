@@ -84,10 +84,18 @@ AXError AtspiAccessibility::getPid(Element* element, pid_t* pid) {
   return remote_->pidOf(remote->busName(), pid);
 }
 
-void AtspiAccessibility::prefetchDescendants(Element* element, int depth) {
+void AtspiAccessibility::prefetchDescendants(Element* element, int depth, bool describing) {
   AXError error = kAXErrorSuccess;
-  if (AtspiElement* remote = remoteElement(element, &error); remote && !remote->isSystemWide())
-    remote_->prefetch(remote, depth);
+  AtspiElement* remote = remoteElement(element, &error);
+  if (!remote || remote->isSystemWide() || !remote_->cache()) return;
+  // What is read afresh is fetched with the rest and holds for the walk: until the next walk,
+  // or until the run loop moves on.
+  remote_->cache()->beginWalk();
+  remote_->prefetch(remote, depth, describing);
+  runLoop_.perform([self = std::weak_ptr<AtspiAccessibility*>(self_)] {
+    if (std::shared_ptr<AtspiAccessibility*> service = self.lock(); service && (*service)->remote_->cache())
+      (*service)->remote_->cache()->endWalk();
+  });
 }
 
 AXError AtspiAccessibility::setMessagingTimeout(Element* element, float seconds) {

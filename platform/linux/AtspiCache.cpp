@@ -169,7 +169,18 @@ bool AtspiCache::serves(const std::string& busName) {
 }
 
 AtspiCache::Fresh* AtspiCache::fresh(const std::string& busName, const std::string& path) {
-  return snapshots_ > 0 ? &fresh_[{busName, path}] : nullptr;
+  return snapshots_ > 0 || walking_ ? &fresh_[{busName, path}] : nullptr;
+}
+
+void AtspiCache::beginWalk() {
+  // Within an event's handling, what it has read stays as read.
+  if (snapshots_ == 0) fresh_.clear();
+  walking_ = true;
+}
+
+void AtspiCache::endWalk() {
+  walking_ = false;
+  if (snapshots_ == 0) fresh_.clear();
 }
 
 AtspiCache::Snapshot::Snapshot(AtspiCache* cache) : cache_(cache) {
@@ -177,7 +188,7 @@ AtspiCache::Snapshot::Snapshot(AtspiCache* cache) : cache_(cache) {
 }
 
 AtspiCache::Snapshot::~Snapshot() {
-  if (cache_ && --cache_->snapshots_ == 0) cache_->fresh_.clear();
+  if (cache_ && --cache_->snapshots_ == 0 && !cache_->walking_) cache_->fresh_.clear();
 }
 
 }  // namespace platform::lnx

@@ -6,8 +6,8 @@
 // that was on its way when the element changed is answered but not kept.
 //
 // Not kept, read afresh: extents (no toolkit announces every move) and the window titles of
-// toolkits that announce no title change (Qt). Within one event's handling (a snapshot) each
-// of those is read once.
+// toolkits that announce no title change (Qt). Within one event's handling (a snapshot), and
+// within a walk, each of those is read once.
 
 #include <gio/gio.h>
 
@@ -108,8 +108,11 @@ class AtspiCache {
     std::optional<CGRect> extents;
     std::optional<std::string> name;
   };
-  // Null outside a snapshot.
+  // Null outside a snapshot and a walk.
   Fresh* fresh(const std::string& busName, const std::string& path);
+  // A walk's fresh values hold from its start until it ends or the next one starts.
+  void beginWalk();
+  void endWalk();
   class Snapshot {
    public:
     explicit Snapshot(AtspiCache* cache);
@@ -152,6 +155,7 @@ class AtspiCache {
   bool listening_ = false;
   std::map<std::string, Application> applications_;
   int snapshots_ = 0;
+  bool walking_ = false;
   std::map<std::pair<std::string, std::string>, Fresh> fresh_;
 };
 

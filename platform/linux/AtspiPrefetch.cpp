@@ -98,18 +98,18 @@ void AtspiRemote::prepare(const std::string& busName, int timeout) {
 
 AXError AtspiRemote::fetchFirst(AtspiElement* element) {
   AtspiBatch batch(bus_);
-  fill(batch, {element->busName(), element->path()}, 0, false);
+  fill(batch, {element->busName(), element->path()}, 0, Reach::kBasics);
   return batch.run();
 }
 
-void AtspiRemote::prefetch(AtspiElement* root, int depth) {
+void AtspiRemote::prefetch(AtspiElement* root, int depth, bool describing) {
   if (!keeps(root)) return;
   AtspiBatch batch(bus_);
-  fill(batch, {root->busName(), root->path()}, depth, true);
+  fill(batch, {root->busName(), root->path()}, depth, describing ? Reach::kDescriptions : Reach::kValues);
   batch.run();
 }
 
-void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int depth, bool values) {
+void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach) {
   const std::string& busName = element.busName;
   const std::string& path = element.path;
   AtspiCache::Ticket ticket = cache_->ticket(busName, path);
@@ -125,7 +125,7 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
   };
   if (!kept.name || !kept.description || !kept.parent || !kept.childCount) {
     add(kPropertiesInterface, "GetAll", g_variant_new("(s)", kAccessibleInterface), "(a{sv})",
-        [this, &batch, element, depth, values, keep](AXError error, GVariant* reply) {
+        [this, &batch, element, depth, reach, keep](AXError error, GVariant* reply) {
           if (error) return;
           VariantHandle properties(g_variant_get_child_value(reply, 0));
           VariantHandle name(g_variant_lookup_value(properties.get(), "Name", G_VARIANT_TYPE_STRING));
@@ -138,10 +138,13 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
             if (parent) current.parent = referenceIn(parent.get());
             if (count) current.childCount = g_variant_get_int32(count.get());
           });
-          if (depth != 0) fillChildren(batch, element, depth, values);
+          // A title read afresh is read once in the walk.
+          AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
+          if (fresh && name) fresh->name = g_variant_get_string(name.get(), nullptr);
+          if (depth != 0) fillChildren(batch, element, depth, reach);
         });
   } else if (depth != 0) {
-    fillChildren(batch, element, depth, values);
+    fillChildren(batch, element, depth, reach);
   }
   if (!kept.role)
     add(kAccessibleInterface, "GetRole", nullptr, "(u)", [keep](AXError error, GVariant* reply) {
@@ -156,7 +159,7 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
       std::uint64_t states = statesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
       if (!isStateOfGone(states, path)) keep([&](CachedElement& current) { current.states = states; });
     });
-  if (!values) {
+  if (reach == Reach::kBasics) {
     if (!kept.interfaces)
       add(kAccessibleInterface, "GetInterfaces", nullptr, "(as)", [keep](AXError error, GVariant* reply) {
         if (!error)
@@ -167,7 +170,7 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
     return;
   }
   // What a description reads past the basic fields follows from the interfaces.
-  auto fillValues = [this, &batch, element, keep, timeout](std::uint32_t interfaces) {
+  auto fillValues = [this, &batch, element, keep, timeout, reach](std::uint32_t interfaces) {
     const CachedElement& known = cache_->entry(element.busName, element.path);
     auto add = [&](const char* interface, const char* method, GVariant* parameters, const char* type,
                    AtspiBatch::Answer answer) {
@@ -189,6 +192,14 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
             std::string text = textIn(reply);
             if (!text.empty()) keep([&](CachedElement& current) { current.text = text; });
           });
+    if (reach != Reach::kDescriptions) return;
+    if ((interfaces & kComponentInterface) && cache_->fresh(element.busName, element.path))
+      add("org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))",
+          [this, element](AXError error, GVariant* reply) {
+            AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
+            if (error || !fresh) return;
+            fresh->extents = extentsIn(reply);
+          });
     if ((interfaces & kActionInterface) && !known.actions)
       add("org.a11y.atspi.Action", "GetActions", nullptr, "(a(sss))", [keep](AXError error, GVariant* reply) {
         if (!error)
@@ -209,24 +220,24 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
   });
 }
 
-void AtspiRemote::fillChildren(AtspiBatch& batch, const RemoteReference& element, int depth, bool values) {
+void AtspiRemote::fillChildren(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach) {
   CachedElement& kept = cache_->entry(element.busName, element.path);
   if (!kept.children && kept.childCount && *kept.childCount == 0) kept.children.emplace();
   if (kept.children) {
     std::vector<RemoteReference> children = *kept.children;
-    for (const RemoteReference& child : children) fill(batch, child, depth - 1, values);
+    for (const RemoteReference& child : children) fill(batch, child, depth - 1, reach);
     return;
   }
   AtspiCache::Ticket ticket = cache_->ticket(element.busName, element.path);
   batch.add(element.busName, element.path, kAccessibleInterface, "GetChildren", nullptr, "(a(so))",
             timeoutMs(table_.find(element.busName, element.path)),
-            [this, &batch, element, depth, values, ticket](AXError error, GVariant* reply) {
+            [this, &batch, element, depth, reach, ticket](AXError error, GVariant* reply) {
               if (error) return;
               std::vector<RemoteReference> children =
                   referencesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
               if (CachedElement* current = cache_->entryIfCurrent(element.busName, element.path, ticket))
                 current->children = children;
-              for (const RemoteReference& child : children) fill(batch, child, depth - 1, values);
+              for (const RemoteReference& child : children) fill(batch, child, depth - 1, reach);
             });
 }
 

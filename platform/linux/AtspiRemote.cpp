@@ -198,9 +198,7 @@ AXError AtspiRemote::extents(AtspiElement* element, CGRect* extents) {
   if (AXError error =
           call(element, "org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))", &reply))
     return error;
-  gint32 x = 0, y = 0, width = 0, height = 0;
-  g_variant_get(reply.get(), "((iiii))", &x, &y, &width, &height);
-  *extents = CGRect{{double(x), double(y)}, {double(width), double(height)}};
+  *extents = extentsIn(reply.get());
   if (fresh) fresh->extents = *extents;
   return kAXErrorSuccess;
 }

@@ -93,9 +93,9 @@ class AtspiRemote {
   Ref<AtspiElement> elementOf(GVariant* reference);
   // Forgets what is known of an application that left the bus.
   void forgetApplication(const std::string& busName) { pids_.erase(busName); }
-  // Fetches what reads of the elements `depth` levels below `root` (-1: all) will ask for,
-  // many requests in flight at once. Only with the cache on.
-  void prefetch(AtspiElement* root, int depth);
+  // Fetches what reads of the elements `depth` levels below `root` (-1: all) will ask for (their
+  // extents and actions too when `describing`), many requests in flight. Only with the cache on.
+  void prefetch(AtspiElement* root, int depth, bool describing);
 
  private:
   AXError call(AtspiElement* element, const char* interface, const char* method, GVariant* parameters,
@@ -110,10 +110,11 @@ class AtspiRemote {
   // The element's name, description, parent, child count, role, states and interfaces at once;
   // the first failure.
   AXError fetchFirst(AtspiElement* element);
-  // Adds to `batch` what is not known of the element: everything a description reads when
-  // `values`, and `depth` levels of descendants.
-  void fill(AtspiBatch& batch, const RemoteReference& element, int depth, bool values);
-  void fillChildren(AtspiBatch& batch, const RemoteReference& element, int depth, bool values);
+  // What a fill fetches past an element's basic fields.
+  enum class Reach { kBasics, kValues, kDescriptions };
+  // Adds to `batch` what is not known of the element (and of `depth` levels of descendants).
+  void fill(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach);
+  void fillChildren(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach);
   template <class T>
   AXError readThrough(AtspiElement* element, std::optional<T> CachedElement::*field, bool basic, T* out,
                       const std::function<AXError(T*)>& fetch);

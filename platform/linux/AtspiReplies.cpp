@@ -85,6 +85,12 @@ std::vector<RemoteAction> actionsIn(GVariant* list) {
   return actions;
 }
 
+CGRect extentsIn(GVariant* reply) {
+  gint32 x = 0, y = 0, width = 0, height = 0;
+  g_variant_get(reply, "((iiii))", &x, &y, &width, &height);
+  return CGRect{{double(x), double(y)}, {double(width), double(height)}};
+}
+
 std::string textIn(GVariant* reply) {
   VariantHandle text(g_variant_get_child_value(reply, 0));
   return g_variant_get_string(text.get(), nullptr);

@@ -26,6 +26,8 @@ std::vector<RemoteReference> referencesIn(GVariant* list);
 ValueRange rangeIn(GVariant* properties);
 // An a(sss) of actions.
 std::vector<RemoteAction> actionsIn(GVariant* list);
+// A ((iiii)) reply's rectangle.
+CGRect extentsIn(GVariant* reply);
 // The text of an (s) reply.
 std::string textIn(GVariant* reply);
 
