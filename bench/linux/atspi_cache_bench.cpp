@@ -184,7 +184,7 @@ class RequestMonitor {
     g_variant_get(address.get(), "(&s)", &text);
     std::string command = std::string("exec stdbuf -oL dbus-monitor --profile --address '") + text +
                           "' \"type='method_call',destination='" + destination + "'\" > '" + file_.string() + "'";
-    monitor_ = std::make_unique<ChildProcess>(std::vector<std::string>{"sh", "-c", command});
+    monitor_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     working_ = std::filesystem::exists(file_);
   }
@@ -319,9 +319,17 @@ void preferThunarsDetailsView() {
          "</channel>\n";
 }
 
-bool installed(const char* program) {
-  std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
+// The program's path on PATH; empty when it is not installed.
+std::string pathOf(const char* program) {
+  std::string command = std::string("command -v ") + program + " 2>/dev/null";
+  std::string path;
+  if (FILE* found = popen(command.c_str(), "r")) {
+    char line[4096];
+    if (std::fgets(line, sizeof line, found)) path = line;
+    pclose(found);
+  }
+  while (!path.empty() && path.back() == '\n') path.pop_back();
+  return path;
 }
 
 }  // namespace
@@ -353,11 +361,12 @@ int main(int argc, char** argv) {
                     }});
   preferThunarsDetailsView();
   for (const char* program : {"thunar", "dolphin"}) {
-    if (!installed(program)) {
+    std::string path = pathOf(program);
+    if (path.empty()) {
       std::printf("%s: not installed\n", program);
       continue;
     }
-    ChildProcess manager({program, folder.string()}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
+    ChildProcess manager({path, folder.string()}, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
     if (!settled(manager.pid(), 100)) {
       std::printf("%s: its window did not settle\n", program);
       continue;
