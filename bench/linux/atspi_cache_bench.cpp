@@ -49,7 +49,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::uint64_t mixed(std::uint64_t hash, const std::string& text) {
+std::uint64_t mixed(std::uint64_t hash, const std::string& text, std::string* kept = nullptr) {
+  if (kept) *kept += text;
   for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
   return hash;
 }
@@ -59,19 +60,20 @@ std::uint64_t mixed(std::uint64_t hash, const std::string& text) {
 struct Walk {
   std::size_t elements = 0;
   std::uint64_t hash = 14695981039346656037ull;
+  std::string* text = nullptr;  // what was read, when it is kept
 };
 
 void visit(Element* element, bool describe, Walk* walk) {
   ReleaseScope scope;
   ++walk->elements;
   if (describe) {
-    walk->hash = mixed(walk->hash, UIElementUtilities::stringDescriptionOfUIElement(element)->text());
+    walk->hash = mixed(walk->hash, UIElementUtilities::stringDescriptionOfUIElement(element)->text(), walk->text);
   } else {
     for (const char* name : kFieldNames) {
       Ref<Object> value;
       AXUIElementCopyAttributeValue(element, str(name), value.InitializeInto());
       String* text = value ? UIElementUtilities::descriptionOfValue_beingVerbose(value.get(), false) : nullptr;
-      walk->hash = mixed(walk->hash, std::string(name) + "=" + (text ? text->text() : "-") + "\n");
+      walk->hash = mixed(walk->hash, std::string(name) + "=" + (text ? text->text() : "-") + "\n", walk->text);
     }
   }
   Ref<Object> children;
@@ -94,9 +96,14 @@ int walkInThisProcess(pid_t pid, bool describe) {
     std::uint64_t before = system->requests();
     auto start = std::chrono::steady_clock::now();
     Walk walk;
+    // ATSPI_CACHE_BENCH_KEEP=FILE keeps what the first walk read, to compare runs.
+    std::string kept;
+    const char* keep = std::getenv("ATSPI_CACHE_BENCH_KEEP");
+    if (keep && round == 1) walk.text = &kept;
     AXUIElementPrefetchDescendants(application.get(), -1, describe);
     visit(application.get(), describe, &walk);
     double seconds = secondsSince(start);
+    if (walk.text) std::ofstream(keep) << kept;
     std::printf("walk %d %zu %llu %.6f %016llx\n", round, walk.elements,
                 static_cast<unsigned long long>(system->requests() - before), seconds,
                 static_cast<unsigned long long>(walk.hash));

@@ -56,7 +56,8 @@ void keepItems(AtspiCache& cache, const std::string& busName, GVariant* reply) {
     if (VariantHandle children = childOf(item.get(), 3, "a(so)")) {
       kept.children = referencesIn(children.get());
       kept.childCount = static_cast<std::int64_t>(kept.children->size());
-    } else if (VariantHandle count = childOf(item.get(), 4, "i")) {
+    } else if (VariantHandle count = childOf(item.get(), 4, "i"); count && g_variant_get_int32(count.get()) >= 0) {
+      // An element that manages its descendants gives -1: it does not say.
       kept.childCount = g_variant_get_int32(count.get());
     }
   }
