@@ -1,7 +1,9 @@
 #pragma once
-// Reading remote elements: each read is one request with the element's timeout in force,
-// answers of the wrong type are failures, and an answer that says the element is gone
-// marks its handle gone. What never changes in an element's life is read once.
+// Reading remote elements: each request has the element's timeout in force, answers of the
+// wrong type are failures, and an answer that says the element is gone marks its handle gone.
+// With the cache on (AtspiCache.h) a read is answered from what was read before until an event
+// says it changed, and an element's first fetch is its requests sent together; with it off,
+// each read is one request, and only role and interfaces are read once per handle.
 
 #include <sys/types.h>
 
