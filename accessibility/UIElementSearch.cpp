@@ -12,6 +12,7 @@ namespace {
 // The element's list attribute ("AXChildren", "AXWindows"), owned; null when it cannot be
 // read or is not a list.
 Ref<Array> copyList(Element* element, const char* attribute) {
+  AXUIElementPrefetchDescendants(element, 1);  // the search reads every item it passes
   Ref<Object> value;
   if (AXUIElementCopyAttributeValue(element, str(attribute), value.InitializeInto()) != kAXErrorSuccess) return nullptr;
   return Ref<Array>::retain(as<Array>(value.get()));

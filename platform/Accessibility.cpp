@@ -48,6 +48,11 @@ AXError AXUIElementCopyAttributeValue(Element* element, const String* attribute,
                   [&](AccessibilityService& backend) { return backend.copyAttributeValue(element, attribute, out); });
 }
 
+void AXUIElementPrefetchDescendants(Element* element, int depth, bool describing) {
+  checkMainThread();
+  if (element && service()) service()->prefetchDescendants(element, depth, describing);
+}
+
 AXError AXUIElementCopyAttributeNames(Element* element, Array** out) {
   return copyInto(element, out,
                   [&](AccessibilityService& backend) { return backend.copyAttributeNames(element, out); });

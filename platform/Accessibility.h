@@ -83,6 +83,14 @@ class AccessibilityService {
   virtual AXError setAttributeValue(Element* element, const String* attribute, const Object* value) = 0;
   virtual AXError performAction(Element* element, const String* action) = 0;
   virtual AXError setMessagingTimeout(Element* element, float seconds) = 0;
+  // A walk is about to read the elements `depth` levels below `element` (-1: all of them), all
+  // of each (positions, sizes and actions too) when `describing`: a backend that can fetch many
+  // at once may do so now. Reads answer the same either way.
+  virtual void prefetchDescendants(Element* element, int depth, bool describing) {
+    (void)element;
+    (void)depth;
+    (void)describing;
+  }
 
   // Observers and subscriptions are kept by the layer. The backend is asked first about each
   // request, and refuses it with an error code or lets it go on (0); there it checks the
@@ -98,6 +106,8 @@ bool AXAPIEnabled();
 Ref<Element> AXUIElementCreateApplication(pid_t pid);
 Ref<Element> AXUIElementCreateSystemWide();
 AXError AXUIElementCopyAttributeValue(Element* element, const String* attribute, Object** out);
+// See AccessibilityService::prefetchDescendants; nothing happens for a null element.
+void AXUIElementPrefetchDescendants(Element* element, int depth, bool describing = false);
 AXError AXUIElementCopyAttributeNames(Element* element, Array** out);
 AXError AXUIElementCopyActionNames(Element* element, Array** out);
 AXError AXUIElementCopyActionDescription(Element* element, const String* action, String** out);

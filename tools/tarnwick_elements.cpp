@@ -231,7 +231,9 @@ int run(const Options& options, const Backend& backend) {
     return 1;
   }
   if (command == "tree" && (w.size() == 2 || (w.size() == 4 && w[2] == "--depth"))) {
-    printTree(options, application.get(), "", 0, w.size() == 4 ? std::atoi(w[3].c_str()) : -1);
+    int depth = w.size() == 4 ? std::atoi(w[3].c_str()) : -1;
+    AXUIElementPrefetchDescendants(application.get(), depth);
+    printTree(options, application.get(), "", 0, depth);
     return 0;
   }
   if (command == "describe" && w.size() == 3) {

@@ -2,6 +2,8 @@
 
 #include "platform/linux/AtspiAccessibility.h"
 
+#include "platform/linux/AtspiCache.h"
+
 namespace platform::lnx {
 
 namespace {
@@ -48,6 +50,16 @@ Ref<Element> AtspiAccessibility::createApplication(pid_t pid) {
   return unknown;
 }
 
+void AtspiAccessibility::awaitEventsOf(pid_t pid) {
+  Ref<Element> application = createApplication(pid);
+  AtspiElement* remote = asAtspi(application.get());
+  if (!remote_ || remote->busName().empty()) return;
+  // Not long: a hung application is not waited for.
+  constexpr int kPatienceMs = 500;
+  VariantHandle reply;
+  bus_->call(remote->busName(), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, "()", kPatienceMs, &reply);
+}
+
 Ref<Element> AtspiAccessibility::createSystemWide() { return table_->copyElement("", ""); }
 
 AtspiElement* AtspiAccessibility::remoteElement(Element* element, AXError* error) {
@@ -72,6 +84,20 @@ AXError AtspiAccessibility::getPid(Element* element, pid_t* pid) {
   return remote_->pidOf(remote->busName(), pid);
 }
 
+void AtspiAccessibility::prefetchDescendants(Element* element, int depth, bool describing) {
+  AXError error = kAXErrorSuccess;
+  AtspiElement* remote = remoteElement(element, &error);
+  if (!remote || remote->isSystemWide() || !remote_->cache()) return;
+  // What is read afresh is fetched with the rest and holds for the walk: until the next walk,
+  // or until the run loop moves on.
+  remote_->cache()->beginWalk();
+  remote_->prefetch(remote, depth, describing);
+  runLoop_.perform([self = std::weak_ptr<AtspiAccessibility*>(self_)] {
+    if (std::shared_ptr<AtspiAccessibility*> service = self.lock(); service && (*service)->remote_->cache())
+      (*service)->remote_->cache()->endWalk();
+  });
+}
+
 AXError AtspiAccessibility::setMessagingTimeout(Element* element, float seconds) {
   AtspiElement* remote = asAtspi(element);
   if (!remote || seconds < 0) return kAXErrorIllegalArgument;
@@ -81,6 +107,8 @@ AXError AtspiAccessibility::setMessagingTimeout(Element* element, float seconds)
     remote_->systemTimeout = seconds > 0 ? seconds : kDefaultTimeoutSeconds;
   else
     remote->timeout = seconds;
+  // What is read next is answered within the new timeout, not from what was read before it.
+  if (remote_->cache() && !remote->isSystemWide()) remote_->cache()->forget(remote->busName(), remote->path());
   return kAXErrorSuccess;
 }
 

@@ -25,6 +25,9 @@ class AtspiAccessibility final : public AccessibilityService {
   // Handles of elements alive now (tests expect none once they have let go of everything).
   std::size_t liveElements() const { return table_->liveHandles(); }
   AtspiRemote* remote() const { return remote_.get(); }
+  // Returns once the events the process sent so far have arrived: they and the answer to a
+  // round trip to it come the same way.
+  void awaitEventsOf(pid_t pid);
 
   bool apiEnabled() override;
   Ref<Element> createApplication(pid_t pid) override;
@@ -42,6 +45,7 @@ class AtspiAccessibility final : public AccessibilityService {
   AXError setAttributeValue(Element* element, const String* attribute, const Object* value) override;
   AXError performAction(Element* element, const String* action) override;
   AXError setMessagingTimeout(Element* element, float seconds) override;
+  void prefetchDescendants(Element* element, int depth, bool describing) override;
   AXError observerCreate(pid_t pid) override;
   AXError observerAddNotification(Observer* observer, Element* element, const String* notification) override;
   AXError observerRemoveNotification(Observer* observer, Element* element, const String* notification) override;

@@ -165,7 +165,7 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
     return kAXErrorSuccess;
   }
   // Only the attributes past this point depend on the interfaces, which the check above read.
-  interfaces = element->interfaces.value_or(0);
+  if ((error = remote_->interfaces(element, &interfaces))) return error;
   if (attribute == kAXValueAttribute && !(interfaces & kValueInterface)) {
     std::string text;
     AXError error = remote_->text(element, &text);
@@ -286,7 +286,9 @@ AXError AtspiAccessibility::setAttributeValue(Element* element, const String* at
   if (AXError error = isAttributeSettable(element, attribute, &settable)) return error;
   if (!settable) return kAXErrorAttributeUnsupported;
   AtspiElement* remote = asAtspi(element);
-  if (*remote->interfaces & kValueInterface) {
+  std::uint32_t interfaces = 0;
+  if (AXError error = remote_->interfaces(remote, &interfaces)) return error;
+  if (interfaces & kValueInterface) {
     const Number* number = asNumber(value);
     if (!number) return kAXErrorIllegalArgument;
     return remote_->setCurrentValue(remote, number->doubleValue());

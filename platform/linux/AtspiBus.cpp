@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 namespace platform::lnx {
 
@@ -31,7 +32,8 @@ std::string busAddress(GDBusConnection* session, int timeoutMs, std::string* pro
 
 }  // namespace
 
-AtspiBus::AtspiBus(GDBusConnection* connection) : connection_(connection) {
+AtspiBus::AtspiBus(GDBusConnection* connection, std::string address)
+    : connection_(connection), address_(std::move(address)) {
   const gchar* name = nullptr;
   ErrorHandle error;
   // The registry may not have started yet: a request to its name starts it.
@@ -59,7 +61,7 @@ std::unique_ptr<AtspiBus> AtspiBus::connect(GDBusConnection* session, int timeou
     return nullptr;
   }
   g_dbus_connection_set_exit_on_close(connection, FALSE);
-  return std::unique_ptr<AtspiBus>(new AtspiBus(connection));
+  return std::unique_ptr<AtspiBus>(new AtspiBus(connection, address));
 }
 
 AXError errorOfRequest(const GError* error) {

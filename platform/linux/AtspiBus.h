@@ -42,12 +42,20 @@ class AtspiBus {
                       const char* type, int timeoutMs, VariantHandle* value);
 
   const RequestStats& stats() const { return stats_; }
+  // Adds requests made past call() (asynchronous ones) and the time spent waiting for them.
+  void countRequests(std::uint64_t requests, double seconds) {
+    stats_.requests += requests;
+    stats_.seconds += seconds;
+  }
+  // The bus's address, for a further connection to it.
+  const std::string& address() const { return address_; }
 
  private:
-  explicit AtspiBus(GDBusConnection* connection);
+  AtspiBus(GDBusConnection* connection, std::string address);
 
   ObjectHandle<GDBusConnection> connection_;
   std::string registryName_;
+  std::string address_;
   RequestStats stats_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Observers.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiCache.h"
 
 namespace platform::lnx {
 
@@ -51,6 +52,8 @@ void AtspiAccessibility::pruneListenersSoon() {
 void AtspiAccessibility::deliver(Element* target, const char* notification, Element* subject) {
   // An event nobody wants any more means its observer went without unsubscribing.
   if (!isSubscribedTo(notification, isOurs)) return pruneListenersSoon();
+  // What the observers read while they handle it comes from one moment.
+  AtspiCache::Snapshot snapshot(remote_->cache());
   postAccessibilityNotification(target, str(notification), subject);
 }
 

@@ -3,28 +3,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/linux/AtspiCache.h"
+#include "platform/linux/AtspiReplies.h"
+#include "platform/linux/AtspiRoles.h"
+
 namespace platform::lnx {
 
-namespace {
+AtspiRemote::AtspiRemote(AtspiBus& bus, ElementTable& table)
+    : bus_(bus), table_(table), cache_(AtspiCache::createUnlessOff(bus)) {}
 
-constexpr struct {
-  const char* name;
-  Interface bit;
-} kInterfaces[] = {
-    {"org.a11y.atspi.Component", kComponentInterface},
-    {"org.a11y.atspi.Action", kActionInterface},
-    {"org.a11y.atspi.Value", kValueInterface},
-    {"org.a11y.atspi.Text", kTextInterface},
-    {"org.a11y.atspi.EditableText", kEditableTextInterface},
-    {"org.a11y.atspi.Application", kApplicationInterface},
-};
-
-double doubleIn(GVariant* dictionary, const char* key) {
-  VariantHandle value(g_variant_lookup_value(dictionary, key, G_VARIANT_TYPE_DOUBLE));
-  return value ? g_variant_get_double(value.get()) : 0.0;
-}
-
-}  // namespace
+AtspiRemote::~AtspiRemote() = default;
 
 int AtspiRemote::timeoutMs(const AtspiElement* element) const {
   float seconds = element && element->timeout > 0 ? element->timeout : systemTimeout;
@@ -32,7 +20,10 @@ int AtspiRemote::timeoutMs(const AtspiElement* element) const {
 }
 
 AXError AtspiRemote::settle(AtspiElement* element, AXError error) {
-  if (error == kAXErrorInvalidUIElement && !element->isGone()) table_.markGone(element);
+  if (error == kAXErrorInvalidUIElement && !element->isGone()) {
+    table_.markGone(element);
+    if (cache_) cache_->forget(element->busName(), element->path());
+  }
   return error;
 }
 
@@ -53,131 +44,186 @@ AXError AtspiRemote::property(AtspiElement* element, const char* interface, cons
       element, bus_.getProperty(element->busName(), element->path(), interface, name, type, timeoutMs(element), value));
 }
 
-AXError AtspiRemote::role(AtspiElement* element, std::uint32_t* role) {
-  if (!element->role) {
-    VariantHandle reply;
-    if (AXError error = call(element, kAccessibleInterface, "GetRole", nullptr, "(u)", &reply)) return error;
-    std::uint32_t read = 0;
-    g_variant_get(reply.get(), "(u)", &read);
-    element->role = read;
+// With the cache on, a read is answered from what is kept, after a first fetch of the
+// element's basic fields when `basic`; what a request answers is kept unless an event made it
+// old while it was on its way.
+template <class T>
+AXError AtspiRemote::readThrough(AtspiElement* element, std::optional<T> CachedElement::*field, bool basic, T* out,
+                                 const std::function<AXError(T*)>& fetch) {
+  if (!keeps(element)) return fetch(out);
+  if (element->isGone()) return kAXErrorInvalidUIElement;
+  const std::string& busName = element->busName();
+  const std::string& path = element->path();
+  if (basic && !cache_->entry(busName, path).role) {
+    // An application that does not answer is told at once, not after a second wait.
+    if (fetchFirst(element) == kAXErrorCannotComplete) return kAXErrorCannotComplete;
   }
-  *role = *element->role;
-  return kAXErrorSuccess;
+  if (const std::optional<T>& kept = cache_->entry(busName, path).*field) {
+    *out = *kept;
+    return kAXErrorSuccess;
+  }
+  AtspiCache::Ticket ticket = cache_->ticket(busName, path);
+  AXError error = fetch(out);
+  if (!error)
+    if (CachedElement* current = cache_->entryIfCurrent(busName, path, ticket)) current->*field = *out;
+  return error;
+}
+
+AXError AtspiRemote::role(AtspiElement* element, std::uint32_t* role) {
+  return readThrough<std::uint32_t>(element, &CachedElement::role, true, role, [&](std::uint32_t* out) {
+    if (!element->role || keeps(element)) {
+      VariantHandle reply;
+      if (AXError error = call(element, kAccessibleInterface, "GetRole", nullptr, "(u)", &reply)) return error;
+      std::uint32_t read = 0;
+      g_variant_get(reply.get(), "(u)", &read);
+      element->role = read;
+    }
+    *out = *element->role;
+    return kAXErrorSuccess;
+  });
 }
 
 AXError AtspiRemote::interfaces(AtspiElement* element, std::uint32_t* interfaces) {
-  if (!element->interfaces) {
-    VariantHandle reply;
-    if (AXError error = call(element, kAccessibleInterface, "GetInterfaces", nullptr, "(as)", &reply)) return error;
-    std::uint32_t bits = 0;
-    VariantHandle names(g_variant_get_child_value(reply.get(), 0));
-    for (gsize i = 0, n = g_variant_n_children(names.get()); i < n; ++i) {
-      const gchar* name = nullptr;
-      g_variant_get_child(names.get(), i, "&s", &name);
-      for (const auto& known : kInterfaces)
-        if (std::strcmp(known.name, name) == 0) bits |= known.bit;
+  return readThrough<std::uint32_t>(element, &CachedElement::interfaces, true, interfaces, [&](std::uint32_t* out) {
+    if (!element->interfaces || keeps(element)) {
+      VariantHandle reply;
+      if (AXError error = call(element, kAccessibleInterface, "GetInterfaces", nullptr, "(as)", &reply)) return error;
+      element->interfaces = interfacesIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
     }
-    element->interfaces = bits;
-  }
-  *interfaces = *element->interfaces;
-  return kAXErrorSuccess;
+    *out = *element->interfaces;
+    return kAXErrorSuccess;
+  });
 }
 
 AXError AtspiRemote::name(AtspiElement* element, std::string* name) {
-  VariantHandle value;
-  if (AXError error = property(element, kAccessibleInterface, "Name", "s", &value)) return error;
-  *name = g_variant_get_string(value.get(), nullptr);
-  return kAXErrorSuccess;
+  auto fetch = [&](std::string* out) {
+    VariantHandle value;
+    if (AXError error = property(element, kAccessibleInterface, "Name", "s", &value)) return error;
+    *out = g_variant_get_string(value.get(), nullptr);
+    return kAXErrorSuccess;
+  };
+  // A title its toolkit changes without a word is read afresh, once per snapshot.
+  std::uint32_t kind = 0;
+  if (keeps(element) && !cache_->announcesTitles(element->busName()) && !role(element, &kind) && isWindowRole(kind)) {
+    AtspiCache::Fresh* fresh = cache_->fresh(element->busName(), element->path());
+    if (fresh && fresh->name) {
+      *name = *fresh->name;
+      return kAXErrorSuccess;
+    }
+    AXError error = fetch(name);
+    if (!error && fresh) fresh->name = *name;
+    return error;
+  }
+  return readThrough<std::string>(element, &CachedElement::name, true, name, fetch);
 }
 
 AXError AtspiRemote::description(AtspiElement* element, std::string* description) {
-  VariantHandle value;
-  if (AXError error = property(element, kAccessibleInterface, "Description", "s", &value)) return error;
-  *description = g_variant_get_string(value.get(), nullptr);
-  return kAXErrorSuccess;
+  return readThrough<std::string>(element, &CachedElement::description, true, description, [&](std::string* out) {
+    VariantHandle value;
+    if (AXError error = property(element, kAccessibleInterface, "Description", "s", &value)) return error;
+    *out = g_variant_get_string(value.get(), nullptr);
+    return kAXErrorSuccess;
+  });
 }
 
-Ref<AtspiElement> AtspiRemote::elementOf(GVariant* reference) {
-  if (!g_variant_is_of_type(reference, G_VARIANT_TYPE("(so)"))) return nullptr;
-  const gchar* busName = nullptr;
-  const gchar* path = nullptr;
-  g_variant_get(reference, "(&s&o)", &busName, &path);
-  if (std::strcmp(path, kNullPath) == 0 || !*busName) return nullptr;
-  return table_.copyElement(busName, path);
+Ref<AtspiElement> AtspiRemote::elementOf(GVariant* reference) { return elementOf(referenceIn(reference)); }
+
+Ref<AtspiElement> AtspiRemote::elementOf(const RemoteReference& reference) {
+  if (reference.busName.empty()) return nullptr;
+  return table_.copyElement(reference.busName, reference.path);
 }
 
 AXError AtspiRemote::children(AtspiElement* element, std::vector<Ref<AtspiElement>>* children) {
-  VariantHandle reply;
-  if (AXError error = call(element, kAccessibleInterface, "GetChildren", nullptr, "(a(so))", &reply)) return error;
-  VariantHandle list(g_variant_get_child_value(reply.get(), 0));
+  std::vector<RemoteReference> references;
+  std::int64_t count = -1;
+  // An element known to have no children needs no request for them.
+  if (keeps(element) && !childCount(element, &count) && count == 0 && !element->isApplication())
+    cache_->entry(element->busName(), element->path()).children.emplace();
+  AXError error = readThrough<std::vector<RemoteReference>>(
+      element, &CachedElement::children, false, &references, [&](std::vector<RemoteReference>* out) {
+        VariantHandle reply;
+        if (AXError error = call(element, kAccessibleInterface, "GetChildren", nullptr, "(a(so))", &reply))
+          return error;
+        *out = referencesIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
+        return kAXErrorSuccess;
+      });
+  if (error) return error;
   children->clear();
-  for (gsize i = 0, n = g_variant_n_children(list.get()); i < n; ++i) {
-    VariantHandle reference(g_variant_get_child_value(list.get(), i));
-    if (Ref<AtspiElement> child = elementOf(reference.get())) children->push_back(std::move(child));
-  }
+  for (const RemoteReference& reference : references) children->push_back(elementOf(reference));
   return kAXErrorSuccess;
 }
 
 AXError AtspiRemote::childCount(AtspiElement* element, std::int64_t* count) {
-  VariantHandle value;
-  if (AXError error = property(element, kAccessibleInterface, "ChildCount", "i", &value)) return error;
-  *count = g_variant_get_int32(value.get());
-  return kAXErrorSuccess;
+  return readThrough<std::int64_t>(element, &CachedElement::childCount, true, count, [&](std::int64_t* out) {
+    VariantHandle value;
+    if (AXError error = property(element, kAccessibleInterface, "ChildCount", "i", &value)) return error;
+    *out = g_variant_get_int32(value.get());
+    return kAXErrorSuccess;
+  });
 }
 
 AXError AtspiRemote::parent(AtspiElement* element, Ref<AtspiElement>* parent) {
   parent->reset();
   if (element->isApplication()) return kAXErrorSuccess;
-  VariantHandle value;
-  if (AXError error = property(element, kAccessibleInterface, "Parent", "(so)", &value)) return error;
-  *parent = elementOf(value.get());
+  RemoteReference reference;
+  AXError error =
+      readThrough<RemoteReference>(element, &CachedElement::parent, true, &reference, [&](RemoteReference* out) {
+        VariantHandle value;
+        if (AXError error = property(element, kAccessibleInterface, "Parent", "(so)", &value)) return error;
+        *out = referenceIn(value.get());
+        return kAXErrorSuccess;
+      });
   // The desktop is no element of this interface: an application's parent is none.
-  if (*parent && (*parent)->busName() == bus_.registryName()) parent->reset();
-  return kAXErrorSuccess;
+  if (!error && reference.busName != bus_.registryName()) *parent = elementOf(reference);
+  return error;
 }
 
 AXError AtspiRemote::states(AtspiElement* element, std::uint64_t* states) {
-  VariantHandle reply;
-  if (AXError error = call(element, kAccessibleInterface, "GetState", nullptr, "(au)", &reply)) return error;
-  VariantHandle words(g_variant_get_child_value(reply.get(), 0));
-  *states = 0;
-  for (gsize i = 0, n = g_variant_n_children(words.get()); i < n && i < 2; ++i) {
-    std::uint32_t word = 0;
-    g_variant_get_child(words.get(), i, "u", &word);
-    *states |= std::uint64_t(word) << (32 * i);
-  }
-  // A toolkit answers for an element it has let go of with no state at all (or defunct).
-  if (*states == 0 || ((*states >> kStateDefunct) & 1)) return settle(element, kAXErrorInvalidUIElement);
-  return kAXErrorSuccess;
+  return readThrough<std::uint64_t>(element, &CachedElement::states, true, states, [&](std::uint64_t* out) {
+    VariantHandle reply;
+    if (AXError error = call(element, kAccessibleInterface, "GetState", nullptr, "(au)", &reply)) return error;
+    *out = statesIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
+    if (isStateOfGone(*out, element->path())) return settle(element, kAXErrorInvalidUIElement);
+    return kAXErrorSuccess;
+  });
 }
 
 AXError AtspiRemote::extents(AtspiElement* element, CGRect* extents) {
+  AtspiCache::Fresh* fresh = keeps(element) ? cache_->fresh(element->busName(), element->path()) : nullptr;
+  if (fresh && fresh->extents) {
+    *extents = *fresh->extents;
+    return kAXErrorSuccess;
+  }
   VariantHandle reply;
   if (AXError error =
           call(element, "org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))", &reply))
     return error;
-  gint32 x = 0, y = 0, width = 0, height = 0;
-  g_variant_get(reply.get(), "((iiii))", &x, &y, &width, &height);
-  *extents = CGRect{{double(x), double(y)}, {double(width), double(height)}};
+  *extents = extentsIn(reply.get());
+  if (fresh) fresh->extents = *extents;
   return kAXErrorSuccess;
 }
 
 AXError AtspiRemote::valueRange(AtspiElement* element, ValueRange* range) {
-  VariantHandle reply;
-  if (AXError error = call(element, "org.freedesktop.DBus.Properties", "GetAll",
-                           g_variant_new("(s)", "org.a11y.atspi.Value"), "(a{sv})", &reply))
-    return error;
-  VariantHandle values(g_variant_get_child_value(reply.get(), 0));
-  *range = ValueRange{doubleIn(values.get(), "CurrentValue"), doubleIn(values.get(), "MinimumValue"),
-                      doubleIn(values.get(), "MaximumValue")};
-  return kAXErrorSuccess;
+  return readThrough<ValueRange>(element, &CachedElement::range, false, range, [&](ValueRange* out) {
+    VariantHandle reply;
+    if (AXError error = call(element, "org.freedesktop.DBus.Properties", "GetAll",
+                             g_variant_new("(s)", "org.a11y.atspi.Value"), "(a{sv})", &reply))
+      return error;
+    *out = rangeIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
+    return kAXErrorSuccess;
+  });
 }
 
 AXError AtspiRemote::text(AtspiElement* element, std::string* text) {
+  return readThrough<std::string>(element, &CachedElement::text, false, text,
+                                  [&](std::string* out) { return fetchText(element, out); });
+}
+
+AXError AtspiRemote::fetchText(AtspiElement* element, std::string* text) {
   VariantHandle reply;
   if (AXError error = call(element, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)", &reply))
     return error;
-  *text = g_variant_get_string(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get(), nullptr);
+  *text = textIn(reply.get());
   if (!text->empty()) return kAXErrorSuccess;
   // Some toolkits answer the whole text only when asked for its length in characters.
   VariantHandle count;
@@ -186,7 +232,7 @@ AXError AtspiRemote::text(AtspiElement* element, std::string* text) {
   if (length <= 0) return kAXErrorSuccess;
   if (AXError error = call(element, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, length), "(s)", &reply))
     return error;
-  *text = g_variant_get_string(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get(), nullptr);
+  *text = textIn(reply.get());
   return kAXErrorSuccess;
 }
 
@@ -208,17 +254,14 @@ AXError AtspiRemote::setText(AtspiElement* element, const std::string& text) {
 }
 
 AXError AtspiRemote::actions(AtspiElement* element, std::vector<RemoteAction>* actions) {
-  VariantHandle reply;
-  if (AXError error = call(element, "org.a11y.atspi.Action", "GetActions", nullptr, "(a(sss))", &reply)) return error;
-  VariantHandle list(g_variant_get_child_value(reply.get(), 0));
-  actions->clear();
-  for (gsize i = 0, n = g_variant_n_children(list.get()); i < n; ++i) {
-    const gchar* name = nullptr;
-    const gchar* description = nullptr;
-    g_variant_get_child(list.get(), i, "(&s&s&s)", &name, &description, nullptr);
-    actions->push_back({name, description});
-  }
-  return kAXErrorSuccess;
+  return readThrough<std::vector<RemoteAction>>(
+      element, &CachedElement::actions, false, actions, [&](std::vector<RemoteAction>* out) {
+        VariantHandle reply;
+        if (AXError error = call(element, "org.a11y.atspi.Action", "GetActions", nullptr, "(a(sss))", &reply))
+          return error;
+        *out = actionsIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
+        return kAXErrorSuccess;
+      });
 }
 
 AXError AtspiRemote::doAction(AtspiElement* element, int index) {

@@ -1,12 +1,17 @@
 #pragma once
-// Reading remote elements: each read is one request with the element's timeout in force,
-// answers of the wrong type are failures, and an answer that says the element is gone
-// marks its handle gone. What never changes in an element's life is read once.
+// Reading remote elements: each request has the element's timeout in force, answers of the
+// wrong type are failures, and an answer that says the element is gone marks its handle gone.
+// With the cache on (AtspiCache.h) a read is answered from what was read before until an event
+// says it changed, and an element's first fetch is its requests sent together; with it off,
+// each read is one request, and only role and interfaces are read once per handle.
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +50,20 @@ struct ValueRange {
   double current = 0, minimum = 0, maximum = 0;
 };
 
+class AtspiBatch;
+class AtspiCache;
+struct CachedElement;
+struct RemoteReference;
+
 class AtspiRemote {
  public:
-  AtspiRemote(AtspiBus& bus, ElementTable& table) : bus_(bus), table_(table) {}
+  // Keeps what it reads in a cache, unless TARNWICK_ACCESSIBILITY_CACHE is "off".
+  AtspiRemote(AtspiBus& bus, ElementTable& table);
+  ~AtspiRemote();
 
   AtspiBus& bus() const { return bus_; }
+  // Null with the cache off.
+  AtspiCache* cache() const { return cache_.get(); }
   ElementTable& table() const { return table_; }
   // The system-wide messaging timeout in seconds.
   float systemTimeout = kDefaultTimeoutSeconds;
@@ -81,6 +95,9 @@ class AtspiRemote {
   Ref<AtspiElement> elementOf(GVariant* reference);
   // Forgets what is known of an application that left the bus.
   void forgetApplication(const std::string& busName) { pids_.erase(busName); }
+  // Fetches what reads of the elements `depth` levels below `root` (-1: all) will ask for (their
+  // extents and actions too when `describing`), many requests in flight. Only with the cache on.
+  void prefetch(AtspiElement* root, int depth, bool describing);
 
  private:
   AXError call(AtspiElement* element, const char* interface, const char* method, GVariant* parameters,
@@ -88,10 +105,28 @@ class AtspiRemote {
   AXError property(AtspiElement* element, const char* interface, const char* name, const char* type,
                    VariantHandle* value);
   AXError settle(AtspiElement* element, AXError error);
+  // Whether reads of the element go through the cache; the first time for an application,
+  // registers for the events that keep it and fetches the application's elements in one go.
+  bool keeps(AtspiElement* element);
+  void prepare(const std::string& busName, int timeoutMs);
+  // The element's name, description, parent, child count, role, states and interfaces at once;
+  // the first failure.
+  AXError fetchFirst(AtspiElement* element);
+  // What a fill fetches past an element's basic fields.
+  enum class Reach { kBasics, kValues, kDescriptions };
+  // Adds to `batch` what is not known of the element (and of `depth` levels of descendants).
+  void fill(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach);
+  void fillChildren(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach);
+  template <class T>
+  AXError readThrough(AtspiElement* element, std::optional<T> CachedElement::*field, bool basic, T* out,
+                      const std::function<AXError(T*)>& fetch);
+  AXError fetchText(AtspiElement* element, std::string* text);
+  Ref<AtspiElement> elementOf(const RemoteReference& reference);
 
   AtspiBus& bus_;
   ElementTable& table_;
   std::map<std::string, pid_t> pids_;
+  std::unique_ptr<AtspiCache> cache_;
 };
 
 }  // namespace platform::lnx

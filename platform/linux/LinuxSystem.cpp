@@ -132,6 +132,8 @@ std::vector<int> LinuxSystem::applicationProcesses() const {
 
 std::size_t LinuxSystem::liveElements() const { return services_->accessibility.liveElements(); }
 
+void LinuxSystem::awaitAccessibilityEventsOf(pid_t pid) { services_->accessibility.awaitEventsOf(pid); }
+
 bool LinuxSystem::runUntil(const std::function<bool()>& done, double seconds) {
   return services_->runLoop.runUntil(done, seconds);
 }

@@ -41,6 +41,9 @@ class LinuxSystem {
   std::vector<int> applicationProcesses() const;
   // Element handles alive now.
   std::size_t liveElements() const;
+  // Returns once every accessibility event that the process sent before now has arrived (for
+  // tests that change an application behind the layer's back and then read it).
+  void awaitAccessibilityEventsOf(pid_t pid);
   // Handles the run loop's items until `done()` holds or `seconds` pass; whether it held.
   bool runUntil(const std::function<bool()>& done, double seconds);
 

@@ -55,6 +55,8 @@ void LinuxDesktopTest::command(ChildProcess& fixture, const std::string& line) {
            fixture.output().find("error", answered) != std::string::npos;
   })) << line;
   ASSERT_EQ(fixture.output().find("error", answered), std::string::npos) << line << ": " << fixture.output();
+  // What the command changed is announced before the next read.
+  system->awaitAccessibilityEventsOf(fixture.pid());
 }
 
 bool LinuxDesktopTest::runUntil(const std::function<bool()>& done, double seconds) {

@@ -1,0 +1,194 @@
+#include "platform/linux/AtspiCache.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::lnx {
+
+namespace {
+constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
+
+// The signals the filter must see: the bus delivers only what some match rule asks for.
+constexpr struct {
+  const char* interface;
+  const char* member;
+} kCacheSignals[] = {
+    {"org.a11y.atspi.Event.Object", "ChildrenChanged"}, {"org.a11y.atspi.Event.Object", "PropertyChange"},
+    {"org.a11y.atspi.Event.Object", "StateChanged"},    {"org.a11y.atspi.Event.Object", "TextChanged"},
+    {"org.a11y.atspi.Event.Window", "Destroy"},         {"org.a11y.atspi.Cache", "AddAccessible"},
+    {"org.a11y.atspi.Cache", "RemoveAccessible"},
+};
+}  // namespace
+
+std::unique_ptr<AtspiCache> AtspiCache::createUnlessOff(AtspiBus& bus) {
+  const char* setting = std::getenv("TARNWICK_ACCESSIBILITY_CACHE");
+  if (setting && std::strcmp(setting, "off") == 0) return nullptr;
+  return std::make_unique<AtspiCache>(bus);
+}
+
+AtspiCache::AtspiCache(AtspiBus& bus) : bus_(bus) {
+  inbox_->registryName = bus_.registryName();
+  filter_ = g_dbus_connection_add_filter(bus_.connection(), filter, new std::shared_ptr<Inbox>(inbox_),
+                                         [](gpointer inbox) { delete static_cast<std::shared_ptr<Inbox>*>(inbox); });
+}
+
+AtspiCache::~AtspiCache() {
+  g_dbus_connection_remove_filter(bus_.connection(), filter_);
+  for (guint subscription : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_.connection(), subscription);
+  if (registrar_) g_dbus_connection_close_sync(registrar_.get(), nullptr, nullptr);
+}
+
+GDBusMessage* AtspiCache::filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
+  if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) return message;
+  Inbox& inbox = **static_cast<std::shared_ptr<Inbox>*>(data);
+  std::vector<CacheChange> changes;
+  if (changesOf(message, inbox.registryName, &changes)) {
+    std::lock_guard<std::mutex> hold(inbox.lock);
+    for (CacheChange& change : changes) inbox.changes.push_back(std::move(change));
+  }
+  return message;
+}
+
+bool AtspiCache::listen() {
+  if (listening_) return true;
+  if (!registrar_) {
+    for (const auto& signal : kCacheSignals)
+      subscriptions_.push_back(g_dbus_connection_signal_subscribe(
+          bus_.connection(), nullptr, signal.interface, signal.member, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+          [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer) {}, nullptr,
+          nullptr));
+    auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    registrar_.reset(g_dbus_connection_new_for_address_sync(bus_.address().c_str(), flags, nullptr, nullptr, nullptr));
+    if (!registrar_) return false;
+    g_dbus_connection_set_exit_on_close(registrar_.get(), FALSE);
+  }
+  for (const char* type : kCacheEventTypes) {
+    ErrorHandle error;
+    VariantHandle reply(g_dbus_connection_call_sync(
+        registrar_.get(), bus_.registryName().c_str(), kRegistryPath, "org.a11y.atspi.Registry", "RegisterEvent",
+        g_variant_new("(s@ass)", type, g_variant_new_strv(nullptr, 0), ""), G_VARIANT_TYPE("()"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, error.out()));
+    bus_.countRequests(1, 0);
+    if (!reply) return false;
+  }
+  listening_ = true;
+  return true;
+}
+
+void AtspiCache::drain() {
+  std::vector<CacheChange> arrived;
+  {
+    std::lock_guard<std::mutex> hold(inbox_->lock);
+    arrived.swap(inbox_->changes);
+  }
+  for (const CacheChange& change : arrived) apply(change);
+}
+
+void AtspiCache::apply(const CacheChange& change) {
+  auto application = applications_.find(change.busName);
+  if (application == applications_.end()) return;
+  Application& known = application->second;
+  if (change.kind == CacheChange::kApplicationGone) {
+    applications_.erase(application);
+    return;
+  }
+  if (change.kind == CacheChange::kGone) {
+    ++known.removals;
+    known.elements.erase(change.path);
+    return;
+  }
+  auto kept = known.elements.find(change.path);
+  if (kept == known.elements.end()) return;
+  ++kept->second.changes;
+  CachedElement& element = kept->second.element;
+  if (change.fields & kRoleField) element.role.reset();
+  if (change.fields & kNameField) element.name.reset();
+  if (change.fields & kDescriptionField) element.description.reset();
+  if (change.fields & kStatesField) element.states.reset();
+  if (change.fields & kParentField) element.parent.reset();
+  if (change.fields & kChildrenField) {
+    element.children.reset();
+    element.childCount.reset();
+  }
+  if (change.fields & kRangeField) element.range.reset();
+  if (change.fields & kTextField) element.text.reset();
+  if (change.fields & kInterfacesField) element.interfaces.reset();
+  if (change.fields & kActionsField) element.actions.reset();
+}
+
+CachedElement& AtspiCache::entry(const std::string& busName, const std::string& path) {
+  drain();
+  return applications_[busName].elements[path].element;
+}
+
+AtspiCache::Ticket AtspiCache::ticket(const std::string& busName, const std::string& path) {
+  drain();
+  Application& application = applications_[busName];
+  return {application.removals, application.elements[path].changes};
+}
+
+CachedElement* AtspiCache::entryIfCurrent(const std::string& busName, const std::string& path, const Ticket& ticket) {
+  drain();
+  auto application = applications_.find(busName);
+  if (application == applications_.end() || application->second.removals != ticket.removals) return nullptr;
+  auto kept = application->second.elements.find(path);
+  if (kept == application->second.elements.end() || kept->second.changes != ticket.changes) return nullptr;
+  return &kept->second.element;
+}
+
+CachedElement& AtspiCache::entryAsIs(const std::string& busName, const std::string& path) {
+  return applications_[busName].elements[path].element;
+}
+
+void AtspiCache::forget(const std::string& busName, const std::string& path) {
+  apply({CacheChange::kGone, busName, path, 0});
+}
+
+bool AtspiCache::isPrepared(const std::string& busName) {
+  drain();
+  auto application = applications_.find(busName);
+  return application != applications_.end() && application->second.prepared;
+}
+
+void AtspiCache::prepared(const std::string& busName, bool serves, bool announcesTitles) {
+  Application& application = applications_[busName];
+  application.prepared = true;
+  application.serves = serves;
+  application.announcesTitles = announcesTitles;
+}
+
+bool AtspiCache::announcesTitles(const std::string& busName) {
+  auto application = applications_.find(busName);
+  return application == applications_.end() || application->second.announcesTitles;
+}
+
+bool AtspiCache::serves(const std::string& busName) {
+  auto application = applications_.find(busName);
+  return application != applications_.end() && application->second.serves;
+}
+
+AtspiCache::Fresh* AtspiCache::fresh(const std::string& busName, const std::string& path) {
+  return snapshots_ > 0 || walking_ ? &fresh_[{busName, path}] : nullptr;
+}
+
+void AtspiCache::beginWalk() {
+  // Within an event's handling, what it has read stays as read.
+  if (snapshots_ == 0) fresh_.clear();
+  walking_ = true;
+}
+
+void AtspiCache::endWalk() {
+  walking_ = false;
+  if (snapshots_ == 0) fresh_.clear();
+}
+
+AtspiCache::Snapshot::Snapshot(AtspiCache* cache) : cache_(cache) {
+  if (cache_) ++cache_->snapshots_;
+}
+
+AtspiCache::Snapshot::~Snapshot() {
+  if (cache_ && --cache_->snapshots_ == 0 && !cache_->walking_) cache_->fresh_.clear();
+}
+
+}  // namespace platform::lnx

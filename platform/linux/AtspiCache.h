@@ -1,0 +1,162 @@
+#pragma once
+// What is known of each application's elements, so that a repeated read costs no request.
+// It is kept current from the bus's own events: a filter on the connection sees every event
+// in the order it arrived, before the reply of any later request, and hands it over as plain
+// data; the main thread applies what has arrived before it answers from the cache. A read
+// that was on its way when the element changed is answered but not kept.
+//
+// Not kept, read afresh: extents (no toolkit announces every move) and the window titles of
+// toolkits that announce no title change (Qt). Within one event's handling (a snapshot), and
+// within a walk, each of those is read once.
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/AXValue.h"
+#include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiRemote.h"
+
+namespace platform::lnx {
+
+// An element as the bus names it; an empty bus name is none.
+struct RemoteReference {
+  std::string busName, path;
+};
+
+struct CachedElement {
+  std::optional<std::uint32_t> role, interfaces;
+  std::optional<std::string> name, description, text;
+  std::optional<std::uint64_t> states;
+  std::optional<RemoteReference> parent;
+  std::optional<std::int64_t> childCount;
+  std::optional<std::vector<RemoteReference>> children;
+  std::optional<ValueRange> range;
+  std::optional<std::vector<RemoteAction>> actions;
+};
+
+// What an event says is no longer known, as bits.
+enum CachedField : std::uint32_t {
+  kRoleField = 1 << 0,
+  kNameField = 1 << 1,
+  kDescriptionField = 1 << 2,
+  kStatesField = 1 << 3,
+  kParentField = 1 << 4,
+  kChildrenField = 1 << 5,
+  kRangeField = 1 << 6,
+  kTextField = 1 << 7,
+  kInterfacesField = 1 << 8,
+  kActionsField = 1 << 9,
+  kEveryField = (1 << 10) - 1,
+};
+
+// One event as the filter hands it over.
+struct CacheChange {
+  enum Kind { kFields, kGone, kApplicationGone } kind;
+  std::string busName, path;
+  std::uint32_t fields = 0;
+};
+
+// The event types the cache needs the applications to send.
+extern const char* const kCacheEventTypes[5];
+// What an event on the bus means for the cache; false for events that change nothing kept.
+bool changesOf(GDBusMessage* message, const std::string& registryName, std::vector<CacheChange>* changes);
+
+class AtspiCache {
+ public:
+  // Null when TARNWICK_ACCESSIBILITY_CACHE is "off".
+  static std::unique_ptr<AtspiCache> createUnlessOff(AtspiBus& bus);
+  explicit AtspiCache(AtspiBus& bus);
+  ~AtspiCache();
+  AtspiCache(const AtspiCache&) = delete;
+  AtspiCache& operator=(const AtspiCache&) = delete;
+
+  // Taken before a request; afterwards it tells whether the answer may be kept.
+  struct Ticket {
+    std::uint64_t removals = 0, changes = 0;
+  };
+
+  // The element's entry (made empty when there is none), with every event that has arrived applied.
+  CachedElement& entry(const std::string& busName, const std::string& path);
+  Ticket ticket(const std::string& busName, const std::string& path);
+  // The entry, when nothing changed it since `ticket` was taken; null otherwise.
+  CachedElement* entryIfCurrent(const std::string& busName, const std::string& path, const Ticket& ticket);
+  // The entry, with nothing applied first: for answers that hold many elements and no ticket,
+  // kept before what arrived after them is applied.
+  CachedElement& entryAsIs(const std::string& busName, const std::string& path);
+  // Forgets an element that is gone.
+  void forget(const std::string& busName, const std::string& path);
+
+  // Whether the applications send the events the cache lives on; registers for them the first time.
+  bool listen();
+  // Whether the application was made ready for the cache; whether the cache serves it (the
+  // events it lives on are registered) and the application announces title changes.
+  bool isPrepared(const std::string& busName);
+  void prepared(const std::string& busName, bool serves, bool announcesTitles);
+  bool serves(const std::string& busName);
+  bool announcesTitles(const std::string& busName);
+
+  // A value read afresh, kept only while a snapshot lasts.
+  struct Fresh {
+    std::optional<CGRect> extents;
+    std::optional<std::string> name;
+  };
+  // Null outside a snapshot and a walk.
+  Fresh* fresh(const std::string& busName, const std::string& path);
+  // A walk's fresh values hold from its start until it ends or the next one starts.
+  void beginWalk();
+  void endWalk();
+  class Snapshot {
+   public:
+    explicit Snapshot(AtspiCache* cache);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+   private:
+    AtspiCache* cache_;
+  };
+
+ private:
+  struct Application {
+    bool prepared = false;
+    bool serves = false;
+    bool announcesTitles = true;
+    std::uint64_t removals = 0;
+    struct Kept {
+      CachedElement element;
+      std::uint64_t changes = 0;
+    };
+    std::map<std::string, Kept> elements;
+  };
+  // What the filter hands over, on the bus's own thread.
+  struct Inbox {
+    std::string registryName;
+    std::mutex lock;
+    std::vector<CacheChange> changes;
+  };
+  static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer inbox);
+  void drain();
+  void apply(const CacheChange& change);
+
+  AtspiBus& bus_;
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+  guint filter_ = 0;
+  std::vector<guint> subscriptions_;
+  // Registers the cache's listeners apart from the event translation's, which come and go.
+  ObjectHandle<GDBusConnection> registrar_;
+  bool listening_ = false;
+  std::map<std::string, Application> applications_;
+  int snapshots_ = 0;
+  bool walking_ = false;
+  std::map<std::pair<std::string, std::string>, Fresh> fresh_;
+};
+
+}  // namespace platform::lnx

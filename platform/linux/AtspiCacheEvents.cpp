@@ -1,0 +1,119 @@
+// What the bus's events mean for the cache. Runs on the bus's own thread: plain data only.
+
+#include <cstring>
+
+#include "platform/linux/AtspiCache.h"
+
+namespace platform::lnx {
+
+const char* const kCacheEventTypes[5] = {"object:children-changed", "object:property-change", "object:state-changed",
+                                         "object:text-changed", "window:destroy"};
+
+namespace {
+
+constexpr struct {
+  const char* property;
+  std::uint32_t fields;
+} kProperties[] = {
+    {"accessible-name", kNameField},   {"accessible-description", kDescriptionField},
+    {"accessible-value", kRangeField}, {"accessible-parent", kParentField},
+    {"accessible-role", kRoleField},
+};
+
+// The (so) reference at `index` of a tuple, or false.
+bool referenceAt(GVariant* tuple, gsize index, RemoteReference* reference) {
+  if (!g_variant_is_container(tuple) || g_variant_n_children(tuple) <= index) return false;
+  VariantHandle child(g_variant_get_child_value(tuple, index));
+  if (g_variant_is_of_type(child.get(), G_VARIANT_TYPE_VARIANT)) child.reset(g_variant_get_variant(child.get()));
+  if (!g_variant_is_of_type(child.get(), G_VARIANT_TYPE("(so)"))) return false;
+  const gchar* busName = nullptr;
+  const gchar* path = nullptr;
+  g_variant_get(child.get(), "(&s&o)", &busName, &path);
+  *reference = {busName, path};
+  return true;
+}
+
+// An object event's detail and first number.
+bool detailOf(GVariant* body, std::string* detail, gint32* detail1) {
+  if (!body || !g_variant_is_container(body) || g_variant_n_children(body) < 4) return false;
+  VariantHandle text(g_variant_get_child_value(body, 0));
+  VariantHandle number(g_variant_get_child_value(body, 1));
+  if (!g_variant_is_of_type(text.get(), G_VARIANT_TYPE_STRING) ||
+      !g_variant_is_of_type(number.get(), G_VARIANT_TYPE_INT32))
+    return false;
+  *detail = g_variant_get_string(text.get(), nullptr);
+  *detail1 = g_variant_get_int32(number.get());
+  return true;
+}
+
+}  // namespace
+
+bool changesOf(GDBusMessage* message, const std::string& registryName, std::vector<CacheChange>* changes) {
+  const char* interface = g_dbus_message_get_interface(message);
+  const char* member = g_dbus_message_get_member(message);
+  const char* sender = g_dbus_message_get_sender(message);
+  const char* path = g_dbus_message_get_path(message);
+  if (!interface || !member || !sender || !path) return false;
+  GVariant* body = g_dbus_message_get_body(message);
+  auto fields = [&](const std::string& busName, const std::string& where, std::uint32_t bits) {
+    changes->push_back({CacheChange::kFields, busName, where, bits});
+  };
+  auto gone = [&](const std::string& busName, const std::string& where) {
+    changes->push_back({CacheChange::kGone, busName, where, 0});
+  };
+  RemoteReference reference;
+  if (std::strcmp(interface, "org.a11y.atspi.Cache") == 0) {
+    // An element (re)entering the application's cache is read anew, and so are its parent's children.
+    if (!body || !g_variant_is_container(body) || g_variant_n_children(body) < 1) return false;
+    if (std::strcmp(member, "RemoveAccessible") == 0) {
+      if (!referenceAt(body, 0, &reference)) return false;
+      gone(reference.busName, reference.path);
+      return true;
+    }
+    VariantHandle item(g_variant_get_child_value(body, 0));
+    if (std::strcmp(member, "AddAccessible") != 0 || !referenceAt(item.get(), 0, &reference)) return false;
+    fields(reference.busName, reference.path, kEveryField);
+    if (referenceAt(item.get(), 2, &reference)) fields(reference.busName, reference.path, kChildrenField);
+    return true;
+  }
+  std::string detail;
+  gint32 detail1 = 0;
+  if (std::strcmp(interface, "org.a11y.atspi.Event.Window") == 0) {
+    if (std::strcmp(member, "Destroy") != 0) return false;
+    gone(sender, path);
+    return true;
+  }
+  if (std::strcmp(interface, "org.a11y.atspi.Event.Object") != 0 || !detailOf(body, &detail, &detail1)) return false;
+  if (std::strcmp(member, "ChildrenChanged") == 0) {
+    bool hasChild = referenceAt(body, 3, &reference);
+    if (sender == registryName) {
+      // The desktop's: an application that left takes everything known of it along.
+      if (detail == "remove" && hasChild) changes->push_back({CacheChange::kApplicationGone, reference.busName, "", 0});
+      return hasChild;
+    }
+    fields(sender, path, kChildrenField);
+    if (hasChild) fields(reference.busName, reference.path, kParentField);
+    return true;
+  }
+  if (std::strcmp(member, "StateChanged") == 0) {
+    if (detail == "defunct" && detail1 == 1)
+      gone(sender, path);
+    else
+      fields(sender, path, kStatesField);
+    return true;
+  }
+  if (std::strcmp(member, "TextChanged") == 0) {
+    fields(sender, path, kTextField);
+    return true;
+  }
+  if (std::strcmp(member, "PropertyChange") == 0) {
+    for (const auto& property : kProperties)
+      if (detail == property.property) {
+        fields(sender, path, property.fields);
+        return true;
+      }
+  }
+  return false;
+}
+
+}  // namespace platform::lnx

@@ -1,0 +1,245 @@
+// Filling the cache with many requests in flight: an application's elements in one request
+// where it answers org.a11y.atspi.Cache.GetItems, each element's first fetch as requests sent
+// together, and walks a level at a time.
+
+#include <cstring>
+
+#include "platform/linux/AtspiBatch.h"
+#include "platform/linux/AtspiCache.h"
+#include "platform/linux/AtspiRemote.h"
+#include "platform/linux/AtspiReplies.h"
+
+namespace platform::lnx {
+
+namespace {
+
+constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
+constexpr const char* kCachePath = "/org/a11y/atspi/cache";
+
+VariantHandle childOf(GVariant* tuple, gsize index, const char* type) {
+  if (g_variant_n_children(tuple) <= index) return VariantHandle();
+  VariantHandle child(g_variant_get_child_value(tuple, index));
+  return g_variant_is_of_type(child.get(), G_VARIANT_TYPE(type)) ? std::move(child) : VariantHandle();
+}
+
+std::string textAt(GVariant* tuple, gsize index) {
+  VariantHandle text = childOf(tuple, index, "s");
+  return text ? g_variant_get_string(text.get(), nullptr) : std::string();
+}
+
+// Keeps what an application's answer to GetItems says of each element. Items are
+// (so)(so)(so), then either index and child count (ii) or the children (a(so)), then
+// interfaces, name, role, description and states. The children are not taken from the
+// indices: GTK's index of an element need not be its place among its parent's children.
+void keepItems(AtspiCache& cache, const std::string& busName, GVariant* reply) {
+  VariantHandle items(g_variant_get_child_value(reply, 0));
+  for (gsize i = 0, n = g_variant_n_children(items.get()); i < n; ++i) {
+    VariantHandle item(g_variant_get_child_value(items.get(), i));
+    if (!g_variant_is_container(item.get())) continue;
+    bool indexed = g_variant_n_children(item.get()) == 10;
+    gsize after = indexed ? 5 : 4;
+    VariantHandle self = childOf(item.get(), 0, "(so)"), parent = childOf(item.get(), 2, "(so)");
+    VariantHandle interfaces = childOf(item.get(), after, "as"), role = childOf(item.get(), after + 2, "u");
+    VariantHandle states = childOf(item.get(), after + 4, "au");
+    if (!self || !parent || !interfaces || !role || !states || !childOf(item.get(), after + 1, "s") ||
+        !childOf(item.get(), after + 3, "s"))
+      continue;
+    RemoteReference reference = referenceIn(self.get());
+    if (reference.busName != busName) continue;
+    CachedElement& kept = cache.entryAsIs(busName, reference.path);
+    kept.parent = referenceIn(parent.get());
+    kept.interfaces = interfacesIn(interfaces.get());
+    kept.name = textAt(item.get(), after + 1);
+    kept.role = g_variant_get_uint32(role.get());
+    kept.description = textAt(item.get(), after + 3);
+    if (std::uint64_t bits = statesIn(states.get()); !isStateOfGone(bits, reference.path)) kept.states = bits;
+    if (VariantHandle children = childOf(item.get(), 3, "a(so)")) {
+      kept.children = referencesIn(children.get());
+      kept.childCount = static_cast<std::int64_t>(kept.children->size());
+    } else if (VariantHandle count = childOf(item.get(), 4, "i"); count && g_variant_get_int32(count.get()) >= 0) {
+      // An element that manages its descendants gives -1: it does not say.
+      kept.childCount = g_variant_get_int32(count.get());
+    }
+  }
+}
+
+}  // namespace
+
+bool AtspiRemote::keeps(AtspiElement* element) {
+  if (!cache_ || element->busName().empty() || element->isGone()) return false;
+  prepare(element->busName(), timeoutMs(element));
+  return cache_->serves(element->busName());
+}
+
+void AtspiRemote::prepare(const std::string& busName, int timeout) {
+  if (cache_->isPrepared(busName)) return;
+  // Registered first: an application answers what it is asked after it has heard of the
+  // listeners, so no change after its answer goes unannounced.
+  bool serves = cache_->listen();
+  bool announcesTitles = true;
+  AtspiBatch batch(bus_);
+  if (serves)
+    batch.add(busName, kCachePath, "org.a11y.atspi.Cache", "GetItems", nullptr, "(a*)", timeout,
+              [&](AXError error, GVariant* reply) {
+                if (!error) keepItems(*cache_, busName, reply);
+              });
+  batch.add(busName, kRootPath, kPropertiesInterface, "Get",
+            g_variant_new("(ss)", "org.a11y.atspi.Application", "ToolkitName"), "(v)", timeout,
+            [&](AXError error, GVariant* reply) {
+              if (error) return;
+              VariantHandle boxed(g_variant_get_child_value(reply, 0));
+              VariantHandle name(g_variant_get_variant(boxed.get()));
+              // Qt sends no event when a window's title changes.
+              announcesTitles = !g_variant_is_of_type(name.get(), G_VARIANT_TYPE_STRING) ||
+                                g_ascii_strncasecmp(g_variant_get_string(name.get(), nullptr), "qt", 2) != 0;
+            });
+  batch.run();
+  cache_->prepared(busName, serves, announcesTitles);
+}
+
+AXError AtspiRemote::fetchFirst(AtspiElement* element) {
+  AtspiBatch batch(bus_);
+  fill(batch, {element->busName(), element->path()}, 0, Reach::kBasics);
+  return batch.run();
+}
+
+void AtspiRemote::prefetch(AtspiElement* root, int depth, bool describing) {
+  if (!keeps(root)) return;
+  AtspiBatch batch(bus_);
+  fill(batch, {root->busName(), root->path()}, depth, describing ? Reach::kDescriptions : Reach::kValues);
+  batch.run();
+}
+
+void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach) {
+  const std::string& busName = element.busName;
+  const std::string& path = element.path;
+  AtspiCache::Ticket ticket = cache_->ticket(busName, path);
+  const CachedElement& kept = cache_->entry(busName, path);
+  int timeout = timeoutMs(table_.find(busName, path));
+  // Each answer is kept only while no event has made it old.
+  auto keep = [this, element, ticket](const std::function<void(CachedElement&)>& write) {
+    if (CachedElement* current = cache_->entryIfCurrent(element.busName, element.path, ticket)) write(*current);
+  };
+  auto add = [&](const char* interface, const char* method, GVariant* parameters, const char* type,
+                 AtspiBatch::Answer answer) {
+    batch.add(busName, path, interface, method, parameters, type, timeout, std::move(answer));
+  };
+  if (!kept.name || !kept.description || !kept.parent || !kept.childCount) {
+    add(kPropertiesInterface, "GetAll", g_variant_new("(s)", kAccessibleInterface), "(a{sv})",
+        [this, &batch, element, depth, reach, keep](AXError error, GVariant* reply) {
+          if (error) return;
+          VariantHandle properties(g_variant_get_child_value(reply, 0));
+          VariantHandle name(g_variant_lookup_value(properties.get(), "Name", G_VARIANT_TYPE_STRING));
+          VariantHandle description(g_variant_lookup_value(properties.get(), "Description", G_VARIANT_TYPE_STRING));
+          VariantHandle parent(g_variant_lookup_value(properties.get(), "Parent", G_VARIANT_TYPE("(so)")));
+          VariantHandle count(g_variant_lookup_value(properties.get(), "ChildCount", G_VARIANT_TYPE_INT32));
+          keep([&](CachedElement& current) {
+            if (name) current.name = g_variant_get_string(name.get(), nullptr);
+            if (description) current.description = g_variant_get_string(description.get(), nullptr);
+            if (parent) current.parent = referenceIn(parent.get());
+            if (count) current.childCount = g_variant_get_int32(count.get());
+          });
+          // A title read afresh is read once in the walk.
+          AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
+          if (fresh && name) fresh->name = g_variant_get_string(name.get(), nullptr);
+          if (depth != 0) fillChildren(batch, element, depth, reach);
+        });
+  } else if (depth != 0) {
+    fillChildren(batch, element, depth, reach);
+  }
+  if (!kept.role)
+    add(kAccessibleInterface, "GetRole", nullptr, "(u)", [keep](AXError error, GVariant* reply) {
+      if (error) return;
+      std::uint32_t role = 0;
+      g_variant_get(reply, "(u)", &role);
+      keep([&](CachedElement& current) { current.role = role; });
+    });
+  if (!kept.states)
+    add(kAccessibleInterface, "GetState", nullptr, "(au)", [keep, path](AXError error, GVariant* reply) {
+      if (error) return;
+      std::uint64_t states = statesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+      if (!isStateOfGone(states, path)) keep([&](CachedElement& current) { current.states = states; });
+    });
+  if (reach == Reach::kBasics) {
+    if (!kept.interfaces)
+      add(kAccessibleInterface, "GetInterfaces", nullptr, "(as)", [keep](AXError error, GVariant* reply) {
+        if (!error)
+          keep([&](CachedElement& current) {
+            current.interfaces = interfacesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+          });
+      });
+    return;
+  }
+  // What a description reads past the basic fields follows from the interfaces.
+  auto fillValues = [this, &batch, element, keep, timeout, reach](std::uint32_t interfaces) {
+    const CachedElement& known = cache_->entry(element.busName, element.path);
+    auto add = [&](const char* interface, const char* method, GVariant* parameters, const char* type,
+                   AtspiBatch::Answer answer) {
+      batch.add(element.busName, element.path, interface, method, parameters, type, timeout, std::move(answer));
+    };
+    if ((interfaces & kValueInterface) && !known.range)
+      add(kPropertiesInterface, "GetAll", g_variant_new("(s)", "org.a11y.atspi.Value"), "(a{sv})",
+          [keep](AXError error, GVariant* reply) {
+            if (!error)
+              keep([&](CachedElement& current) {
+                current.range = rangeIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+              });
+          });
+    // A text that comes back empty is read by its length the way a single read does.
+    if ((interfaces & kTextInterface) && !(interfaces & kValueInterface) && !known.text)
+      add("org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)",
+          [keep](AXError error, GVariant* reply) {
+            if (error) return;
+            std::string text = textIn(reply);
+            if (!text.empty()) keep([&](CachedElement& current) { current.text = text; });
+          });
+    if (reach != Reach::kDescriptions) return;
+    if ((interfaces & kComponentInterface) && cache_->fresh(element.busName, element.path))
+      add("org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))",
+          [this, element](AXError error, GVariant* reply) {
+            AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
+            if (error || !fresh) return;
+            fresh->extents = extentsIn(reply);
+          });
+    if ((interfaces & kActionInterface) && !known.actions)
+      add("org.a11y.atspi.Action", "GetActions", nullptr, "(a(sss))", [keep](AXError error, GVariant* reply) {
+        if (!error)
+          keep([&](CachedElement& current) {
+            current.actions = actionsIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+          });
+      });
+  };
+  if (kept.interfaces) {
+    fillValues(*kept.interfaces);
+    return;
+  }
+  add(kAccessibleInterface, "GetInterfaces", nullptr, "(as)", [keep, fillValues](AXError error, GVariant* reply) {
+    if (error) return;
+    std::uint32_t interfaces = interfacesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+    keep([&](CachedElement& current) { current.interfaces = interfaces; });
+    fillValues(interfaces);
+  });
+}
+
+void AtspiRemote::fillChildren(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach) {
+  CachedElement& kept = cache_->entry(element.busName, element.path);
+  if (!kept.children && kept.childCount && *kept.childCount == 0) kept.children.emplace();
+  if (kept.children) {
+    std::vector<RemoteReference> children = *kept.children;
+    for (const RemoteReference& child : children) fill(batch, child, depth - 1, reach);
+    return;
+  }
+  AtspiCache::Ticket ticket = cache_->ticket(element.busName, element.path);
+  batch.add(element.busName, element.path, kAccessibleInterface, "GetChildren", nullptr, "(a(so))",
+            timeoutMs(table_.find(element.busName, element.path)),
+            [this, &batch, element, depth, reach, ticket](AXError error, GVariant* reply) {
+              if (error) return;
+              std::vector<RemoteReference> children =
+                  referencesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+              if (CachedElement* current = cache_->entryIfCurrent(element.busName, element.path, ticket))
+                current->children = children;
+              for (const RemoteReference& child : children) fill(batch, child, depth - 1, reach);
+            });
+}
+
+}  // namespace platform::lnx

@@ -1,0 +1,99 @@
+#include "platform/linux/AtspiReplies.h"
+
+#include <cstring>
+
+namespace platform::lnx {
+
+namespace {
+
+constexpr struct {
+  const char* name;
+  Interface bit;
+} kInterfaces[] = {
+    {"org.a11y.atspi.Component", kComponentInterface},
+    {"org.a11y.atspi.Action", kActionInterface},
+    {"org.a11y.atspi.Value", kValueInterface},
+    {"org.a11y.atspi.Text", kTextInterface},
+    {"org.a11y.atspi.EditableText", kEditableTextInterface},
+    {"org.a11y.atspi.Application", kApplicationInterface},
+};
+
+double doubleIn(GVariant* dictionary, const char* key) {
+  VariantHandle value(g_variant_lookup_value(dictionary, key, G_VARIANT_TYPE_DOUBLE));
+  return value ? g_variant_get_double(value.get()) : 0.0;
+}
+
+}  // namespace
+
+std::uint32_t interfacesIn(GVariant* names) {
+  std::uint32_t bits = 0;
+  for (gsize i = 0, n = g_variant_n_children(names); i < n; ++i) {
+    const gchar* name = nullptr;
+    g_variant_get_child(names, i, "&s", &name);
+    for (const auto& known : kInterfaces)
+      if (std::strcmp(known.name, name) == 0) bits |= known.bit;
+  }
+  return bits;
+}
+
+std::uint64_t statesIn(GVariant* words) {
+  std::uint64_t states = 0;
+  for (gsize i = 0, n = g_variant_n_children(words); i < n && i < 2; ++i) {
+    std::uint32_t word = 0;
+    g_variant_get_child(words, i, "u", &word);
+    states |= std::uint64_t(word) << (32 * i);
+  }
+  return states;
+}
+
+bool isStateOfGone(std::uint64_t states, const std::string& path) {
+  return (states == 0 && path != kRootPath) || ((states >> kStateDefunct) & 1);
+}
+
+RemoteReference referenceIn(GVariant* reference) {
+  if (!g_variant_is_of_type(reference, G_VARIANT_TYPE("(so)"))) return {};
+  const gchar* busName = nullptr;
+  const gchar* path = nullptr;
+  g_variant_get(reference, "(&s&o)", &busName, &path);
+  if (std::strcmp(path, kNullPath) == 0 || !*busName) return {};
+  return {busName, path};
+}
+
+std::vector<RemoteReference> referencesIn(GVariant* list) {
+  std::vector<RemoteReference> references;
+  for (gsize i = 0, n = g_variant_n_children(list); i < n; ++i) {
+    VariantHandle item(g_variant_get_child_value(list, i));
+    RemoteReference reference = referenceIn(item.get());
+    if (!reference.busName.empty()) references.push_back(std::move(reference));
+  }
+  return references;
+}
+
+ValueRange rangeIn(GVariant* properties) {
+  return {doubleIn(properties, "CurrentValue"), doubleIn(properties, "MinimumValue"),
+          doubleIn(properties, "MaximumValue")};
+}
+
+std::vector<RemoteAction> actionsIn(GVariant* list) {
+  std::vector<RemoteAction> actions;
+  for (gsize i = 0, n = g_variant_n_children(list); i < n; ++i) {
+    const gchar* name = nullptr;
+    const gchar* description = nullptr;
+    g_variant_get_child(list, i, "(&s&s&s)", &name, &description, nullptr);
+    actions.push_back({name, description});
+  }
+  return actions;
+}
+
+CGRect extentsIn(GVariant* reply) {
+  gint32 x = 0, y = 0, width = 0, height = 0;
+  g_variant_get(reply, "((iiii))", &x, &y, &width, &height);
+  return CGRect{{double(x), double(y)}, {double(width), double(height)}};
+}
+
+std::string textIn(GVariant* reply) {
+  VariantHandle text(g_variant_get_child_value(reply, 0));
+  return g_variant_get_string(text.get(), nullptr);
+}
+
+}  // namespace platform::lnx

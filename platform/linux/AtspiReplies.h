@@ -1,0 +1,34 @@
+#pragma once
+// What the bus's replies say, decoded one way for requests made one at a time and for batches.
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/linux/AtspiCache.h"
+
+namespace platform::lnx {
+
+// An as of interface names as bits.
+std::uint32_t interfacesIn(GVariant* names);
+// An au state set as bits.
+std::uint64_t statesIn(GVariant* words);
+// Whether a state set is a toolkit's answer for an element it has let go of: none at all (but an
+// application has none of its own), or defunct.
+bool isStateOfGone(std::uint64_t states, const std::string& path);
+// A (so) reference; none for the null reference or an empty bus name.
+RemoteReference referenceIn(GVariant* reference);
+// An a(so) list, without the none references.
+std::vector<RemoteReference> referencesIn(GVariant* list);
+// The Value interface's properties, an a{sv}.
+ValueRange rangeIn(GVariant* properties);
+// An a(sss) of actions.
+std::vector<RemoteAction> actionsIn(GVariant* list);
+// A ((iiii)) reply's rectangle.
+CGRect extentsIn(GVariant* reply);
+// The text of an (s) reply.
+std::string textIn(GVariant* reply);
+
+}  // namespace platform::lnx
