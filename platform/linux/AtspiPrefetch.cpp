@@ -2,10 +2,10 @@
 // where it answers org.a11y.atspi.Cache.GetItems, each element's first fetch as requests sent
 // together, and walks a level at a time.
 
-#include <cstring>
 
 #include "platform/linux/AtspiBatch.h"
 #include "platform/linux/AtspiCache.h"
+#include "platform/linux/AtspiProperties.h"
 #include "platform/linux/AtspiRemote.h"
 #include "platform/linux/AtspiReplies.h"
 
@@ -13,7 +13,6 @@ namespace platform::lnx {
 
 namespace {
 
-constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 constexpr const char* kCachePath = "/org/a11y/atspi/cache";
 
 VariantHandle childOf(GVariant* tuple, gsize index, const char* type) {
@@ -76,24 +75,16 @@ void AtspiRemote::prepare(const std::string& busName, int timeout) {
   // Registered first: an application answers what it is asked after it has heard of the
   // listeners, so no change after its answer goes unannounced.
   bool serves = cache_->listen();
-  bool announcesTitles = true;
-  AtspiBatch batch(bus_);
-  if (serves)
+  if (serves) {
+    AtspiBatch batch(bus_);
     batch.add(busName, kCachePath, "org.a11y.atspi.Cache", "GetItems", nullptr, "(a*)", timeout,
               [&](AXError error, GVariant* reply) {
                 if (!error) keepItems(*cache_, busName, reply);
               });
-  batch.add(busName, kRootPath, kPropertiesInterface, "Get",
-            g_variant_new("(ss)", "org.a11y.atspi.Application", "ToolkitName"), "(v)", timeout,
-            [&](AXError error, GVariant* reply) {
-              if (error) return;
-              VariantHandle boxed(g_variant_get_child_value(reply, 0));
-              VariantHandle name(g_variant_get_variant(boxed.get()));
-              // Qt sends no event when a window's title changes.
-              announcesTitles = !g_variant_is_of_type(name.get(), G_VARIANT_TYPE_STRING) ||
-                                g_ascii_strncasecmp(g_variant_get_string(name.get(), nullptr), "qt", 2) != 0;
-            });
-  batch.run();
+    batch.run();
+  }
+  // Qt sends no event when a window's title changes.
+  bool announcesTitles = !isQt(busName, timeout);
   cache_->prepared(busName, serves, announcesTitles);
 }
 
@@ -125,7 +116,8 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
     batch.add(busName, path, interface, method, parameters, type, timeout, std::move(answer));
   };
   if (!kept.name || !kept.description || !kept.parent || !kept.childCount) {
-    add(kPropertiesInterface, "GetAll", g_variant_new("(s)", kAccessibleInterface), "(a{sv})",
+    addAllProperties(
+        batch, busName, path, kAccessibleProperties, isQt(busName, timeout), timeout,
         [this, &batch, element, depth, reach, keep](AXError error, GVariant* reply) {
           if (error) return;
           VariantHandle properties(g_variant_get_child_value(reply, 0));
@@ -178,13 +170,13 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
       batch.add(element.busName, element.path, interface, method, parameters, type, timeout, std::move(answer));
     };
     if ((interfaces & kValueInterface) && !known.range)
-      add(kPropertiesInterface, "GetAll", g_variant_new("(s)", "org.a11y.atspi.Value"), "(a{sv})",
-          [keep](AXError error, GVariant* reply) {
-            if (!error)
-              keep([&](CachedElement& current) {
-                current.range = rangeIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-              });
-          });
+      addAllProperties(batch, element.busName, element.path, kValueProperties, isQt(element.busName, timeout), timeout,
+                       [keep](AXError error, GVariant* reply) {
+                         if (!error)
+                           keep([&](CachedElement& current) {
+                             current.range = rangeIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+                           });
+                       });
     // A text that comes back empty is read by its length the way a single read does.
     if ((interfaces & kTextInterface) && !(interfaces & kValueInterface) && !known.text)
       add("org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)",

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/linux/AtspiCache.h"
+#include "platform/linux/AtspiProperties.h"
 #include "platform/linux/AtspiReplies.h"
 #include "platform/linux/AtspiRoles.h"
 
@@ -205,12 +206,17 @@ AXError AtspiRemote::extents(AtspiElement* element, CGRect* extents) {
 
 AXError AtspiRemote::valueRange(AtspiElement* element, ValueRange* range) {
   return readThrough<ValueRange>(element, &CachedElement::range, false, range, [&](ValueRange* out) {
-    VariantHandle reply;
-    if (AXError error = call(element, "org.freedesktop.DBus.Properties", "GetAll",
-                             g_variant_new("(s)", "org.a11y.atspi.Value"), "(a{sv})", &reply))
-      return error;
-    *out = rangeIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
-    return kAXErrorSuccess;
+    if (element->isGone()) return kAXErrorInvalidUIElement;
+    AXError error = kAXErrorFailure;
+    AtspiBatch batch(bus_);
+    addAllProperties(batch, element->busName(), element->path(), kValueProperties,
+                     isQt(element->busName(), timeoutMs(element)), timeoutMs(element),
+                     [&](AXError answered, GVariant* reply) {
+                       error = answered;
+                       if (!answered) *out = rangeIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+                     });
+    batch.run();
+    return settle(element, error);
   });
 }
 
@@ -313,6 +319,15 @@ AXError AtspiRemote::applications(std::vector<Ref<AtspiElement>>* applications) 
     applications->push_back(table_.copyElement(busName, kRootPath));
   }
   return kAXErrorSuccess;
+}
+
+bool AtspiRemote::isQt(const std::string& busName, int timeout) {
+  if (auto known = qtApplications_.find(busName); known != qtApplications_.end()) return known->second;
+  VariantHandle name;
+  bool qt = !bus_.getProperty(busName, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Application", "ToolkitName",
+                              "s", timeout, &name) &&
+            isQtToolkit(g_variant_get_string(name.get(), nullptr));
+  return qtApplications_[busName] = qt;
 }
 
 }  // namespace platform::lnx

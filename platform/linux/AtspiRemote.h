@@ -94,7 +94,10 @@ class AtspiRemote {
   // The element of a (so) reference, or null for the null reference.
   Ref<AtspiElement> elementOf(GVariant* reference);
   // Forgets what is known of an application that left the bus.
-  void forgetApplication(const std::string& busName) { pids_.erase(busName); }
+  void forgetApplication(const std::string& busName) {
+    pids_.erase(busName);
+    qtApplications_.erase(busName);
+  }
   // Fetches what reads of the elements `depth` levels below `root` (-1: all) will ask for (their
   // extents and actions too when `describing`), many requests in flight. Only with the cache on.
   void prefetch(AtspiElement* root, int depth, bool describing);
@@ -121,11 +124,14 @@ class AtspiRemote {
   AXError readThrough(AtspiElement* element, std::optional<T> CachedElement::*field, bool basic, T* out,
                       const std::function<AXError(T*)>& fetch);
   AXError fetchText(AtspiElement* element, std::string* text);
+  // Whether the application's toolkit is Qt, read once per application.
+  bool isQt(const std::string& busName, int timeoutMs);
   Ref<AtspiElement> elementOf(const RemoteReference& reference);
 
   AtspiBus& bus_;
   ElementTable& table_;
   std::map<std::string, pid_t> pids_;
+  std::map<std::string, bool> qtApplications_;
   std::unique_ptr<AtspiCache> cache_;
 };
 

@@ -5,12 +5,18 @@
 // "File Copy Stopped" when the test presses the copy's Stop or Cancel button; a click on a
 // notification brings the file manager to the front, under openbox.
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
 
+#include "accessibility/UIElement.h"
+#include "accessibility/UIElementUtilities.h"
+#include "platform/AXNames.h"
+#include "platform/base/ReleaseScope.h"
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11WindowManager.h"
 #include "tests/linux/support/FileManagers.h"
@@ -224,6 +230,22 @@ TEST_P(LinuxFileManagerCopyTest, ACopyCancelledInTheMiddleIsReportedStopped) {
   EXPECT_TRUE(notifications->named("File Copy Complete").empty()) << notifications->all();
   EXPECT_LT(source->copiedFractionIn(destination), 1.0);
   expectRisingProgress();
+}
+
+// Every element described in full reads everything the toolkit offers of it; Qt 5's bridge
+// dies on some of those reads when asked the usual way (Properties.GetAll).
+TEST_P(LinuxFileManagerCopyTest, ItsWholeTreeDescribedItKeepsRunning) {
+  platform::ReleaseScope scope;
+  std::size_t described = 0;
+  visitDescendantsInDocumentOrder(fileManager->application().get(), kDescendantSearchBudget,
+                                  [&](platform::Element* element, const platform::String*) {
+                                    if (UIElementUtilities::stringDescriptionOfUIElement(element)) ++described;
+                                    return true;
+                                  });
+  EXPECT_GT(described, 10u);
+  EXPECT_EQ(kill(fileManager->pid(), 0), 0) << GetParam().name << " ended: " << fileManager->log();
+  EXPECT_TRUE(copyValueOfExistingAttribute(platform::str(platform::kAXRoleAttribute), fileManager->application().get()))
+      << GetParam().name << " no longer answers: " << fileManager->log();
 }
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerCopyTest, ::testing::ValuesIn(fileManagers()),

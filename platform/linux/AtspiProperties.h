@@ -1,0 +1,30 @@
+#pragma once
+// An interface's properties as org.freedesktop.DBus.Properties.GetAll answers them, "(a{sv})".
+// Qt 5's accessibility bridge dies on GetAll (it reads a second argument that GetAll does not
+// have), so an application whose toolkit is Qt is asked one property at a time, every request
+// in flight together, and the answer is put together from theirs.
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/AtspiBatch.h"
+
+namespace platform::lnx {
+
+struct PropertyRead {
+  const char* interface;
+  // What a single Get asks for where GetAll cannot be sent.
+  std::vector<const char*> names;
+};
+
+extern const PropertyRead kAccessibleProperties;
+extern const PropertyRead kValueProperties;
+
+// `answer` has the first failure only when no property could be read.
+void addAllProperties(AtspiBatch& batch, const std::string& busName, const std::string& path, const PropertyRead& read,
+                      bool oneAtATime, int timeoutMs, AtspiBatch::Answer answer);
+
+// Whether a toolkit's name ("Qt", "qt6", ...) is Qt's.
+bool isQtToolkit(const char* name);
+
+}  // namespace platform::lnx
