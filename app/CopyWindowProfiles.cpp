@@ -97,7 +97,8 @@ CopyWindowProfile dolphin() {
 
 // nautilus 43 (GTK 4): no copy window, see CopyWindowLayout::OperationsPopover. Its labels'
 // texts are read by name: GTK 4.8 answers an empty text to a whole-text request. A toast
-// still showing an operation's running status is of one that was cancelled.
+// still showing an operation's running status is of one that was cancelled, as is a row of
+// the popover whose details read "Canceled".
 CopyWindowProfile nautilus() {
   CopyWindowProfile profile = fileManager("nautilus", "/usr/share/applications/org.gnome.Nautilus.desktop");
   profile.layout = CopyWindowLayout::OperationsPopover;
@@ -107,7 +108,14 @@ CopyWindowProfile nautilus() {
   profile.toastAreaPath = {0, 0};  // libadwaita's toast overlay, the window's content
   profile.statusAttribute = kAXTitleAttribute;
   profile.ending = CopyEnding::Toast;
-  profile.stoppedStatusTexts = {"Copying “%s” to “%s”",
+  profile.stoppedStatusTexts = {"Canceled",
+                                "Abgebrochen",
+                                "Cancelado",
+                                "Annulé",
+                                "Annullato",
+                                "キャンセルしました",
+                                "Geannuleerd",
+                                "Copying “%s” to “%s”",
                                 "Copying %'d file to “%s”",
                                 "Copying %'d files to “%s”",
                                 "Preparing to copy %'d file (%s)",

@@ -30,6 +30,8 @@ struct Operations {
   CopyWindow popover;
   bool shown = false;
   bool endSeen = false;
+  // A row of the popover last read as stopped.
+  bool stopShown = false;
   std::uint64_t timer = 0;
 };
 
@@ -45,8 +47,8 @@ Ref<Element> copyFirstBelow(Element* element, const char* role, const std::strin
   visitDescendantsInDocumentOrder(element, kDescendantSearchBudget, [&](Element* each, const String* eachRole) {
     if (!eachRole || eachRole->text() != role) return true;
     if (!title.empty()) {
-      const String* text = as<String>(copyValueOfExistingAttribute(str(kAXTitleAttribute), each).get());
-      if (!text || text->text() != title) return true;
+      Ref<Object> text = copyValueOfExistingAttribute(str(kAXTitleAttribute), each);
+      if (!as<String>(text.get()) || as<String>(text.get())->text() != title) return true;
     }
     found = Ref<Element>::retain(each);
     return false;
@@ -89,6 +91,10 @@ void closePopover() {
   operations.popover = CopyWindow{};
 }
 
+void noteStop(const CopyJob& job) {
+  if (isStoppedStatusText(profile(), as<String>(job.lastStatus.get()))) operations.stopShown = true;
+}
+
 bool showsTheSame(const CopyJob& job, double fraction, const Object* status) {
   const String* before = as<String>(status);
   const String* now = as<String>(job.lastStatus.get());
@@ -100,6 +106,7 @@ void lookAtRow(CopyJob& job) {
   double fraction = job.fraction;
   Ref<Object> status = job.lastStatus;
   if (!readJob(profile(), operations.popover, job) || showsTheSame(job, fraction, status.get())) return;
+  noteStop(job);
   const Date* due = progressDueDate(job.status.get());
   if (!due || due->compare(*currentDate()) >= 0) return;
   postCopyProgress(job);
@@ -119,7 +126,7 @@ void lookAtPopover() {
   operations.popover.window = popover;
   operations.popover.jobs = copyJobsOf(profile(), popover.get());
   for (CopyJob& job : operations.popover.jobs) {
-    readJob(profile(), operations.popover, job);
+    if (readJob(profile(), operations.popover, job)) noteStop(job);
     setProgressDueDate(job.status.get(), progressInterval() * 0.2);
   }
 }
@@ -130,12 +137,24 @@ void look() {
   bool shown = indicatorShown(&error);
   // Its window closed: the next window is watched instead.
   if (error == kAXErrorInvalidUIElement) return stopWatchingOperations();
-  if (shown && !operations.shown) operations.endSeen = false;
+  bool wasShown = operations.shown;
+  if (shown && !wasShown) operations.endSeen = operations.stopShown = false;
   operations.shown = shown;
   lookAtToast();
-  if (!shown) return closePopover();
-  lookAtPopover();
-  operations.timer = CFRunLoopAddTimer(kCopyPollSeconds, look);
+  if (shown) {
+    lookAtPopover();
+    operations.timer = CFRunLoopAddTimer(kCopyPollSeconds, look);
+    return;
+  }
+  closePopover();
+  // With its window not in front nautilus tells of the end itself, not in a toast: the
+  // region's hiding is the end, a stop only when the popover showed one.
+  if (!wasShown || operations.endSeen) return;
+  operations.endSeen = true;
+  if (operations.stopShown)
+    postCopyCancelled();
+  else
+    postCopyComplete();
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // of its main window's header bar that is shown while operations run is found once and read,
 // so that its toolkit tells of its size changes. A change starts a look once a second, which
 // ends when the region is hidden again: each look reads the toasts of ended operations, and,
-// while the user has the popover open, the progress in it. Nothing in the window is opened or
-// pressed.
+// while the user has the popover open, the progress in it. A toast shows only while the
+// window is in front; without one, the region's hiding is the end. Nothing in the window is
+// opened or pressed.
 
 #include "platform/Accessibility.h"
 

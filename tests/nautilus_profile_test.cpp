@@ -125,11 +125,11 @@ class Nautilus : public ::testing::TestWithParam<NautilusCase> {
 
 TEST_P(Nautilus, ShowsTheCopyWithoutOpeningAnything) {
   play(GetParam());
+  // The look that finds the region hidden is the last.
+  world.at(GetParam().steps.back().at + 1);
   EXPECT_EQ(world.posted(), GetParam().posted);
   EXPECT_TRUE(world.desktop.performedActions().empty());
-  // Nothing is looked at once the operations are over: the look that finds the region
-  // hidden is the last.
-  world.at(GetParam().steps.back().at + 1);
+  // Nothing is looked at once the operations are over.
   world.desktop.resetRequests();
   world.at(GetParam().steps.back().at + 60);
   EXPECT_EQ(world.desktop.totalRequests(), 0u);
@@ -200,6 +200,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {3, Action::Toast, kCancelled},
                       {20, Action::ClosePopover},
                       {21, Action::Hide}},
+                     {kStopped}},
+        // With its window not in front, nautilus shows no toast.
+        NautilusCase{"finished_behind_another_window",
+                     false,
+                     {{1, Action::Reveal}, {12, Action::Hide}},
+                     {kComplete}},
+        NautilusCase{"cancelled_in_the_popover_behind_another_window",
+                     false,
+                     {{1, Action::Reveal},
+                      {2, Action::OpenPopover, kOneJob},
+                      {5, Action::Progress, nullptr, 0, 0.391667, "Annulé"},
+                      {6, Action::ClosePopover},
+                      {9, Action::Hide}},
                      {kStopped}},
         NautilusCase{"quits_while_copying",
                      false,
