@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/CopyWindowProfile.h"
+#include "app/CopyWindowTitles.h"
 #include "platform/AXNames.h"
 #include "platform/base/AXValue.h"
 #include "tests/support/WatchedFileManager.h"
@@ -248,6 +251,28 @@ TEST_F(NautilusIdle, IsNotLookedAtAndAResizeCostsOneLook) {
   world.at(120);
   EXPECT_EQ(world.desktop.requestCount(platform::sim::Request::CopyAttributeValue, kAXSizeAttribute), 1u);
   EXPECT_TRUE(world.posted().empty());
+}
+
+// A toast or a row of the popover that still shows a running status, or "Canceled", is of
+// an operation that did not finish.
+TEST(NautilusTexts, TellAStopFromAFinish) {
+  const CopyWindowProfile* nautilus = nullptr;
+  for (const CopyWindowProfile& profile : copyWindowProfiles())
+    if (profile.identifier == "nautilus") nautilus = &profile;
+  ASSERT_NE(nautilus, nullptr);
+  const std::pair<const char*, bool> cases[] = {
+      {"Copying “file00.bin” to “n5”", true},
+      {"Copied “file00.bin” to “n5”", false},
+      {"Copying 1,024 files to “n5”", true},
+      {"Copie de 3 fichiers vers « n5 »", true},
+      {"Kopieren von 1.024 Dateien wird vorbereitet (1,2 GB)", true},
+      {"‘file00.bin’ naar ‘n5’ gekopieerd", false},
+      {"Canceled", true},
+      {"125.8 MB / 125.8 MB", false},
+      {"Moving “file00.bin” to “n5”", false},
+  };
+  for (const auto& [text, stopped] : cases)
+    EXPECT_EQ(isStoppedStatusText(*nautilus, String::create(text).get()), stopped) << text;
 }
 
 }  // namespace
