@@ -21,8 +21,9 @@ namespace {
 
 struct Operations {
   Ref<Element> indicator;
-  // The button whose child the popover is while open, and where toasts appear.
+  // The button whose child the popover is while open.
   Ref<Element> button;
+  // Where toasts appear.
   Ref<Element> toastArea;
   // The toast reported last: a toast stays a few seconds.
   Ref<Element> lastToast;

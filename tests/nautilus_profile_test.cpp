@@ -50,7 +50,8 @@ struct NautilusCase {
 constexpr const char* kComplete = "File Copy Complete:  [nautilus]";
 constexpr const char* kStopped = "File Copy Stopped: The copy was stopped before it finished. [nautilus]";
 
-class Nautilus : public ::testing::TestWithParam<NautilusCase> {
+// nautilus running with its captured main window, and the handles a test holds of it.
+class NautilusWorld : public ::testing::Test {
  protected:
   void TearDown() override {
     world.watcher.reset();
@@ -70,11 +71,22 @@ class Nautilus : public ::testing::TestWithParam<NautilusCase> {
     world.desktop.setAttribute(indicator.get(), kAXSizeAttribute, AXValueCreate(CGSize{width, 46}));
   }
 
-  void play(const NautilusCase& test) {
+  void launch() {
     pid = world.launch("nautilus", capturedWindow("nautilus-window"));
     indicator = world.desktop.element(pid, "indicator");
     button = world.desktop.element(pid, "operations");
     toasts = world.desktop.element(pid, "toasts");
+  }
+
+  WatchedFileManager world;
+  pid_t pid = -1;
+  Ref<Element> indicator, button, toasts, popover, toast;
+};
+
+class Nautilus : public NautilusWorld, public ::testing::WithParamInterface<NautilusCase> {
+ protected:
+  void play(const NautilusCase& test) {
+    launch();
     if (test.runningAtStart) setWidth(34);
     world.watch();
     for (const Step& step : test.steps) {
@@ -120,10 +132,6 @@ class Nautilus : public ::testing::TestWithParam<NautilusCase> {
         return;
     }
   }
-
-  WatchedFileManager world;
-  pid_t pid = -1;
-  Ref<Element> indicator, button, toasts, popover, toast;
 };
 
 TEST_P(Nautilus, ShowsTheCopyWithoutOpeningAnything) {
@@ -227,21 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {kComplete}}),
     [](const ::testing::TestParamInfo<NautilusCase>& info) { return std::string(info.param.name); });
 
-class NautilusIdle : public ::testing::Test {
- protected:
-  void TearDown() override {
-    world.watcher.reset();
-    indicator.reset();
-    world.settle();
-    EXPECT_EQ(world.desktop.liveHandles(), 0u);
-  }
-  WatchedFileManager world;
-  Ref<Element> indicator;
-};
-
-TEST_F(NautilusIdle, IsNotLookedAtAndAResizeCostsOneLook) {
-  pid_t pid = world.launch("nautilus", capturedWindow("nautilus-window"));
-  indicator = world.desktop.element(pid, "indicator");
+TEST_F(NautilusWorld, IdleIsNotLookedAtAndAResizeCostsOneLook) {
+  launch();
   world.watch();
   world.desktop.resetRequests();
   world.at(60);
