@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ enum class CopyWindowLayout {
   // Each "AXProgressIndicator" below the window is a job; its status is the first
   // "AXStaticText" after it in document order.
   ProgressBarsAndTextAfter,
+  // No copy window: a region of the main window's header bar (`indicatorTitle`) is shown
+  // while operations run; their progress bars, each with its text after as above, are in
+  // the popover (`popoverTitle`) of the region's button only while the user has it open.
+  OperationsPopover,
 };
 
 enum class ProgressScale {
@@ -36,6 +41,9 @@ enum class CopyEnding {
   LastStatus,
   // The last progress read tells: short of the end is a stop.
   LastProgress,
+  // Each operation's end shows a toast (`toastTitle`) whose text is its last status: one of
+  // `stoppedStatusTexts` is a stop.
+  Toast,
 };
 
 struct CopyWindowProfile {
@@ -60,17 +68,29 @@ struct CopyWindowProfile {
   std::string statusAttribute = "AXValue";
   ProgressScale scale = ProgressScale::MinMax;
   CopyEnding ending = CopyEnding::WindowGoes;
+  // Texts, or patterns with placeholders as in `titles`.
   std::vector<std::string> stoppedStatusTexts;
+  // OperationsPopover: the titles of the indicator region, its popover and a toast, and where
+  // toasts appear: the element reached from the window by these child indices.
+  std::string indicatorTitle;
+  std::string popoverTitle;
+  std::string toastTitle;
+  std::vector<std::size_t> toastAreaPath;
   // The top-level windows are the application's children, not its "AXWindows".
   bool windowsAreChildren = false;
   // Its toolkit does not tell of every change: a running copy is looked at once a second.
   bool polled = false;
 };
 
+// How often a running copy of a file manager that does not tell of every change is looked at.
+inline constexpr double kCopyPollSeconds = 1.0;
+
 // Every profile, in the order they are tried.
 const std::vector<CopyWindowProfile>& copyWindowProfiles();
 // The profile of the simulated file manager: today's copy window.
 const CopyWindowProfile& finderProfile();
+// The profile of the watched file manager; the simulated one's until one is chosen.
+const CopyWindowProfile& watchedProfile();
 struct ChosenProfile {
   const CopyWindowProfile* profile = nullptr;  // null when none runs
   pid_t pid = -1;

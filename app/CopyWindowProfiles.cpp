@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/CopyWindowProfile.h"
+#include "app/Globals.h"
 #include "platform/AXNames.h"
 #include "platform/Workspace.h"
 
@@ -94,14 +95,77 @@ CopyWindowProfile dolphin() {
   return profile;
 }
 
+// nautilus 43 (GTK 4): no copy window, see CopyWindowLayout::OperationsPopover. Its labels'
+// texts are read by name: GTK 4.8 answers an empty text to a whole-text request. A toast
+// still showing an operation's running status is of one that was cancelled, as is a row of
+// the popover whose details read "Canceled".
+CopyWindowProfile nautilus() {
+  CopyWindowProfile profile = fileManager("nautilus", "/usr/share/applications/org.gnome.Nautilus.desktop");
+  profile.layout = CopyWindowLayout::OperationsPopover;
+  profile.indicatorTitle = "NautilusProgressIndicator";
+  profile.popoverTitle = "GtkPopover";
+  profile.toastTitle = "AdwToastWidget";
+  profile.toastAreaPath = {0, 0};  // libadwaita's toast overlay, the window's content
+  profile.statusAttribute = kAXTitleAttribute;
+  profile.ending = CopyEnding::Toast;
+  profile.stoppedStatusTexts = {"Canceled",
+                                "Abgebrochen",
+                                "Cancelado",
+                                "Annulé",
+                                "Annullato",
+                                "キャンセルしました",
+                                "Geannuleerd",
+                                "Copying “%s” to “%s”",
+                                "Copying %'d file to “%s”",
+                                "Copying %'d files to “%s”",
+                                "Preparing to copy %'d file (%s)",
+                                "Preparing to copy %'d files (%s)",
+                                "Duplicating “%s”",
+                                "»%s« wird nach »%s« kopiert",
+                                "%'d Datei wird nach »%s« kopiert",
+                                "%'d Dateien werden nach »%s« kopiert",
+                                "Kopieren von %'d Datei wird vorbereitet (%s)",
+                                "Kopieren von %'d Dateien wird vorbereitet (%s)",
+                                "»%s« wird dupliziert",
+                                "Copiando «%s» a «%s»",
+                                "Copiando %'d archivo a «%s»",
+                                "Copiando %'d archivos a «%s»",
+                                "Preparándose para copiar %'d archivo (%s)",
+                                "Preparándose para copiar %'d archivos (%s)",
+                                "Duplicando «%s»",
+                                "Copie de « %s » vers « %s »",
+                                "Copie de %'d fichier vers « %s »",
+                                "Copie de %'d fichiers vers « %s »",
+                                "Préparation de la copie de %'d fichier (%s)",
+                                "Préparation de la copie de %'d fichiers (%s)",
+                                "Duplication de « %s »",
+                                "Copia di «%s» su «%s»",
+                                "Copia di %'d file su «%s»",
+                                "Preparazione alla copia di %'d file (%s)",
+                                "Duplicazione di «%s»",
+                                "“%s”から“%s”にコピー中",
+                                "%'d 個のファイルを“%s”にコピー中",
+                                "%'d 個のファイル (%s) をコピーする準備中です",
+                                "“%s”を複製中",
+                                "‘%s’ naar ‘%s’ kopiëren",
+                                "%'d bestand naar ‘%s’ kopiëren",
+                                "%'d bestanden naar ‘%s’ kopiëren",
+                                "Kopiëren van %'d bestand voorbereiden (%s)",
+                                "Kopiëren van %'d bestanden voorbereiden (%s)",
+                                "‘%s’ dupliceren"};
+  return profile;
+}
+
 }  // namespace
 
 const std::vector<CopyWindowProfile>& copyWindowProfiles() {
-  static const std::vector<CopyWindowProfile> profiles = {finder(), thunar(), nemo(), caja(), dolphin()};
+  static const std::vector<CopyWindowProfile> profiles = {finder(), thunar(), nemo(), caja(), dolphin(), nautilus()};
   return profiles;
 }
 
 const CopyWindowProfile& finderProfile() { return copyWindowProfiles().front(); }
+
+const CopyWindowProfile& watchedProfile() { return copyWindowProfile ? *copyWindowProfile : finderProfile(); }
 
 ChosenProfile chooseCopyWindowProfile() {
   for (const CopyWindowProfile& profile : copyWindowProfiles())

@@ -38,12 +38,12 @@ struct CompiledTitles {
   std::vector<Regex> patterns;
 };
 
-// Compiled once per profile: titles are looked at for every window a file manager opens.
-const CompiledTitles& compiled(const CopyWindowProfile& profile) {
-  static std::map<const CopyWindowProfile*, CompiledTitles> cache;
-  auto [entry, added] = cache.try_emplace(&profile);
+// Compiled once per list: titles are looked at for every window a file manager opens.
+const CompiledTitles& compiled(const std::vector<std::string>& texts) {
+  static std::map<const std::vector<std::string>*, CompiledTitles> cache;
+  auto [entry, added] = cache.try_emplace(&texts);
   if (added)
-    for (const std::string& title : profile.titles) {
+    for (const std::string& title : texts) {
       if (title.find('%') == std::string::npos)
         entry->second.plain.push_back(title);
       else
@@ -52,15 +52,23 @@ const CompiledTitles& compiled(const CopyWindowProfile& profile) {
   return entry->second;
 }
 
+bool matchesAny(const std::vector<std::string>& texts, const String* text) {
+  if (!text) return false;
+  const CompiledTitles& titles = compiled(texts);
+  for (const std::string& plain : titles.plain)
+    if (text->text() == plain) return true;
+  for (const Regex& pattern : titles.patterns)
+    if (pattern.matches(text)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool isCopyWindowTitle(const CopyWindowProfile& profile, const String* title) {
-  if (!title) return false;
-  if (profile.titleFromSetting) return copyWindowTitle && copyWindowTitle->isEqualToString(title);
-  const CompiledTitles& titles = compiled(profile);
-  for (const std::string& plain : titles.plain)
-    if (title->text() == plain) return true;
-  for (const Regex& pattern : titles.patterns)
-    if (pattern.matches(title)) return true;
-  return false;
+  if (title && profile.titleFromSetting) return copyWindowTitle && copyWindowTitle->isEqualToString(title);
+  return matchesAny(profile.titles, title);
+}
+
+bool isStoppedStatusText(const CopyWindowProfile& profile, const String* text) {
+  return matchesAny(profile.stoppedStatusTexts, text);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Whether a window's title is one of a profile's copy-window titles. A title may hold the
+// Whether a window's title is one of a profile's copy-window titles, or a status text one of
+// its stopped ones. A title may hold the
 // file manager's own placeholders: %d and %'d a number, %B and %s any text, %% a percent
 // sign; the whole title must match.
 
@@ -7,3 +8,5 @@
 #include "platform/base/Values.h"
 
 bool isCopyWindowTitle(const CopyWindowProfile& profile, const platform::String* title);
+// Whether a status text is one of the profile's `stoppedStatusTexts`, placeholders as above.
+bool isStoppedStatusText(const CopyWindowProfile& profile, const platform::String* text);

@@ -7,19 +7,19 @@
 
 #include "accessibility/UIElement.h"
 #include "accessibility/UIElementUtilities.h"
+#include "app/CopyNotifications.h"
 #include "app/CopyWindowParts.h"
 #include "app/CopyWindowProfile.h"
 #include "app/CopyWindowTitles.h"
 #include "app/CopyWindows.h"
 #include "app/Globals.h"
+#include "app/OperationsIndicator.h"
 #include "app/TarnwickAppDelegate.h"
 #include "platform/AXNames.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
-#include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
-#include "platform/base/Format.h"
 #include "platform/base/ReleaseScope.h"
 
 using namespace platform;
@@ -29,35 +29,17 @@ namespace {
 // Reference values of the subscriptions; a status text's value changes carry its window.
 void* const kWindowRefcon = reinterpret_cast<void*>(1);
 void* const kStatusTextRefcon = reinterpret_cast<void*>(2);
-constexpr const char* kFileCopyStoppedDescription = "The file manager quit before the copy finished.";
-constexpr const char* kFileCopyCancelledDescription = "The copy was stopped before it finished.";
 // A copy whose progress was last read short of this did not finish.
 constexpr double kFinishedFraction = 0.99;
-// How often a running copy of a file manager that does not tell of every change is looked at.
-constexpr double kPollSeconds = 1.0;
 // A file manager that hangs costs at most this much per request.
 constexpr float kFinderMessagingTimeout = 2.0f;
-
-// The progress interval in seconds: the setting's low 32 bits as a signed number.
-double progressInterval() {
-  auto setting = static_cast<std::uint64_t>(defaultsIntegerForKey(str(kShowProgressMessageIntervalKey)));
-  return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(setting)));
-}
 
 bool isFalse(const Object* value) {
   const Number* number = asNumber(value);
   return number && number->longValue() == 0;
 }
 
-const CopyWindowProfile& profile() { return copyWindowProfile ? *copyWindowProfile : finderProfile(); }
-
-void post(const char* name, const std::string& description) {
-  if (!gTarnwickAppDelegate) return;
-  Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(str(kClickActivateProcess),
-                                                                          String::create(profile().identifier).get());
-  Ref<String> text = String::create(description);
-  gTarnwickAppDelegate->nortifyWithGrowlWithName_title_description_clickContext(str(name), str(name), text.get(), context);
-}
+const CopyWindowProfile& profile() { return watchedProfile(); }
 
 // What one look at a window's parts found.
 enum class Look { Complete, NotYet, NotACopy, Gone };
@@ -185,6 +167,14 @@ void follow(Element* window) {
   if (CopyWindow* copy = addCopyWindow(window)) lookAt(*copy);
 }
 
+// A file manager without copy windows shows its copies in its main window.
+void followWindow(Element* window) {
+  if (profile().layout == CopyWindowLayout::OperationsPopover)
+    watchOperationsIndicator(window);
+  else
+    follow(window);
+}
+
 void reportProgress(CopyWindow& copy, CopyJob& job) {
   if (readsEveryChange() && !readJob(profile(), copy, job)) return;
   // Before the due date, a file manager whose end is its window's going costs no platform
@@ -193,7 +183,7 @@ void reportProgress(CopyWindow& copy, CopyJob& job) {
   const Date* due = progressDueDate(owner);
   if (!due || due->compare(*currentDate()) >= 0) return;
   if (!readsEveryChange() && !readJob(profile(), copy, job)) return;
-  post(kFileCopyProgressNotification, format("%.0f%%\n%@", {job.fraction * 100.0, job.lastStatus.get()}));
+  postCopyProgress(job);
   setProgressDueDate(owner, progressInterval());
 }
 
@@ -218,7 +208,7 @@ void poll() {
 
 void armPolling() {
   if (pollTimer || !profile().polled) return;
-  pollTimer = CFRunLoopAddTimer(kPollSeconds, poll);
+  pollTimer = CFRunLoopAddTimer(kCopyPollSeconds, poll);
 }
 
 void stopPolling() {
@@ -233,23 +223,18 @@ void unsubscribeStatus(Observer* owner, Element* status) {
 
 bool finderStillRuns() { return runningApplicationWithProcessIdentifier(pid).has_value(); }
 
-void postStopped() { post(kFileCopyStoppedNotification, kFileCopyStoppedDescription); }
-
 // A copy that went with its process was cut short; otherwise the profile tells.
 void postEnd(const CopyJob* job) {
-  if (!finderStillRuns()) return postStopped();
+  if (!finderStillRuns()) return postCopyCutShort();
   bool stopped = false;
-  if (job && profile().ending == CopyEnding::LastStatus) {
-    const String* text = as<String>(job->lastStatus.get());
-    const auto& texts = profile().stoppedStatusTexts;
-    stopped = text && std::find(texts.begin(), texts.end(), text->text()) != texts.end();
-  } else if (job && profile().ending == CopyEnding::LastProgress) {
+  if (job && profile().ending == CopyEnding::LastStatus)
+    stopped = isStoppedStatusText(profile(), as<String>(job->lastStatus.get()));
+  else if (job && profile().ending == CopyEnding::LastProgress)
     stopped = job->fraction >= 0 && job->fraction < kFinishedFraction;
-  }
   if (stopped)
-    post(kFileCopyStoppedNotification, kFileCopyCancelledDescription);
+    postCopyCancelled();
   else
-    post(kFileCopyCompleteNotification, "");
+    postCopyComplete();
 }
 
 void windowDestroyed(Observer* owner, Element* window) {
@@ -288,7 +273,9 @@ void axObserverCallback(Observer* owner, Element* element, String* notification,
   if (!notification || !owner || owner != observer.get()) return;
   const std::string& name = notification->text();
   if (name == kAXWindowCreatedNotification)
-    follow(element);
+    followWindow(element);
+  else if (name == kAXResizedNotification)
+    operationsIndicatorResized(element);
   else if (name == kAXValueChangedNotification)
     statusChanged(element, refcon);
   else if (name == kAXUIElementDestroyedNotification && refcon == kWindowRefcon)
@@ -321,12 +308,13 @@ void TarnwickAppDelegate::setup_axObserverCallback() {
   Ref<Object> windows = copyValueOfExistingAttribute(str(windowsAttribute), appElement.get());
   if (const Array* list = as<Array>(windows.get()))
     for (const Ref<Object>& window : list->items())
-      if (auto* element = as<Element>(window.get())) follow(element);
+      if (auto* element = as<Element>(window.get())) followWindow(element);
 }
 
 void TarnwickAppDelegate::removeAXObserverCallback() {
   forgetAllCopyWindows();
   stopPolling();
+  stopWatchingOperations();
   if (observer) {
     if (appElement) AXObserverRemoveNotification(observer.get(), appElement.get(), str(kAXWindowCreatedNotification));
     // Detached first, so nothing the old process queued is delivered afterwards.
@@ -341,7 +329,8 @@ void TarnwickAppDelegate::stopWatchingEndedFinder() {
   // A process that ended without telling of its windows took their copies with it. Each is
   // forgotten here, so no later destruction or relaunch reports it again.
   for (const CopyWindow* copy : watchedCopyWindows())
-    for (std::size_t jobs = std::max<std::size_t>(copy->jobs.size(), 1); jobs > 0; --jobs) postStopped();
+    for (std::size_t jobs = std::max<std::size_t>(copy->jobs.size(), 1); jobs > 0; --jobs) postCopyCutShort();
+  if (operationRunsUnended()) postCopyCutShort();
   removeAXObserverCallback();
 }
 

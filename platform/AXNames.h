@@ -47,5 +47,6 @@ inline constexpr const char* kAXWindowCreatedNotification = "AXWindowCreated";
 inline constexpr const char* kAXValueChangedNotification = "AXValueChanged";
 inline constexpr const char* kAXTitleChangedNotification = "AXTitleChanged";
 inline constexpr const char* kAXUIElementDestroyedNotification = "AXUIElementDestroyed";
+inline constexpr const char* kAXResizedNotification = "AXResized";
 
 }  // namespace platform

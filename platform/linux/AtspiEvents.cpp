@@ -33,6 +33,7 @@ constexpr Need kNeeds[] = {
     {kAXUIElementDestroyedNotification, "window:destroy", kWindowEvents, "Destroy"},
     {kAXUIElementDestroyedNotification, "object:state-changed:defunct", kObjectEvents, "StateChanged"},
     {kAXUIElementDestroyedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
+    {kAXResizedNotification, "object:bounds-changed", kObjectEvents, "BoundsChanged"},
 };
 
 // An event's detail (the part of its type after the member) and first number; false for
@@ -81,7 +82,7 @@ AtspiEvents::~AtspiEvents() {
 
 const std::vector<std::string>& AtspiEvents::notifications() {
   static const std::vector<std::string> names = {kAXWindowCreatedNotification, kAXValueChangedNotification,
-                                                 kAXUIElementDestroyedNotification};
+                                                 kAXUIElementDestroyedNotification, kAXResizedNotification};
   return names;
 }
 
@@ -176,6 +177,8 @@ void AtspiEvents::translate(const std::string& sender, const std::string& path, 
     valueChanged(element);
   else if (member == "PropertyChange" && detail == "accessible-name" && isLabel(element))
     valueChanged(element);
+  else if (member == "BoundsChanged")
+    deliver_(element, kAXResizedNotification, element);
 }
 
 void AtspiEvents::desktopChanged(const std::string& detail, GVariant* parameters) {

@@ -11,7 +11,9 @@
 //   synthesised for every element of an application that leaves the desktop;
 // - for a top-level (an application's child) that a toolkit shows and hides rather than
 //   creates and destroys (Qt), AXWindowCreated from state-changed:showing 1 and
-//   AXUIElementDestroyed from state-changed:showing 0.
+//   AXUIElementDestroyed from state-changed:showing 0;
+// - AXResized from bounds-changed, of an element someone holds (GTK 4 tells only of
+//   elements a client has read).
 // Listeners are registered with the registry only while some subscription needs them.
 
 #include <gio/gio.h>

@@ -231,6 +231,7 @@ bool holdsEqual(const NodeAttribute* attribute, const Object* value) {
 void Desktop::announceChange(const std::shared_ptr<Node>& node, std::string_view attribute, bool equal) {
   const char* notification = attribute == kAXValueAttribute   ? kAXValueChangedNotification
                              : attribute == kAXTitleAttribute ? kAXTitleChangedNotification
+                             : attribute == kAXSizeAttribute  ? kAXResizedNotification
                                                               : nullptr;
   if (!notification || (equal && !changeNotices_.whenEqual)) return;
   for (std::size_t notice = 0; notice < changeNotices_.perChange; ++notice) emit(node, notification, node);

@@ -90,8 +90,8 @@ struct AttributeSet {
 // (a kind desktop), or silently, as a real service's application that exits.
 enum class QuitStyle : std::uint8_t { Destroying, Silent };
 
-// The notifications a change of "AXValue" or "AXTitle" sends ("AXValueChanged",
-// "AXTitleChanged"), on the element itself.
+// The notifications a change of "AXValue", "AXTitle" or "AXSize" sends ("AXValueChanged",
+// "AXTitleChanged", "AXResized"), on the element itself.
 struct ChangeNotices {
   std::size_t perChange = 1;  // several, as a real label's change arrives
   bool whenEqual = true;      // false: setting an equal value sends nothing

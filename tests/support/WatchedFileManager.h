@@ -26,12 +26,17 @@ struct WatchedFileManager : WatcherDesktop {
   platform::Ref<platform::Element> application(pid_t pid) { return desktop.element(pid, "app"); }
   // Opens a window from tree text at window depth; returns it.
   platform::Ref<platform::Element> open(pid_t pid, const std::string& window) {
+    return addBelow(application(pid).get(), window);
+  }
+  // Adds the elements of tree text at child depth ("++" for each child) below `parent`;
+  // returns the first.
+  platform::Ref<platform::Element> addBelow(platform::Element* parent, const std::string& children) {
     std::string tree;
-    std::istringstream lines(window);
+    std::istringstream lines(children);
     for (std::string line; std::getline(lines, line);) tree += line.substr(line.rfind("++", 0) == 0 ? 2 : 0) + "\n";
-    platform::Ref<platform::Element> opened = desktop.addChildren(application(pid).get(), tree);
+    platform::Ref<platform::Element> added = desktop.addChildren(parent, tree);
     settle();
-    return opened;
+    return added;
   }
 
   // The parts of each job, as the driver of a file manager sees them (no request): each
