@@ -33,6 +33,8 @@ struct Operations {
   bool endSeen = false;
   // A row of the popover last read as stopped.
   bool stopShown = false;
+  // A row was seen to turn stopped, and that was told.
+  bool stopTold = false;
   std::uint64_t timer = 0;
 };
 
@@ -81,10 +83,10 @@ void lookAtToast() {
   if (!label) return;
   operations.endSeen = true;
   Ref<Object> text = copyValueOfExistingAttribute(str(profile().statusAttribute), label.get());
-  if (isStoppedStatusText(profile(), as<String>(text.get())))
-    postCopyCancelled();
-  else
+  if (!isStoppedStatusText(profile(), as<String>(text.get())))
     postCopyComplete();
+  else if (!operations.stopTold)
+    postCopyCancelled();
 }
 
 void closePopover() {
@@ -92,8 +94,10 @@ void closePopover() {
   operations.popover = CopyWindow{};
 }
 
-void noteStop(const CopyJob& job) {
-  if (isStoppedStatusText(profile(), as<String>(job.lastStatus.get()))) operations.stopShown = true;
+bool noteStop(const CopyJob& job) {
+  if (!isStoppedStatusText(profile(), as<String>(job.lastStatus.get()))) return false;
+  operations.stopShown = true;
+  return true;
 }
 
 bool showsTheSame(const CopyJob& job, double fraction, const Object* status) {
@@ -107,7 +111,13 @@ void lookAtRow(CopyJob& job) {
   double fraction = job.fraction;
   Ref<Object> status = job.lastStatus;
   if (!readJob(profile(), operations.popover, job) || showsTheSame(job, fraction, status.get())) return;
-  noteStop(job);
+  // A row seen to turn stopped is told at once: nautilus keeps it, and the region, shown
+  // while the popover stays open.
+  if (noteStop(job)) {
+    if (!operations.stopTold) postCopyCancelled();
+    operations.stopTold = true;
+    return;
+  }
   const Date* due = progressDueDate(job.status.get());
   if (!due || due->compare(*currentDate()) >= 0) return;
   postCopyProgress(job);
@@ -139,7 +149,7 @@ void look() {
   // Its window closed: the next window is watched instead.
   if (error == kAXErrorInvalidUIElement) return stopWatchingOperations();
   bool wasShown = operations.shown;
-  if (shown && !wasShown) operations.endSeen = operations.stopShown = false;
+  if (shown && !wasShown) operations.endSeen = operations.stopShown = operations.stopTold = false;
   operations.shown = shown;
   lookAtToast();
   if (shown) {
@@ -150,7 +160,7 @@ void look() {
   closePopover();
   // With its window not in front nautilus tells of the end itself, not in a toast: the
   // region's hiding is the end, a stop only when the popover showed one.
-  if (!wasShown || operations.endSeen) return;
+  if (!wasShown || operations.endSeen || operations.stopTold) return;
   operations.endSeen = true;
   if (operations.stopShown)
     postCopyCancelled();
@@ -180,7 +190,7 @@ void operationsIndicatorResized(Element* indicator) {
   operations.timer = CFRunLoopAddTimer(kCopyPollSeconds, look);
 }
 
-bool operationRunsUnended() { return operations.shown && !operations.endSeen; }
+bool operationRunsUnended() { return operations.shown && !operations.endSeen && !operations.stopTold; }
 
 void stopWatchingOperations() {
   CFRunLoopCancelTimer(operations.timer);

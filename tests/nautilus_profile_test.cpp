@@ -213,10 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {21, Action::Hide}},
                      {kStopped}},
         // With its window not in front, nautilus shows no toast.
-        NautilusCase{"finished_behind_another_window",
-                     false,
-                     {{1, Action::Reveal}, {12, Action::Hide}},
-                     {kComplete}},
+        NautilusCase{"finished_behind_another_window", false, {{1, Action::Reveal}, {12, Action::Hide}}, {kComplete}},
         NautilusCase{"cancelled_in_the_popover_behind_another_window",
                      false,
                      {{1, Action::Reveal},
@@ -225,6 +222,16 @@ INSTANTIATE_TEST_SUITE_P(
                       {6, Action::ClosePopover},
                       {9, Action::Hide}},
                      {kStopped}},
+        // nautilus keeps the row, and the region, shown while the popover stays open.
+        NautilusCase{
+            "cancelled_in_the_popover_that_stays_open",
+            false,
+            {{1, Action::Reveal},
+             {2, Action::OpenPopover, kOneJob},
+             {9.5, Action::Progress, nullptr, 0, 0.5, "62.9 MB / 125.8 MB — 10 seconds left (6.2 MB/sec)"},
+             {45, Action::Progress, nullptr, 0, 0.5, "Canceled"},
+             {50, Action::Quit}},
+            {"File Copy Progress: 50%\n62.9 MB / 125.8 MB — 10 seconds left (6.2 MB/sec) [nautilus]", kStopped}},
         NautilusCase{"quits_while_copying",
                      false,
                      {{1, Action::Reveal}, {5, Action::Quit}},

@@ -107,6 +107,7 @@ class AtspiCache {
   struct Fresh {
     std::optional<CGRect> extents;
     std::optional<std::string> name;
+    std::optional<ValueRange> range;
   };
   // Null outside a snapshot and a walk.
   Fresh* fresh(const std::string& busName, const std::string& path);

@@ -2,7 +2,6 @@
 // where it answers org.a11y.atspi.Cache.GetItems, each element's first fetch as requests sent
 // together, and walks a level at a time.
 
-
 #include "platform/linux/AtspiBatch.h"
 #include "platform/linux/AtspiCache.h"
 #include "platform/linux/AtspiProperties.h"
@@ -84,7 +83,7 @@ void AtspiRemote::prepare(const std::string& busName, int timeout) {
     batch.run();
   }
   // Qt sends no event when a window's title changes.
-  bool announcesTitles = !isQt(busName, timeout);
+  bool announcesTitles = toolkitOf(busName, timeout).announcesTitles;
   cache_->prepared(busName, serves, announcesTitles);
 }
 
@@ -117,7 +116,7 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
   };
   if (!kept.name || !kept.description || !kept.parent || !kept.childCount) {
     addAllProperties(
-        batch, busName, path, kAccessibleProperties, isQt(busName, timeout), timeout,
+        batch, busName, path, kAccessibleProperties, !toolkitOf(busName, timeout).answersGetAll, timeout,
         [this, &batch, element, depth, reach, keep](AXError error, GVariant* reply) {
           if (error) return;
           VariantHandle properties(g_variant_get_child_value(reply, 0));
@@ -169,8 +168,9 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
                    AtspiBatch::Answer answer) {
       batch.add(element.busName, element.path, interface, method, parameters, type, timeout, std::move(answer));
     };
-    if ((interfaces & kValueInterface) && !known.range)
-      addAllProperties(batch, element.busName, element.path, kValueProperties, isQt(element.busName, timeout), timeout,
+    const ToolkitTraits& toolkit = toolkitOf(element.busName, timeout);
+    if ((interfaces & kValueInterface) && !known.range && toolkit.announcesValues)
+      addAllProperties(batch, element.busName, element.path, kValueProperties, !toolkit.answersGetAll, timeout,
                        [keep](AXError error, GVariant* reply) {
                          if (!error)
                            keep([&](CachedElement& current) {

@@ -59,6 +59,13 @@ void addAllProperties(AtspiBatch& batch, const std::string& busName, const std::
               [gathered, name](AXError error, GVariant* reply) { gathered->take(name, error, reply); });
 }
 
-bool isQtToolkit(const char* name) { return name && g_ascii_strncasecmp(name, "qt", 2) == 0; }
+ToolkitTraits toolkitTraits(const char* name, const char* version) {
+  ToolkitTraits traits;
+  bool qt = name && g_ascii_strncasecmp(name, "qt", 2) == 0;
+  bool gtk = name && g_ascii_strcasecmp(name, "gtk") == 0;
+  traits.answersGetAll = traits.announcesTitles = !qt;
+  traits.announcesValues = !(gtk && version && g_ascii_strtoull(version, nullptr, 10) >= 4);
+  return traits;
+}
 
 }  // namespace platform::lnx

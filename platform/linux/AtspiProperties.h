@@ -24,7 +24,17 @@ extern const PropertyRead kValueProperties;
 void addAllProperties(AtspiBatch& batch, const std::string& busName, const std::string& path, const PropertyRead& read,
                       bool oneAtATime, int timeoutMs, AtspiBatch::Answer answer);
 
-// Whether a toolkit's name ("Qt", "qt6", ...) is Qt's.
-bool isQtToolkit(const char* name);
+// What an application's toolkit leaves out.
+struct ToolkitTraits {
+  // Qt 5's bridge dies on Properties.GetAll.
+  bool answersGetAll = true;
+  // Qt tells of no window title change.
+  bool announcesTitles = true;
+  // GTK 4's progress bars tell of no value change.
+  bool announcesValues = true;
+};
+
+// From the application's toolkit name ("GTK", "Qt") and version ("4.8.3"), either null.
+ToolkitTraits toolkitTraits(const char* name, const char* version);
 
 }  // namespace platform::lnx

@@ -205,19 +205,31 @@ AXError AtspiRemote::extents(AtspiElement* element, CGRect* extents) {
 }
 
 AXError AtspiRemote::valueRange(AtspiElement* element, ValueRange* range) {
-  return readThrough<ValueRange>(element, &CachedElement::range, false, range, [&](ValueRange* out) {
+  auto fetch = [&](ValueRange* out) {
     if (element->isGone()) return kAXErrorInvalidUIElement;
     AXError error = kAXErrorFailure;
     AtspiBatch batch(bus_);
     addAllProperties(batch, element->busName(), element->path(), kValueProperties,
-                     isQt(element->busName(), timeoutMs(element)), timeoutMs(element),
+                     !toolkitOf(element->busName(), timeoutMs(element)).answersGetAll, timeoutMs(element),
                      [&](AXError answered, GVariant* reply) {
                        error = answered;
                        if (!answered) *out = rangeIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
                      });
     batch.run();
     return settle(element, error);
-  });
+  };
+  // A value its toolkit changes without a word is read afresh, once per snapshot.
+  if (keeps(element) && !toolkitOf(element->busName(), timeoutMs(element)).announcesValues) {
+    AtspiCache::Fresh* fresh = cache_->fresh(element->busName(), element->path());
+    if (fresh && fresh->range) {
+      *range = *fresh->range;
+      return kAXErrorSuccess;
+    }
+    AXError error = fetch(range);
+    if (!error && fresh) fresh->range = *range;
+    return error;
+  }
+  return readThrough<ValueRange>(element, &CachedElement::range, false, range, fetch);
 }
 
 AXError AtspiRemote::text(AtspiElement* element, std::string* text) {
@@ -321,13 +333,17 @@ AXError AtspiRemote::applications(std::vector<Ref<AtspiElement>>* applications) 
   return kAXErrorSuccess;
 }
 
-bool AtspiRemote::isQt(const std::string& busName, int timeout) {
-  if (auto known = qtApplications_.find(busName); known != qtApplications_.end()) return known->second;
-  VariantHandle name;
-  bool qt = !bus_.getProperty(busName, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Application", "ToolkitName",
-                              "s", timeout, &name) &&
-            isQtToolkit(g_variant_get_string(name.get(), nullptr));
-  return qtApplications_[busName] = qt;
+const ToolkitTraits& AtspiRemote::toolkitOf(const std::string& busName, int timeout) {
+  if (auto known = toolkits_.find(busName); known != toolkits_.end()) return known->second;
+  VariantHandle name, version;
+  auto read = [&](const char* property, VariantHandle* value) {
+    return bus_.getProperty(busName, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Application", property, "s",
+                            timeout, value)
+               ? nullptr
+               : g_variant_get_string(value->get(), nullptr);
+  };
+  const char* toolkit = read("ToolkitName", &name);
+  return toolkits_[busName] = toolkitTraits(toolkit, toolkit ? read("Version", &version) : nullptr);
 }
 
 }  // namespace platform::lnx

@@ -18,6 +18,7 @@
 #include "platform/base/AXValue.h"
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiElement.h"
+#include "platform/linux/AtspiProperties.h"
 
 namespace platform::lnx {
 
@@ -96,7 +97,7 @@ class AtspiRemote {
   // Forgets what is known of an application that left the bus.
   void forgetApplication(const std::string& busName) {
     pids_.erase(busName);
-    qtApplications_.erase(busName);
+    toolkits_.erase(busName);
   }
   // Fetches what reads of the elements `depth` levels below `root` (-1: all) will ask for (their
   // extents and actions too when `describing`), many requests in flight. Only with the cache on.
@@ -124,14 +125,14 @@ class AtspiRemote {
   AXError readThrough(AtspiElement* element, std::optional<T> CachedElement::*field, bool basic, T* out,
                       const std::function<AXError(T*)>& fetch);
   AXError fetchText(AtspiElement* element, std::string* text);
-  // Whether the application's toolkit is Qt, read once per application.
-  bool isQt(const std::string& busName, int timeoutMs);
+  // Read once per application.
+  const ToolkitTraits& toolkitOf(const std::string& busName, int timeoutMs);
   Ref<AtspiElement> elementOf(const RemoteReference& reference);
 
   AtspiBus& bus_;
   ElementTable& table_;
   std::map<std::string, pid_t> pids_;
-  std::map<std::string, bool> qtApplications_;
+  std::map<std::string, ToolkitTraits> toolkits_;
   std::unique_ptr<AtspiCache> cache_;
 };
 

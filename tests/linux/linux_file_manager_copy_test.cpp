@@ -218,8 +218,13 @@ TEST_P(LinuxFileManagerCopyTest, ACopyCancelledInTheMiddleIsReportedStopped) {
   ASSERT_NO_FATAL_FAILURE(startCopy());
   // nautilus: the test opens the operations popover as its user would, to see the progress.
   ASSERT_TRUE(fileManager->openProgress()) << fileManager->log();
-  // Far enough for two progress posts at the interval.
-  ASSERT_TRUE(runWatching([&] { return source->copiedFractionIn(destination) >= 0.4; }, kCopySeconds))
+  // Far enough for two progress posts, and short of the end.
+  ASSERT_TRUE(runWatching(
+      [&] {
+        double copied = source->copiedFractionIn(destination);
+        return copied >= 0.7 || (copied >= 0.4 && notifications->named("File Copy Progress").size() >= 2);
+      },
+      kCopySeconds))
       << fileManager->log();
   ASSERT_TRUE(fileManager->cancel()) << "the copy's Stop or Cancel button was not pressed: " << fileManager->log();
   std::cout << GetParam().name << "'s copy was cancelled after " << secondsSince(copyStart) << " s\n";
