@@ -108,7 +108,7 @@ Look lookAtTitleAndCloseButton(CopyWindow& copy) {
   if (!readWindowAttribute(copy, kAXTitleAttribute, &title)) return Look::Gone;
   const String* text = as<String>(title.get());
   if (!text || text->length() == 0) return Look::NotYet;  // a window is often titled after it appears
-  if (!isCopyWindowTitle(profile(), text)) return Look::NotACopy;
+  if (!isCopyWindowTitle(profile(), text)) return profile().namedLater ? Look::NotYet : Look::NotACopy;
   if (profile().guard != CopyWindowGuard::CloseButtonDisabled) return watchEnd(copy);
   Ref<Element> closeButton = copyElementInChildren(window, str(kAXSubroleAttribute), str(kAXCloseButtonSubrole));
   if (!closeButton) return Look::NotYet;
@@ -233,6 +233,12 @@ void unsubscribeStatus(Observer* owner, Element* status) {
 
 bool finderStillRuns() { return runningApplicationWithProcessIdentifier(pid).has_value(); }
 
+// A file manager moves its bar in steps and the last one before the end can be missed: a
+// copy last read more than two of its steps short of the end did not finish.
+bool shortOfTheEnd(const CopyJob& job) {
+  return job.fraction >= 0 && job.fraction < kFinishedFraction && 1 - job.fraction > 2 * job.largestStep;
+}
+
 void postStopped() { post(kFileCopyStoppedNotification, kFileCopyStoppedDescription); }
 
 // A copy that went with its process was cut short; otherwise the profile tells.
@@ -243,8 +249,8 @@ void postEnd(const CopyJob* job) {
     const String* text = as<String>(job->lastStatus.get());
     const auto& texts = profile().stoppedStatusTexts;
     stopped = text && std::find(texts.begin(), texts.end(), text->text()) != texts.end();
-  } else if (job && profile().ending == CopyEnding::LastProgress) {
-    stopped = job->fraction >= 0 && job->fraction < kFinishedFraction;
+  } else if (job && profile().ending != CopyEnding::WindowGoes) {
+    stopped = job->stopped || shortOfTheEnd(*job);
   }
   if (stopped)
     post(kFileCopyStoppedNotification, kFileCopyCancelledDescription);
