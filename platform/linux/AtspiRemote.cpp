@@ -19,11 +19,6 @@ constexpr struct {
     {"org.a11y.atspi.Application", kApplicationInterface},
 };
 
-double doubleIn(GVariant* dictionary, const char* key) {
-  VariantHandle value(g_variant_lookup_value(dictionary, key, G_VARIANT_TYPE_DOUBLE));
-  return value ? g_variant_get_double(value.get()) : 0.0;
-}
-
 }  // namespace
 
 int AtspiRemote::timeoutMs(const AtspiElement* element) const {
@@ -163,13 +158,16 @@ AXError AtspiRemote::extents(AtspiElement* element, CGRect* extents) {
 }
 
 AXError AtspiRemote::valueRange(AtspiElement* element, ValueRange* range) {
-  VariantHandle reply;
-  if (AXError error = call(element, "org.freedesktop.DBus.Properties", "GetAll",
-                           g_variant_new("(s)", "org.a11y.atspi.Value"), "(a{sv})", &reply))
-    return error;
-  VariantHandle values(g_variant_get_child_value(reply.get(), 0));
-  *range = ValueRange{doubleIn(values.get(), "CurrentValue"), doubleIn(values.get(), "MinimumValue"),
-                      doubleIn(values.get(), "MaximumValue")};
+  // One property at a time: Qt 5's bridge takes a property name from every Properties call,
+  // and GetAll, which has none, crashes the application.
+  ValueRange read;
+  for (auto [name, field] : {std::pair{"CurrentValue", &read.current}, std::pair{"MinimumValue", &read.minimum},
+                             std::pair{"MaximumValue", &read.maximum}}) {
+    VariantHandle value;
+    if (AXError error = property(element, "org.a11y.atspi.Value", name, "d", &value)) return error;
+    *field = g_variant_get_double(value.get());
+  }
+  *range = read;
   return kAXErrorSuccess;
 }
 
