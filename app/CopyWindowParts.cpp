@@ -1,5 +1,7 @@
 #include "app/CopyWindowParts.h"
 
+#include <algorithm>
+
 #include "accessibility/UIElement.h"
 #include "accessibility/UIElementUtilities.h"
 #include "platform/AXNames.h"
@@ -44,10 +46,26 @@ Ref<Element> copyIndicatorOfStatusWindow(Element* status) {
   return copyElementInChildren(scrollArea.get(), str(kAXRoleAttribute), str(kAXProgressIndicatorRole));
 }
 
+bool isEnabled(Element* element) {
+  Ref<Object> enabled;
+  if (copyValue(element, kAXEnabledAttribute, &enabled)) return false;
+  const Number* number = asNumber(enabled.get());
+  return number && number->longValue() != 0;
+}
+
+void findStopButton(CopyJob& job, const std::vector<Ref<Element>>& buttons) {
+  for (const Ref<Element>& button : buttons)
+    if (isEnabled(button.get())) {
+      job.stopButton = button;
+      return;
+    }
+}
+
 }  // namespace
 
 std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* window) {
   std::vector<CopyJob> jobs;
+  std::vector<std::vector<Ref<Element>>> buttons(1);
   Ref<Element> bar;
   visitDescendantsInDocumentOrder(window, kDescendantSearchBudget, [&](Element* element, const String* role) {
     if (!role) return true;
@@ -58,10 +76,20 @@ std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* windo
       job.progress = std::move(bar);
       job.status = Ref<Element>::retain(element);
       jobs.push_back(std::move(job));
+      buttons.emplace_back();
+    } else if (role->text() == kAXButtonRole) {
+      buttons.back().push_back(Ref<Element>::retain(element));
     }
     return true;
   });
-  for (CopyJob& job : jobs) readRange(profile, job);
+  // A job's part runs from the status before it to its own, the last job's to the window's end.
+  for (std::size_t job = 0; job < jobs.size(); ++job) {
+    readRange(profile, jobs[job]);
+    if (profile.ending != CopyEnding::StopButtonDisabled) continue;
+    std::vector<Ref<Element>>& part = buttons[job];
+    if (job + 1 == jobs.size()) part.insert(part.end(), buttons.back().begin(), buttons.back().end());
+    findStopButton(jobs[job], part);
+  }
   return jobs;
 }
 
@@ -101,8 +129,11 @@ bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
     double value = profile.scale == ProgressScale::UnitInterval
                        ? static_cast<double>(static_cast<float>(numberOf(progress.get())))
                        : numberOf(progress.get());
-    job.fraction = (value - job.minimum) / (job.maximum - job.minimum);
+    double fraction = (value - job.minimum) / (job.maximum - job.minimum);
+    if (job.fraction >= 0) job.largestStep = std::max(job.largestStep, fraction - job.fraction);
+    job.fraction = fraction;
     job.lastStatus = std::move(status);
+    if (job.stopButton) job.stopped = !isEnabled(job.stopButton.get());
     return true;
   }
   return false;

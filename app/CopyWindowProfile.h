@@ -39,11 +39,14 @@ enum class CopyEnding {
   WindowGoes,
   // The last status read tells: one of `stoppedStatusTexts` is a stop.
   LastStatus,
-  // The last progress read tells: short of the end is a stop.
+  // The last progress read tells: short of the end by more than its steps is a stop.
   LastProgress,
   // Each operation's end shows a toast (`toastTitle`) whose text is its last status: one of
   // `stoppedStatusTexts` is a stop.
   Toast,
+  // As the last progress, and the job's button that was enabled when it was found (its Stop
+  // or Cancel), read at every change: disabled is a stop.
+  StopButtonDisabled,
 };
 
 struct CopyWindowProfile {
@@ -58,6 +61,9 @@ struct CopyWindowProfile {
   // (which may hold placeholders, app/CopyWindowTitles.h).
   bool titleFromSetting = false;
   std::vector<std::string> titles;
+  // The copy window shows other titles before its copy names it: a window under another
+  // title is looked at again for a while, as one not titled yet.
+  bool namedLater = false;
   // The window's "AXRole", when it must be one (empty: any).
   std::string role;
   CopyWindowGuard guard = CopyWindowGuard::None;

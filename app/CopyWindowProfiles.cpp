@@ -51,30 +51,38 @@ CopyWindowProfile thunar() {
   return profile;
 }
 
-// nemo 5.6: the title is "%d%% %s" of the job's status, and changes as the copy goes.
+// nemo 5.6: the title is "%d%% %s" of the job's status, and changes as the copy goes; the French
+// titles' guillemets hold no-break spaces. The window is shown titled "File Operations", then for a
+// moment with the status text, before it is named after its copy; Stop disables its button.
 CopyWindowProfile nemo() {
   CopyWindowProfile profile = fileManager("nemo", "/usr/share/applications/nemo.desktop");
   for (const char* copying :
        {"Copying file %'d of %'d to \"%B\"", "Copying file %'d of %'d (in \"%B\") to \"%B\"",
         "Datei %'d von %'d wird nach »%B« kopiert", "Datei %'d von %'d (in »%B«) wird nach »%B« kopiert",
         "Copiando el archivo %'d de %'d a «%B»", "Copiando el archivo %'d de %'d (en «%B») a «%B»",
-        "Copie du fichier %'d sur %'d vers « %B »", "Copie du fichier %'d sur %'d (de « %B ») vers « %B »",
+        "Copie du fichier %'d sur %'d vers «\u00A0%B\u00A0»",
+        "Copie du fichier %'d sur %'d (de «\u00A0%B\u00A0») vers «\u00A0%B\u00A0»",
         "Copia del file %'d di %'d su \"%B\"", "Copia del file %'d di %'d (in \"%B\") su \"%B\"",
         "%'d / %'d 個のファイルを \"%B\" にコピー中", "%'d / %'d 個のファイルを \"%B\" から \"%B\" にコピー中",
-        "Kopiëren van bestand %'d van %'d naar '%B'", "Kopiëren van bestand %'d van %'d (in '%B') naar '%B'"})
+        "Kopiëren van bestand %'d van %'d naar '%B'", "Kopiëren van bestand %'d van %'d (in '%B') naar '%B'",
+        // One file.
+        "Copying \"%B\" to \"%B\"", "»%B« wird nach »%B« kopiert", "Copiando «%B» a «%B»",
+        "Copie de «\u00A0%B\u00A0» vers «\u00A0%B\u00A0»", "Copia di \"%B\" in \"%B\"", "\"%B\" を \"%B\" にコピー中",
+        "Bezig met kopiëren van '%B' naar '%B'"})
     profile.titles.push_back(std::string("%d%% ") + copying);
-  profile.ending = CopyEnding::LastProgress;
+  profile.namedLater = true;
+  profile.ending = CopyEnding::StopButtonDisabled;
   return profile;
 }
 
-// caja 1.26: "File Operations", one subtree per job; a cancel removes the job's subtree
-// and leaves no status text of its own.
+// caja 1.26: "File Operations", one subtree per job; a cancel disables the job's Cancel
+// button and removes the job's subtree, and leaves no status text of its own.
 CopyWindowProfile caja() {
   CopyWindowProfile profile = fileManager("caja", "/usr/share/applications/caja.desktop");
   profile.titles = {
       "File Operations",     "Dateivorgänge",  "Operaciones sobre archivos", "Opérations sur les fichiers",
       "Operazioni sui file", "ファイルの操作", "Bestandsbewerkingen"};
-  profile.ending = CopyEnding::LastProgress;
+  profile.ending = CopyEnding::StopButtonDisabled;
   return profile;
 }
 

@@ -90,7 +90,7 @@ Look lookAtTitleAndCloseButton(CopyWindow& copy) {
   if (!readWindowAttribute(copy, kAXTitleAttribute, &title)) return Look::Gone;
   const String* text = as<String>(title.get());
   if (!text || text->length() == 0) return Look::NotYet;  // a window is often titled after it appears
-  if (!isCopyWindowTitle(profile(), text)) return Look::NotACopy;
+  if (!isCopyWindowTitle(profile(), text)) return profile().namedLater ? Look::NotYet : Look::NotACopy;
   if (profile().guard != CopyWindowGuard::CloseButtonDisabled) return watchEnd(copy);
   Ref<Element> closeButton = copyElementInChildren(window, str(kAXSubroleAttribute), str(kAXCloseButtonSubrole));
   if (!closeButton) return Look::NotYet;
@@ -223,14 +223,20 @@ void unsubscribeStatus(Observer* owner, Element* status) {
 
 bool finderStillRuns() { return runningApplicationWithProcessIdentifier(pid).has_value(); }
 
+// A file manager moves its bar in steps and the last one before the end can be missed: a
+// copy last read more than two of its steps short of the end did not finish.
+bool shortOfTheEnd(const CopyJob& job) {
+  return job.fraction >= 0 && job.fraction < kFinishedFraction && 1 - job.fraction > 2 * job.largestStep;
+}
+
 // A copy that went with its process was cut short; otherwise the profile tells.
 void postEnd(const CopyJob* job) {
   if (!finderStillRuns()) return postCopyCutShort();
   bool stopped = false;
   if (job && profile().ending == CopyEnding::LastStatus)
     stopped = isStoppedStatusText(profile(), as<String>(job->lastStatus.get()));
-  else if (job && profile().ending == CopyEnding::LastProgress)
-    stopped = job->fraction >= 0 && job->fraction < kFinishedFraction;
+  else if (job && (profile().ending == CopyEnding::LastProgress || profile().ending == CopyEnding::StopButtonDisabled))
+    stopped = job->stopped || shortOfTheEnd(*job);
   if (stopped)
     postCopyCancelled();
   else

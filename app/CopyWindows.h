@@ -21,7 +21,12 @@ struct CopyJob {
   double minimum = 0;
   double maximum = 1;
   double fraction = -1;  // 0 to 1; below 0 until read
+  // The largest rise between two reads: how far short of the end a finished copy's last can be.
+  double largestStep = 0;
   platform::Ref<platform::Object> lastStatus;
+  // Its part's first button that was enabled when found, and whether it was last read disabled.
+  platform::Ref<platform::Element> stopButton;
+  bool stopped = false;
 };
 
 struct CopyWindow {

@@ -30,6 +30,8 @@ struct Change {
   double progress = -1;
   const char* status = nullptr;
   bool removed = false;
+  // The first button of the job's part disabled, as a Stop or Cancel does.
+  bool stopPressed = false;
 };
 
 struct ProfileCase {
@@ -54,6 +56,28 @@ std::string withTitle(std::string tree, const std::string& title) {
   return tree.replace(start, tree.find("\" ", start) - start, title);
 }
 
+Ref<Element> firstButton(sim::Desktop& desktop, Element* root) {
+  if (desktop.roleOf(root) == kAXButtonRole) return Ref<Element>::retain(root);
+  for (const Ref<Element>& child : desktop.children(root))
+    if (Ref<Element> button = firstButton(desktop, child.get())) return button;
+  return nullptr;
+}
+
+// The first button among the children's subtrees of the status text's parent (the job's part), for a driver.
+Ref<Element> stopButtonOf(sim::Desktop& desktop, Element* root, Element* status) {
+  std::vector<Ref<Element>> children = desktop.children(root);
+  for (const Ref<Element>& child : children)
+    if (child.get() == status) {
+      for (const Ref<Element>& sibling : children)
+        if (Ref<Element> button = sibling.get() != status ? firstButton(desktop, sibling.get()) : nullptr)
+          return button;
+      return nullptr;
+    }
+  for (const Ref<Element>& child : children)
+    if (Ref<Element> button = stopButtonOf(desktop, child.get(), status)) return button;
+  return nullptr;
+}
+
 class Profiles : public ::testing::TestWithParam<ProfileCase> {
  protected:
   void TearDown() override {
@@ -75,6 +99,9 @@ class Profiles : public ::testing::TestWithParam<ProfileCase> {
     for (const Change& change : test.changes) {
       world.at(change.at);
       WatchedFileManager::Job& job = jobs.at(change.job);
+      if (change.stopPressed)
+        world.desktop.setAttribute(stopButtonOf(world.desktop, window.get(), job.status.get()).get(),
+                                   kAXEnabledAttribute, Number::integer(0));
       if (change.removed) world.desktop.destroy(job.status.get());
       if (change.progress >= 0)
         world.desktop.setAttribute(job.bar.get(), kAXValueAttribute, Number::floating(change.progress));
@@ -174,6 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {{7, 0, 0.35, "66.0 MB of 188.7 MB"}},
                     8,
                     {"File Copy Progress: 35%\n66.0 MB of 188.7 MB [nemo]", std::string(kStopped) + " [nemo]"}},
+        // One file is copied under a title of its own; the bar's last is short of 99%.
+        ProfileCase{"nemo_one_file_finished",
+                    "nemo",
+                    "nemo",
+                    "24% Copying \"big.bin\" to \"destination\"",
+                    false,
+                    kValue,
+                    {{7, 0, 0.5, "50.3 MB of 100.7 MB"}, {8, 0, 0.979, "98.6 MB of 100.7 MB"}},
+                    9,
+                    {"File Copy Progress: 50%\n50.3 MB of 100.7 MB [nemo]", "File Copy Complete:  [nemo]"}},
         ProfileCase{"caja_queued_job_cancelled",
                     "caja",
                     "caja-two-jobs",
@@ -184,6 +221,26 @@ INSTANTIATE_TEST_SUITE_P(
                     9,
                     {std::string(kStopped) + " [caja]", "File Copy Progress: 100%\n125.8 MB of 125.8 MB [caja]",
                      "File Copy Complete:  [caja]"}},
+        // Its bar moves by a percent or two: a finished copy's last is often short of 99%.
+        ProfileCase{"caja_finished_with_its_bar_short_of_the_end",
+                    "caja",
+                    "caja-one-job",
+                    nullptr,
+                    false,
+                    kValue,
+                    {{7, 0, 0.983, "123.7 MB of 125.8 MB"}, {8, 0, -1, nullptr, true}},
+                    9,
+                    {"File Copy Progress: 98%\n123.7 MB of 125.8 MB [caja]", "File Copy Complete:  [caja]"}},
+        // Cancel disables the job's Cancel button, one more update comes, and its part goes.
+        ProfileCase{"caja_cancelled",
+                    "caja",
+                    "caja-one-job",
+                    nullptr,
+                    false,
+                    kValue,
+                    {{7, 0, -1, nullptr, false, true}, {7.1, 0, 0.3, "37.7 MB of 125.8 MB"}, {8, 0, -1, nullptr, true}},
+                    9,
+                    {"File Copy Progress: 30%\n37.7 MB of 125.8 MB [caja]", std::string(kStopped) + " [caja]"}},
         ProfileCase{"caja_in_japanese_finished",
                     "caja",
                     "caja-one-job",
@@ -215,6 +272,31 @@ INSTANTIATE_TEST_SUITE_P(
                     {"File Copy Progress: 25%\n31.0 MiB of 120.0 MiB complete [dolphin]",
                      std::string(kStopped) + " [dolphin]"}}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
+
+// nemo shows its window under its status text for a moment before it names it after its copy.
+TEST(NemoWindow, IsRecognisedOnceItIsNamedAfterItsCopy) {
+  WatchedFileManager world;
+  pid_t nemo = world.launch("nemo");
+  world.watch();
+  Ref<Element> window = world.open(nemo, withTitle(capturedWindow("nemo"), "18.9 MB of 188.7 MB"));
+  world.settle();
+  world.at(0.4);
+  world.desktop.setAttribute(window.get(), kAXTitleAttribute, String::create("10% Copying file 1 of 3 to \"d1\""));
+  std::vector<WatchedFileManager::Job> jobs = world.jobsOf(window.get());
+  world.at(7);
+  world.desktop.setAttribute(jobs.at(0).bar.get(), kAXValueAttribute, Number::floating(1.0));
+  world.desktop.setAttribute(jobs.at(0).status.get(), kAXValueAttribute, String::create("188.7 MB of 188.7 MB"));
+  world.settle();
+  world.at(8);
+  jobs.clear();
+  world.desktop.destroy(window.get());
+  window.reset();
+  world.settle();
+  EXPECT_EQ(world.posted(), (Strings{"File Copy Progress: 100%\n188.7 MB of 188.7 MB [nemo]", "File Copy Complete:  [nemo]"}));
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
 
 // --- which file manager is watched ---
 
@@ -389,6 +471,9 @@ TEST(Titles, AreTheFileManagersOwnInEachLanguage) {
       {"nemo", "35% Datei 2 von 3 (in »Bilder«) wird nach »d1« kopiert", true},
       {"nemo", "Copying file 2 of 3 to \"d1\"", false},
       {"nemo", "35% Moving file 2 of 3 to \"d1\"", false},
+      {"nemo", "41% Copying \"big.bin\" to \"destination\"", true},
+      {"nemo", "41% Copie de «\u00A0big.bin\u00A0» vers «\u00A0destination\u00A0»", true},
+      {"nemo", "41% Copie du fichier 2 sur 3 vers «\u00A0d1\u00A0»", true},
       {"dolphin", "Copying", true},
       {"dolphin", "Copying (25% of 120.0 MiB)", true},
       {"dolphin", "Copia in corso (3% di 1,2 GiB)", true},
