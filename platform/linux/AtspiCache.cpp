@@ -114,7 +114,6 @@ void AtspiCache::apply(const CacheChange& change) {
   if (change.fields & kRangeField) element.range.reset();
   if (change.fields & kTextField) element.text.reset();
   if (change.fields & kInterfacesField) element.interfaces.reset();
-  if (change.fields & kActionsField) element.actions.reset();
 }
 
 CachedElement& AtspiCache::entry(const std::string& busName, const std::string& path) {

@@ -39,7 +39,6 @@ struct CachedElement {
   std::optional<std::int64_t> childCount;
   std::optional<std::vector<RemoteReference>> children;
   std::optional<ValueRange> range;
-  std::optional<std::vector<RemoteAction>> actions;
 };
 
 // What an event says is no longer known, as bits.
@@ -53,8 +52,7 @@ enum CachedField : std::uint32_t {
   kRangeField = 1 << 6,
   kTextField = 1 << 7,
   kInterfacesField = 1 << 8,
-  kActionsField = 1 << 9,
-  kEveryField = (1 << 10) - 1,
+  kEveryField = (1 << 9) - 1,
 };
 
 // One event as the filter hands it over.
@@ -108,6 +106,8 @@ class AtspiCache {
     std::optional<CGRect> extents;
     std::optional<std::string> name;
     std::optional<ValueRange> range;
+    std::optional<std::vector<RemoteAction>> actions;
+    std::optional<std::vector<RemoteReference>> children;
   };
   // Null outside a snapshot and a walk.
   Fresh* fresh(const std::string& busName, const std::string& path);

@@ -193,12 +193,10 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
             if (error || !fresh) return;
             fresh->extents = extentsIn(reply);
           });
-    if ((interfaces & kActionInterface) && !known.actions)
-      add("org.a11y.atspi.Action", "GetActions", nullptr, "(a(sss))", [keep](AXError error, GVariant* reply) {
-        if (!error)
-          keep([&](CachedElement& current) {
-            current.actions = actionsIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-          });
+    if ((interfaces & kActionInterface) && cache_->fresh(element.busName, element.path))
+      add("org.a11y.atspi.Action", "GetActions", nullptr, "(a(sss))", [this, element](AXError error, GVariant* reply) {
+        AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
+        if (!error && fresh) fresh->actions = actionsIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
       });
   };
   if (kept.interfaces) {

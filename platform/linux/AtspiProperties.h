@@ -28,8 +28,9 @@ void addAllProperties(AtspiBatch& batch, const std::string& busName, const std::
 struct ToolkitTraits {
   // Qt 5's bridge dies on Properties.GetAll.
   bool answersGetAll = true;
-  // Qt tells of no window title change.
+  // Qt tells of no window title change, nor of the windows it opens and closes.
   bool announcesTitles = true;
+  bool announcesWindows = true;
   // GTK 4's progress bars tell of no value change.
   bool announcesValues = true;
 };

@@ -10,6 +10,23 @@
 
 namespace platform::lnx {
 
+namespace {
+
+// What its toolkit may change without a word: fetched once per snapshot and walk, into
+// `kept` (null outside them, and with the cache off, when it is fetched every time).
+template <class T, class Fetch>
+AXError readFresh(std::optional<T>* kept, T* out, Fetch fetch) {
+  if (kept && *kept) {
+    *out = **kept;
+    return kAXErrorSuccess;
+  }
+  AXError error = fetch(out);
+  if (!error && kept) *kept = *out;
+  return error;
+}
+
+}  // namespace
+
 AtspiRemote::AtspiRemote(AtspiBus& bus, ElementTable& table)
     : bus_(bus), table_(table), cache_(AtspiCache::createUnlessOff(bus)) {}
 
@@ -140,14 +157,20 @@ AXError AtspiRemote::children(AtspiElement* element, std::vector<Ref<AtspiElemen
   // An element known to have no children needs no request for them.
   if (keeps(element) && !childCount(element, &count) && count == 0 && !element->isApplication())
     cache_->entry(element->busName(), element->path()).children.emplace();
-  AXError error = readThrough<std::vector<RemoteReference>>(
-      element, &CachedElement::children, false, &references, [&](std::vector<RemoteReference>* out) {
-        VariantHandle reply;
-        if (AXError error = call(element, kAccessibleInterface, "GetChildren", nullptr, "(a(so))", &reply))
-          return error;
-        *out = referencesIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
-        return kAXErrorSuccess;
-      });
+  auto fetch = [&](std::vector<RemoteReference>* out) {
+    VariantHandle reply;
+    if (AXError error = call(element, kAccessibleInterface, "GetChildren", nullptr, "(a(so))", &reply)) return error;
+    *out = referencesIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
+    return kAXErrorSuccess;
+  };
+  AXError error = kAXErrorSuccess;
+  if (element->isApplication() && keeps(element) &&
+      !toolkitOf(element->busName(), timeoutMs(element)).announcesWindows) {
+    AtspiCache::Fresh* fresh = cache_->fresh(element->busName(), element->path());
+    error = readFresh(fresh ? &fresh->children : nullptr, &references, fetch);
+  } else {
+    error = readThrough<std::vector<RemoteReference>>(element, &CachedElement::children, false, &references, fetch);
+  }
   if (error) return error;
   children->clear();
   for (const RemoteReference& reference : references) children->push_back(elementOf(reference));
@@ -191,17 +214,14 @@ AXError AtspiRemote::states(AtspiElement* element, std::uint64_t* states) {
 
 AXError AtspiRemote::extents(AtspiElement* element, CGRect* extents) {
   AtspiCache::Fresh* fresh = keeps(element) ? cache_->fresh(element->busName(), element->path()) : nullptr;
-  if (fresh && fresh->extents) {
-    *extents = *fresh->extents;
+  return readFresh(fresh ? &fresh->extents : nullptr, extents, [&](CGRect* out) {
+    VariantHandle reply;
+    if (AXError error =
+            call(element, "org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))", &reply))
+      return error;
+    *out = extentsIn(reply.get());
     return kAXErrorSuccess;
-  }
-  VariantHandle reply;
-  if (AXError error =
-          call(element, "org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))", &reply))
-    return error;
-  *extents = extentsIn(reply.get());
-  if (fresh) fresh->extents = *extents;
-  return kAXErrorSuccess;
+  });
 }
 
 AXError AtspiRemote::valueRange(AtspiElement* element, ValueRange* range) {
@@ -218,16 +238,9 @@ AXError AtspiRemote::valueRange(AtspiElement* element, ValueRange* range) {
     batch.run();
     return settle(element, error);
   };
-  // A value its toolkit changes without a word is read afresh, once per snapshot.
   if (keeps(element) && !toolkitOf(element->busName(), timeoutMs(element)).announcesValues) {
     AtspiCache::Fresh* fresh = cache_->fresh(element->busName(), element->path());
-    if (fresh && fresh->range) {
-      *range = *fresh->range;
-      return kAXErrorSuccess;
-    }
-    AXError error = fetch(range);
-    if (!error && fresh) fresh->range = *range;
-    return error;
+    return readFresh(fresh ? &fresh->range : nullptr, range, fetch);
   }
   return readThrough<ValueRange>(element, &CachedElement::range, false, range, fetch);
 }
@@ -271,15 +284,16 @@ AXError AtspiRemote::setText(AtspiElement* element, const std::string& text) {
   return done ? kAXErrorSuccess : kAXErrorCannotComplete;
 }
 
+// GTK offers no actions of an element that is not sensitive, and tells of no change when a
+// menu's item becomes sensitive: actions are read afresh, once per snapshot.
 AXError AtspiRemote::actions(AtspiElement* element, std::vector<RemoteAction>* actions) {
-  return readThrough<std::vector<RemoteAction>>(
-      element, &CachedElement::actions, false, actions, [&](std::vector<RemoteAction>* out) {
-        VariantHandle reply;
-        if (AXError error = call(element, "org.a11y.atspi.Action", "GetActions", nullptr, "(a(sss))", &reply))
-          return error;
-        *out = actionsIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
-        return kAXErrorSuccess;
-      });
+  AtspiCache::Fresh* fresh = keeps(element) ? cache_->fresh(element->busName(), element->path()) : nullptr;
+  return readFresh(fresh ? &fresh->actions : nullptr, actions, [&](std::vector<RemoteAction>* out) {
+    VariantHandle reply;
+    if (AXError error = call(element, "org.a11y.atspi.Action", "GetActions", nullptr, "(a(sss))", &reply)) return error;
+    *out = actionsIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
+    return kAXErrorSuccess;
+  });
 }
 
 AXError AtspiRemote::doAction(AtspiElement* element, int index) {

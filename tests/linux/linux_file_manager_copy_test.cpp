@@ -18,7 +18,6 @@
 #include "platform/AXNames.h"
 #include "platform/base/ReleaseScope.h"
 #include "platform/linux/X11Display.h"
-#include "platform/linux/X11WindowManager.h"
 #include "tests/linux/support/FileManagers.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 #include "tests/linux/support/NotificationTesting.h"
@@ -86,9 +85,8 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
     std::string problem;
     display = X11Display::open(&problem);
     ASSERT_TRUE(display) << problem;
-    windowManager = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"});
-    platform::lnx::X11WindowManager running(*display);
-    ASSERT_TRUE(runUntil([&] { return running.honoursActivation(); })) << "openbox did not start";
+    windowManager = startWindowManager(*display);
+    ASSERT_TRUE(windowManager);
 
     source = std::make_unique<SlowCopySource>(folder.path());
     if (!source->onSlowFilesystem())

@@ -127,6 +127,9 @@ bool pressButtonOfCopy(RunningFileManager& running, const std::string& title) {
 bool pressMenuItem(RunningFileManager& running, const std::string& window, const std::string& menu,
                    const std::string& item) {
   Ref<Element> menuItem;
+  bool pressed = false;
+  // Pressed again until it takes: a previous choice (Select All before Copy) makes the item
+  // available a moment after it was made, and until then it offers nothing to press.
   running.runUntil(
       [&] {
         Ref<Element> application = running.application();
@@ -137,11 +140,11 @@ bool pressMenuItem(RunningFileManager& running, const std::string& window, const
         menuItem =
             itsMenu ? findElement(itsMenu.get(), [&](Element* element) { return hasRole(element, "AXMenuItem", item); })
                     : nullptr;
-        return menuItem != nullptr;
+        return pressed = menuItem && press(menuItem.get());
       },
       kStartSeconds);
-  EXPECT_TRUE(menuItem) << "no " << menu << " > " << item << " in the window \"" << window << "\"";
-  return menuItem && press(menuItem.get());
+  EXPECT_TRUE(pressed) << "no " << menu << " > " << item << " to press in the window \"" << window << "\"";
+  return pressed;
 }
 
 std::string noBusName(pid_t) { return {}; }
