@@ -150,16 +150,10 @@ bool AtspiCache::isPrepared(const std::string& busName) {
   return application != applications_.end() && application->second.prepared;
 }
 
-void AtspiCache::prepared(const std::string& busName, bool serves, bool announcesTitles) {
+void AtspiCache::prepared(const std::string& busName, bool serves) {
   Application& application = applications_[busName];
   application.prepared = true;
   application.serves = serves;
-  application.announcesTitles = announcesTitles;
-}
-
-bool AtspiCache::announcesTitles(const std::string& busName) {
-  auto application = applications_.find(busName);
-  return application == applications_.end() || application->second.announcesTitles;
 }
 
 bool AtspiCache::serves(const std::string& busName) {

@@ -95,11 +95,10 @@ class AtspiCache {
   // Whether the applications send the events the cache lives on; registers for them the first time.
   bool listen();
   // Whether the application was made ready for the cache; whether the cache serves it (the
-  // events it lives on are registered) and the application announces title changes.
+  // events it lives on are registered).
   bool isPrepared(const std::string& busName);
-  void prepared(const std::string& busName, bool serves, bool announcesTitles);
+  void prepared(const std::string& busName, bool serves);
   bool serves(const std::string& busName);
-  bool announcesTitles(const std::string& busName);
 
   // A value read afresh, kept only while a snapshot lasts.
   struct Fresh {
@@ -129,7 +128,6 @@ class AtspiCache {
   struct Application {
     bool prepared = false;
     bool serves = false;
-    bool announcesTitles = true;
     std::uint64_t removals = 0;
     struct Kept {
       CachedElement element;

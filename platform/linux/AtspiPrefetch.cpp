@@ -82,9 +82,7 @@ void AtspiRemote::prepare(const std::string& busName, int timeout) {
               });
     batch.run();
   }
-  // Qt sends no event when a window's title changes.
-  bool announcesTitles = toolkitOf(busName, timeout).announcesTitles;
-  cache_->prepared(busName, serves, announcesTitles);
+  cache_->prepared(busName, serves);
 }
 
 AXError AtspiRemote::fetchFirst(AtspiElement* element) {

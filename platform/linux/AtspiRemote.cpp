@@ -122,7 +122,8 @@ AXError AtspiRemote::name(AtspiElement* element, std::string* name) {
   };
   // A title its toolkit changes without a word is read afresh, once per snapshot.
   std::uint32_t kind = 0;
-  if (keeps(element) && !cache_->announcesTitles(element->busName()) && !role(element, &kind) && isWindowRole(kind)) {
+  if (keeps(element) && !toolkitOf(element->busName(), timeoutMs(element)).announcesTitles && !role(element, &kind) &&
+      isWindowRole(kind)) {
     AtspiCache::Fresh* fresh = cache_->fresh(element->busName(), element->path());
     if (fresh && fresh->name) {
       *name = *fresh->name;
