@@ -45,6 +45,7 @@ GDBusMessage* AtspiCache::filter(GDBusConnection*, GDBusMessage* message, gboole
   if (changesOf(message, inbox.registryName, &changes)) {
     std::lock_guard<std::mutex> hold(inbox.lock);
     for (CacheChange& change : changes) inbox.changes.push_back(std::move(change));
+    inbox.waiting.store(true, std::memory_order_release);
   }
   return message;
 }
@@ -77,6 +78,7 @@ bool AtspiCache::listen() {
 }
 
 void AtspiCache::drain() {
+  if (!inbox_->waiting.exchange(false, std::memory_order_acquire)) return;
   std::vector<CacheChange> arrived;
   {
     std::lock_guard<std::mutex> hold(inbox_->lock);
@@ -162,18 +164,22 @@ bool AtspiCache::serves(const std::string& busName) {
 }
 
 AtspiCache::Fresh* AtspiCache::fresh(const std::string& busName, const std::string& path) {
-  return snapshots_ > 0 || walking_ ? &fresh_[{busName, path}] : nullptr;
+  return snapshots_ > 0 || walking_ ? &applications_[busName].fresh[path] : nullptr;
+}
+
+void AtspiCache::clearFresh() {
+  for (auto& [busName, application] : applications_) application.fresh.clear();
 }
 
 void AtspiCache::beginWalk() {
   // Within an event's handling, what it has read stays as read.
-  if (snapshots_ == 0) fresh_.clear();
+  if (snapshots_ == 0) clearFresh();
   walking_ = true;
 }
 
 void AtspiCache::endWalk() {
   walking_ = false;
-  if (snapshots_ == 0) fresh_.clear();
+  if (snapshots_ == 0) clearFresh();
 }
 
 AtspiCache::Snapshot::Snapshot(AtspiCache* cache) : cache_(cache) {
@@ -181,7 +187,7 @@ AtspiCache::Snapshot::Snapshot(AtspiCache* cache) : cache_(cache) {
 }
 
 AtspiCache::Snapshot::~Snapshot() {
-  if (cache_ && --cache_->snapshots_ == 0 && !cache_->walking_) cache_->fresh_.clear();
+  if (cache_ && --cache_->snapshots_ == 0 && !cache_->walking_) cache_->clearFresh();
 }
 
 }  // namespace platform::lnx

@@ -12,11 +12,12 @@
 #include <gio/gio.h>
 
 #include <cstdint>
-#include <map>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -133,13 +134,17 @@ class AtspiCache {
       CachedElement element;
       std::uint64_t changes = 0;
     };
-    std::map<std::string, Kept> elements;
+    // Hashed: a walk looks its elements up many times over, by paths that differ only at the end.
+    std::unordered_map<std::string, Kept> elements;
+    std::unordered_map<std::string, Fresh> fresh;
   };
   // What the filter hands over, on the bus's own thread.
   struct Inbox {
     std::string registryName;
     std::mutex lock;
     std::vector<CacheChange> changes;
+    // Set once changes wait, so that a read with none waiting takes no lock.
+    std::atomic<bool> waiting{false};
   };
   static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer inbox);
   void drain();
@@ -152,10 +157,11 @@ class AtspiCache {
   // Registers the cache's listeners apart from the event translation's, which come and go.
   ObjectHandle<GDBusConnection> registrar_;
   bool listening_ = false;
-  std::map<std::string, Application> applications_;
+  void clearFresh();
+
+  std::unordered_map<std::string, Application> applications_;
   int snapshots_ = 0;
   bool walking_ = false;
-  std::map<std::pair<std::string, std::string>, Fresh> fresh_;
 };
 
 }  // namespace platform::lnx

@@ -19,13 +19,15 @@ bool AtspiElement::isApplication() const { return !isSystemWide() && path_ == kR
 Ref<AtspiElement> ElementTable::copyElement(const std::string& busName, const std::string& path) {
   if (AtspiElement* found = find(busName, path)) return Ref<AtspiElement>::retain(found);
   Ref<AtspiElement> made = make<AtspiElement>(shared_from_this(), busName, path);
-  elements_[{busName, path}] = made.get();
+  elements_[busName][path] = made.get();
   return made;
 }
 
 AtspiElement* ElementTable::find(const std::string& busName, const std::string& path) const {
-  auto found = elements_.find({busName, path});
-  return found == elements_.end() ? nullptr : found->second;
+  auto application = elements_.find(busName);
+  if (application == elements_.end()) return nullptr;
+  auto found = application->second.find(path);
+  return found == application->second.end() ? nullptr : found->second;
 }
 
 std::vector<AtspiElement*> ElementTable::elementsOf(const std::string& busName) const {
@@ -41,8 +43,11 @@ void ElementTable::markGone(AtspiElement* element) {
 }
 
 void ElementTable::forget(AtspiElement* element) {
-  auto found = elements_.find({element->busName_, element->path_});
-  if (found != elements_.end() && found->second == element) elements_.erase(found);
+  auto application = elements_.find(element->busName_);
+  if (application == elements_.end()) return;
+  auto found = application->second.find(element->path_);
+  if (found != application->second.end() && found->second == element) application->second.erase(found);
+  if (application->second.empty()) elements_.erase(application);
 }
 
 AtspiElement* asAtspi(Element* element) { return dynamic_cast<AtspiElement*>(element); }

@@ -6,11 +6,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -66,7 +66,8 @@ class ElementTable : public std::enable_shared_from_this<ElementTable> {
   friend class AtspiElement;
   void forget(AtspiElement* element);
 
-  std::map<std::pair<std::string, std::string>, AtspiElement*> elements_;
+  // By bus name, then path: looked up without copying either.
+  std::unordered_map<std::string, std::unordered_map<std::string, AtspiElement*>> elements_;
   std::set<AtspiElement*> all_;
 };
 

@@ -2,6 +2,8 @@
 // where it answers org.a11y.atspi.Cache.GetItems, each element's first fetch as requests sent
 // together, and walks a level at a time.
 
+#include <cstring>
+
 #include "platform/linux/AtspiBatch.h"
 #include "platform/linux/AtspiCache.h"
 #include "platform/linux/AtspiProperties.h"
@@ -112,10 +114,25 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
                  AtspiBatch::Answer answer) {
     batch.add(busName, path, interface, method, parameters, type, timeout, std::move(answer));
   };
-  if (!kept.name || !kept.description || !kept.parent || !kept.childCount) {
+  // Where every property is a request of its own, a walk does not ask for the child count:
+  // the request for the children, sent at once beside the properties, gives it. (Nor could it
+  // take the parent from the element that listed it: Qt lists table cells whose parent is none.)
+  bool oneAtATime = !toolkitOf(busName, timeout).answersGetAll;
+  bool childrenBeside = oneAtATime && depth != 0;
+  auto missing = [&](const char* name) {
+    if (std::strcmp(name, "Name") == 0) return !kept.name;
+    if (std::strcmp(name, "Description") == 0) return !kept.description;
+    if (std::strcmp(name, "Parent") == 0) return !kept.parent;
+    return !kept.childCount && !childrenBeside;
+  };
+  PropertyRead wanted{kAccessibleProperties.interface, {}};
+  for (const char* name : kAccessibleProperties.names)
+    if (missing(name)) wanted.names.push_back(name);
+  if (childrenBeside) fillChildren(batch, element, depth, reach);
+  if (!wanted.names.empty()) {
     addAllProperties(
-        batch, busName, path, kAccessibleProperties, !toolkitOf(busName, timeout).answersGetAll, timeout,
-        [this, &batch, element, depth, reach, keep](AXError error, GVariant* reply) {
+        batch, busName, path, wanted, oneAtATime, timeout,
+        [this, &batch, element, depth, reach, keep, childrenBeside](AXError error, GVariant* reply) {
           if (error) return;
           VariantHandle properties(g_variant_get_child_value(reply, 0));
           VariantHandle name(g_variant_lookup_value(properties.get(), "Name", G_VARIANT_TYPE_STRING));
@@ -131,9 +148,9 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
           // A title read afresh is read once in the walk.
           AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
           if (fresh && name) fresh->name = g_variant_get_string(name.get(), nullptr);
-          if (depth != 0) fillChildren(batch, element, depth, reach);
+          if (depth != 0 && !childrenBeside) fillChildren(batch, element, depth, reach);
         });
-  } else if (depth != 0) {
+  } else if (depth != 0 && !childrenBeside) {
     fillChildren(batch, element, depth, reach);
   }
   if (!kept.role)
@@ -224,8 +241,10 @@ void AtspiRemote::fillChildren(AtspiBatch& batch, const RemoteReference& element
               if (error) return;
               std::vector<RemoteReference> children =
                   referencesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-              if (CachedElement* current = cache_->entryIfCurrent(element.busName, element.path, ticket))
+              if (CachedElement* current = cache_->entryIfCurrent(element.busName, element.path, ticket)) {
                 current->children = children;
+                if (!current->childCount) current->childCount = static_cast<std::int64_t>(children.size());
+              }
               for (const RemoteReference& child : children) fill(batch, child, depth - 1, reach);
             });
 }
