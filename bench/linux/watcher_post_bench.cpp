@@ -174,13 +174,15 @@ class World {
     while (postsArrived() == postsBefore && Clock::now() < giveUp) handleOnce(kWaitMs, &result.handled);
     if (postsArrived() > postsBefore) result.latency = secondsBetween(changed, Clock::now());
     // Whatever else the change brings is handled too; the wait itself is no work of the watcher's.
-    const std::uint64_t beforeWait = system_->requests();
+    const std::uint64_t requestsBeforeWait = system_->requests();
+    const double requestSecondsBeforeWait = system_->requestSeconds();
     system_->awaitAccessibilityEventsOf(fixture_->pid());
-    const std::uint64_t waiting = system_->requests() - beforeWait;
-    result.requestSeconds = system_->requestSeconds() - requestSecondsBefore;
+    const std::uint64_t waitRequests = system_->requests() - requestsBeforeWait;
+    const double waitSeconds = system_->requestSeconds() - requestSecondsBeforeWait;
     while (handleOnce(0, &result.handled)) {
     }
-    result.requests = system_->requests() - requestsBefore - waiting;
+    result.requests = system_->requests() - requestsBefore - waitRequests;
+    result.requestSeconds = system_->requestSeconds() - requestSecondsBefore - waitSeconds;
     result.posts = postsArrived() - postsBefore;
     result.processCpu = cpuSeconds() - cpuBefore;
     return result;
