@@ -2,11 +2,11 @@
 // the watcher runs in this process on the Linux layer, watching the GTK fixture's
 // "File Operation Progress" window as thunar's, with the progress interval at 0 so that each
 // change of the job's bar and status posts, to the fake notification server. Per post, over
-// 200 changes: the requests the layer made, the time the watcher spent handling the change's
-// events (wall, and this thread's CPU), the process's CPU time for the whole change (GDBus's
-// thread and driving the fixture included), and the time from the fixture's change to the
-// notification's arrival at the server. With the cache on and with it off, each in a process
-// of its own, so each starts cold.
+// 200 changes: the requests the layer made and the time they took, the time the watcher
+// spent handling the change's events (wall, and this thread's CPU), the process's CPU time
+// for the whole change (GDBus's thread and driving the fixture included), and the time from
+// the fixture's change to the notification's arrival at the server. With the cache on and
+// with it off, each in a process of its own, so each starts cold.
 
 #include <glib.h>
 
