@@ -114,7 +114,10 @@ void AtspiCache::apply(const CacheChange& change) {
     element.childCount.reset();
   }
   if (change.fields & kRangeField) element.range.reset();
-  if (change.fields & kTextField) element.text.reset();
+  // A toolkit tells of a text's change as it makes it, before it answers any later read, so an
+  // edit applies to the text known.
+  if (change.fields & kTextField)
+    element.text = element.text && change.edit ? editedText(*element.text, *change.edit) : std::nullopt;
   if (change.fields & kInterfacesField) element.interfaces.reset();
 }
 

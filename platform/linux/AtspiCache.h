@@ -56,12 +56,25 @@ enum CachedField : std::uint32_t {
   kEveryField = (1 << 9) - 1,
 };
 
+// A text change as its event tells it: `length` characters, `text`, inserted or deleted at
+// character `offset`.
+struct TextEdit {
+  bool insert = false;
+  std::int32_t offset = 0, length = 0;
+  std::string text;
+};
+
 // One event as the filter hands it over.
 struct CacheChange {
   enum Kind { kFields, kGone, kApplicationGone } kind;
   std::string busName, path;
   std::uint32_t fields = 0;
+  // With kTextField, when the event says what changed: the known text is edited, not read anew.
+  std::optional<TextEdit> edit = std::nullopt;
 };
+
+// The text after the edit; none when the edit does not fit it (the text is then read anew).
+std::optional<std::string> editedText(const std::string& text, const TextEdit& edit);
 
 // The event types the cache needs the applications to send.
 extern const char* const kCacheEventTypes[5];

@@ -46,7 +46,35 @@ bool detailOf(GVariant* body, std::string* detail, gint32* detail1) {
   return true;
 }
 
+// What a text event says was inserted or deleted; none when it does not say.
+std::optional<TextEdit> textEditOf(GVariant* body, const std::string& detail, gint32 offset) {
+  bool insert = detail.rfind("insert", 0) == 0;
+  if (!insert && detail.rfind("delete", 0) != 0) return std::nullopt;
+  VariantHandle length(g_variant_get_child_value(body, 2));
+  VariantHandle data(g_variant_get_child_value(body, 3));
+  if (g_variant_is_of_type(data.get(), G_VARIANT_TYPE_VARIANT)) data.reset(g_variant_get_variant(data.get()));
+  if (!g_variant_is_of_type(length.get(), G_VARIANT_TYPE_INT32) ||
+      !g_variant_is_of_type(data.get(), G_VARIANT_TYPE_STRING))
+    return std::nullopt;
+  return TextEdit{insert, offset, g_variant_get_int32(length.get()), g_variant_get_string(data.get(), nullptr)};
+}
+
 }  // namespace
+
+std::optional<std::string> editedText(const std::string& text, const TextEdit& edit) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ||
+      !g_utf8_validate(edit.text.data(), static_cast<gssize>(edit.text.size()), nullptr))
+    return std::nullopt;
+  const glong characters = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
+  if (edit.offset < 0 || edit.offset > characters ||
+      g_utf8_strlen(edit.text.data(), static_cast<gssize>(edit.text.size())) != edit.length)
+    return std::nullopt;
+  const std::size_t at = static_cast<std::size_t>(g_utf8_offset_to_pointer(text.data(), edit.offset) - text.data());
+  if (edit.insert) return text.substr(0, at) + edit.text + text.substr(at);
+  // A deletion of other characters than the ones known means the text known is not the one changed.
+  if (text.compare(at, edit.text.size(), edit.text) != 0) return std::nullopt;
+  return text.substr(0, at) + text.substr(at + edit.text.size());
+}
 
 bool changesOf(GDBusMessage* message, const std::string& registryName, std::vector<CacheChange>* changes) {
   const char* interface = g_dbus_message_get_interface(message);
@@ -103,7 +131,7 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
     return true;
   }
   if (std::strcmp(member, "TextChanged") == 0) {
-    fields(sender, path, kTextField);
+    changes->push_back({CacheChange::kFields, sender, path, kTextField, textEditOf(body, detail, detail1)});
     return true;
   }
   if (std::strcmp(member, "PropertyChange") == 0) {

@@ -132,6 +132,22 @@ TEST_F(LinuxAccessibilityCacheTest, TheNextReadAfterAnEventSeesTheChange) {
   }
 }
 
+// A label's events say what text went and what came, so its new text costs no request; and
+// the cache reads the same as the application's answer.
+TEST_F(LinuxAccessibilityCacheTest, ALabelsNewTextIsToldByItsEvents) {
+  Ref<Element> status = findDescendant(window.get(), kAXStaticTextRole, "Preparing to copy...");
+  ASSERT_TRUE(status);
+  ASSERT_EQ(textOf(status.get(), kAXValueAttribute), "Preparing to copy...");
+  for (const char* text : {"1.0 MiB of 100.0 MiB", "Größe: 2,5 MiB — fast fertig…", "", "3.0 MiB of 100.0 MiB"}) {
+    SCOPED_TRACE(text);
+    command(*fixture, std::string("label a 2 \"") + text + "\"");
+    system->awaitAccessibilityEventsOf(fixture->pid());
+    std::uint64_t requests = system->requests();
+    EXPECT_EQ(textOf(status.get(), kAXValueAttribute), text);
+    EXPECT_EQ(system->requests(), requests);
+  }
+}
+
 TEST_F(LinuxAccessibilityCacheTest, AReadOnItsWayWhileTheElementChangesIsNotKept) {
   Ref<Element> status = findDescendant(window.get(), kAXStaticTextRole, "Preparing to copy...");
   ASSERT_TRUE(status);

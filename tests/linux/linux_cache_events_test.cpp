@@ -67,3 +67,51 @@ TEST(LinuxCacheEventsTest, EachEventForgetsWhatItChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LinuxCacheEventsTest, ATextEventCarriesItsEdit) {
+  GDBusMessage* message = g_dbus_message_new_signal("/a", kObjectEvents, "TextChanged");
+  g_dbus_message_set_sender(message, kApplication);
+  g_dbus_message_set_body(message, g_variant_new("(siiva{sv})", "delete", 2, 3, g_variant_new_string("für"), nullptr));
+  std::vector<CacheChange> changes;
+  ASSERT_TRUE(changesOf(message, kRegistry, &changes));
+  g_object_unref(message);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].fields, kTextField);
+  ASSERT_TRUE(changes[0].edit);
+  EXPECT_FALSE(changes[0].edit->insert);
+  EXPECT_EQ(changes[0].edit->offset, 2);
+  EXPECT_EQ(changes[0].edit->length, 3);
+  EXPECT_EQ(changes[0].edit->text, "für");
+}
+
+TEST(LinuxCacheEventsTest, AnEditThatFitsTheKnownTextChangesIt) {
+  const std::string none = "(read anew)";
+  struct Case {
+    std::string text;
+    TextEdit edit;
+    std::string after;
+  } cases[] = {
+      {"", {true, 0, 21, "1.0 MiB of 100.0 MiB…"}, "1.0 MiB of 100.0 MiB…"},
+      {"1.0 MiB of 100.0 MiB…", {false, 0, 21, "1.0 MiB of 100.0 MiB…"}, ""},
+      // Offsets and lengths count characters, not bytes.
+      {"Größe: 3 MiB", {true, 7, 2, "1,"}, "Größe: 1,3 MiB"},
+      {"Größe: 1,3 MiB", {false, 3, 3, "ße:"}, "Grö 1,3 MiB"},
+      {"abc", {true, 3, 1, "d"}, "abcd"},
+      // What does not fit the known text says it is not the text the application changed.
+      {"abc", {false, 1, 1, "x"}, none},
+      {"abc", {false, 2, 2, "cd"}, none},
+      {"abc", {true, 4, 1, "d"}, none},
+      {"abc", {true, -1, 1, "d"}, none},
+      {"abc", {true, 0, 2, "d"}, none},
+      {"abc", {false, 0, 1, ""}, none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + (c.edit.insert ? " insert " : " delete ") + std::to_string(c.edit.offset) + " " +
+                 std::to_string(c.edit.length) + " \"" + c.edit.text + "\"");
+    EXPECT_EQ(editedText(c.text, c.edit).value_or(none), c.after);
+  }
+}
+
+}  // namespace
