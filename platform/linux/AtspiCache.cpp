@@ -105,7 +105,7 @@ void AtspiCache::apply(const CacheChange& change) {
   ++kept->second.changes;
   CachedElement& element = kept->second.element;
   if (change.fields & kRoleField) element.role.reset();
-  if (change.fields & kNameField) element.name.reset();
+  if (change.fields & kNameField) element.name = change.name;
   if (change.fields & kDescriptionField) element.description.reset();
   if (change.fields & kStatesField) element.states.reset();
   if (change.fields & kParentField) element.parent.reset();

@@ -71,6 +71,8 @@ struct CacheChange {
   std::uint32_t fields = 0;
   // With kTextField, when the event says what changed: the known text is edited, not read anew.
   std::optional<TextEdit> edit = std::nullopt;
+  // With kNameField, the new name, when the event carries it.
+  std::optional<std::string> name = std::nullopt;
 };
 
 // The text after the edit; none when the edit does not fit it (the text is then read anew).

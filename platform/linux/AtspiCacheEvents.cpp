@@ -46,17 +46,22 @@ bool detailOf(GVariant* body, std::string* detail, gint32* detail1) {
   return true;
 }
 
+// The string an event carries at `index` (its variant unboxed), or none.
+std::optional<std::string> stringIn(GVariant* body, gsize index) {
+  VariantHandle data(g_variant_get_child_value(body, index));
+  if (g_variant_is_of_type(data.get(), G_VARIANT_TYPE_VARIANT)) data.reset(g_variant_get_variant(data.get()));
+  if (!g_variant_is_of_type(data.get(), G_VARIANT_TYPE_STRING)) return std::nullopt;
+  return g_variant_get_string(data.get(), nullptr);
+}
+
 // What a text event says was inserted or deleted; none when it does not say.
 std::optional<TextEdit> textEditOf(GVariant* body, const std::string& detail, gint32 offset) {
   bool insert = detail.rfind("insert", 0) == 0;
   if (!insert && detail.rfind("delete", 0) != 0) return std::nullopt;
   VariantHandle length(g_variant_get_child_value(body, 2));
-  VariantHandle data(g_variant_get_child_value(body, 3));
-  if (g_variant_is_of_type(data.get(), G_VARIANT_TYPE_VARIANT)) data.reset(g_variant_get_variant(data.get()));
-  if (!g_variant_is_of_type(length.get(), G_VARIANT_TYPE_INT32) ||
-      !g_variant_is_of_type(data.get(), G_VARIANT_TYPE_STRING))
-    return std::nullopt;
-  return TextEdit{insert, offset, g_variant_get_int32(length.get()), g_variant_get_string(data.get(), nullptr)};
+  std::optional<std::string> text = stringIn(body, 3);
+  if (!g_variant_is_of_type(length.get(), G_VARIANT_TYPE_INT32) || !text) return std::nullopt;
+  return TextEdit{insert, offset, g_variant_get_int32(length.get()), std::move(*text)};
 }
 
 }  // namespace
@@ -137,7 +142,9 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
   if (std::strcmp(member, "PropertyChange") == 0) {
     for (const auto& property : kProperties)
       if (detail == property.property) {
-        fields(sender, path, property.fields);
+        // A new name comes with its event: kept, not read anew.
+        changes->push_back({CacheChange::kFields, sender, path, property.fields, std::nullopt,
+                            property.fields == kNameField ? stringIn(body, 3) : std::nullopt});
         return true;
       }
   }

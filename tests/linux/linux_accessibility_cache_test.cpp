@@ -132,18 +132,20 @@ TEST_F(LinuxAccessibilityCacheTest, TheNextReadAfterAnEventSeesTheChange) {
   }
 }
 
-// A label's events say what text went and what came, so its new text costs no request; and
-// the cache reads the same as the application's answer.
-TEST_F(LinuxAccessibilityCacheTest, ALabelsNewTextIsToldByItsEvents) {
+// A label's events say what text went and what came, and its new name, so neither costs a
+// request; and the cache reads the same as the application's answer.
+TEST_F(LinuxAccessibilityCacheTest, ALabelsNewTextAndNameAreToldByItsEvents) {
   Ref<Element> status = findDescendant(window.get(), kAXStaticTextRole, "Preparing to copy...");
   ASSERT_TRUE(status);
   ASSERT_EQ(textOf(status.get(), kAXValueAttribute), "Preparing to copy...");
+  ASSERT_EQ(textOf(status.get(), kAXTitleAttribute), "Preparing to copy...");
   for (const char* text : {"1.0 MiB of 100.0 MiB", "Größe: 2,5 MiB — fast fertig…", "", "3.0 MiB of 100.0 MiB"}) {
     SCOPED_TRACE(text);
     command(*fixture, std::string("label a 2 \"") + text + "\"");
     system->awaitAccessibilityEventsOf(fixture->pid());
     std::uint64_t requests = system->requests();
     EXPECT_EQ(textOf(status.get(), kAXValueAttribute), text);
+    EXPECT_EQ(textOf(status.get(), kAXTitleAttribute), text);
     EXPECT_EQ(system->requests(), requests);
   }
 }
@@ -152,8 +154,10 @@ TEST_F(LinuxAccessibilityCacheTest, AReadOnItsWayWhileTheElementChangesIsNotKept
   Ref<Element> status = findDescendant(window.get(), kAXStaticTextRole, "Preparing to copy...");
   ASSERT_TRUE(status);
   command(*fixture, "label a 2 \"First\"");
-  // The fixture answers the next read only after it has changed the label again: the change
-  // and the answer cross on the way.
+  // Its name came with the change's event; a new timeout makes the next read a request.
+  ASSERT_EQ(AXUIElementSetMessagingTimeout(status.get(), 6.0f), kAXErrorSuccess);
+  // The fixture answers that read only after it has changed the label again: the change and
+  // the answer cross on the way.
   fixture->send("hang 1");
   ASSERT_TRUE(fixture->waitForLine("ok", 5));
   fixture->send("label a 2 \"Second\"");

@@ -66,10 +66,6 @@ TEST(LinuxCacheEventsTest, EachEventForgetsWhatItChanged) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(LinuxCacheEventsTest, ATextEventCarriesItsEdit) {
   GDBusMessage* message = g_dbus_message_new_signal("/a", kObjectEvents, "TextChanged");
   g_dbus_message_set_sender(message, kApplication);
@@ -84,6 +80,19 @@ TEST(LinuxCacheEventsTest, ATextEventCarriesItsEdit) {
   EXPECT_EQ(changes[0].edit->offset, 2);
   EXPECT_EQ(changes[0].edit->length, 3);
   EXPECT_EQ(changes[0].edit->text, "für");
+}
+
+TEST(LinuxCacheEventsTest, ANameEventCarriesTheNewName) {
+  GDBusMessage* message = g_dbus_message_new_signal("/a", kObjectEvents, "PropertyChange");
+  g_dbus_message_set_sender(message, kApplication);
+  g_dbus_message_set_body(message, g_variant_new("(siiva{sv})", "accessible-name", 0, 0,
+                                                 g_variant_new_string("Copying “a” — 2 MiB"), nullptr));
+  std::vector<CacheChange> changes;
+  ASSERT_TRUE(changesOf(message, kRegistry, &changes));
+  g_object_unref(message);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].fields, kNameField);
+  EXPECT_EQ(changes[0].name.value_or("(read anew)"), "Copying “a” — 2 MiB");
 }
 
 TEST(LinuxCacheEventsTest, AnEditThatFitsTheKnownTextChangesIt) {
