@@ -56,7 +56,8 @@ class AtspiAccessibility final : public AccessibilityService {
   // Whether the element has the attribute; false with `error` set when that cannot be told.
   bool isListed(AtspiElement* element, const std::string& attribute, AXError* error);
   AXError readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value);
-  AXError attributeNames(AtspiElement* element, std::vector<const char*>* names);
+  // The names listed for the element, in their order; held by the layer.
+  AXError attributeNames(AtspiElement* element, const std::vector<const char*>** names);
   AXError subroleOf(AtspiElement* element, std::uint32_t role, Ref<Object>* value);
   AXError windowOf(AtspiElement* element, Ref<Object>* value);
   AXError windowsOf(AtspiElement* application, std::vector<Ref<AtspiElement>>* windows);

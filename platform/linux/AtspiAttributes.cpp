@@ -37,26 +37,61 @@ bool isProgress(std::uint32_t role) { return axRoleOf(role) == kAXProgressIndica
 
 }  // namespace
 
-AXError AtspiAccessibility::attributeNames(AtspiElement* element, std::vector<const char*>* names) {
-  names->assign({kAXRoleAttribute});
-  if (element->isSystemWide()) return kAXErrorSuccess;
+namespace {
+
+// What of an element decides the attributes it lists, as bits.
+constexpr unsigned kApplicationTrait = 1 << 0;
+constexpr unsigned kWindowTrait = 1 << 1;
+constexpr unsigned kButtonTrait = 1 << 2;
+constexpr unsigned kValueTrait = 1 << 3;
+constexpr unsigned kTextTrait = 1 << 4;
+constexpr unsigned kComponentTrait = 1 << 5;
+constexpr unsigned kEveryTrait = (1 << 6) - 1;
+
+std::vector<const char*> namesWith(unsigned traits) {
+  std::vector<const char*> names{kAXRoleAttribute,    kAXTitleAttribute,   kAXDescriptionAttribute,
+                                 kAXEnabledAttribute, kAXFocusedAttribute, kAXChildrenAttribute};
+  if (traits & kApplicationTrait) {
+    names.insert(names.end(), {kAXWindowsAttribute, kAXFocusedWindowAttribute});
+    return names;
+  }
+  names.push_back(kAXParentAttribute);
+  if (traits & (kWindowTrait | kButtonTrait)) names.push_back(kAXSubroleAttribute);
+  if (traits & (kValueTrait | kTextTrait)) names.push_back(kAXValueAttribute);
+  if (traits & kValueTrait) names.insert(names.end(), {kAXMinValueAttribute, kAXMaxValueAttribute});
+  if (traits & kComponentTrait) {
+    names.insert(names.end(), {kAXPositionAttribute, kAXSizeAttribute});
+    if (!(traits & kWindowTrait)) names.insert(names.end(), {kAXWindowAttribute, kAXTopLevelUIElementAttribute});
+  }
+  return names;
+}
+
+// Made once for each combination: an element's attributes are asked for at every read.
+const std::vector<const char*>& namesOf(unsigned traits) {
+  static const std::vector<std::vector<const char*>> all = [] {
+    std::vector<std::vector<const char*>> made;
+    for (unsigned traits = 0; traits <= kEveryTrait; ++traits) made.push_back(namesWith(traits));
+    return made;
+  }();
+  return all[traits];
+}
+
+}  // namespace
+
+AXError AtspiAccessibility::attributeNames(AtspiElement* element, const std::vector<const char*>** names) {
+  static const std::vector<const char*> systemWide{kAXRoleAttribute};
+  if (element->isSystemWide()) {
+    *names = &systemWide;
+    return kAXErrorSuccess;
+  }
   std::uint32_t role = 0, interfaces = 0;
   if (AXError error = remote_->role(element, &role)) return error;
   if (AXError error = remote_->interfaces(element, &interfaces)) return error;
-  names->insert(names->end(), {kAXTitleAttribute, kAXDescriptionAttribute, kAXEnabledAttribute, kAXFocusedAttribute,
-                               kAXChildrenAttribute});
-  if (element->isApplication()) {
-    names->insert(names->end(), {kAXWindowsAttribute, kAXFocusedWindowAttribute});
-    return kAXErrorSuccess;
-  }
-  names->push_back(kAXParentAttribute);
-  if (isWindowRole(role) || axRoleOf(role) == kAXButtonRole) names->push_back(kAXSubroleAttribute);
-  if (interfaces & (kValueInterface | kTextInterface)) names->push_back(kAXValueAttribute);
-  if (interfaces & kValueInterface) names->insert(names->end(), {kAXMinValueAttribute, kAXMaxValueAttribute});
-  if (interfaces & kComponentInterface) {
-    names->insert(names->end(), {kAXPositionAttribute, kAXSizeAttribute});
-    if (!isWindowRole(role)) names->insert(names->end(), {kAXWindowAttribute, kAXTopLevelUIElementAttribute});
-  }
+  unsigned traits = (element->isApplication() ? kApplicationTrait : 0) | (isWindowRole(role) ? kWindowTrait : 0) |
+                    (axRoleOf(role) == kAXButtonRole ? kButtonTrait : 0) |
+                    (interfaces & kValueInterface ? kValueTrait : 0) | (interfaces & kTextInterface ? kTextTrait : 0) |
+                    (interfaces & kComponentInterface ? kComponentTrait : 0);
+  *names = &namesOf(traits);
   return kAXErrorSuccess;
 }
 
@@ -126,9 +161,9 @@ bool AtspiAccessibility::isListed(AtspiElement* element, const std::string& attr
       *error = kAXErrorSuccess;
       return true;
     }
-  std::vector<const char*> names;
+  const std::vector<const char*>* names = nullptr;
   if ((*error = attributeNames(element, &names))) return false;
-  return std::any_of(names.begin(), names.end(), [&](const char* name) { return attribute == name; });
+  return std::any_of(names->begin(), names->end(), [&](const char* name) { return attribute == name; });
 }
 
 AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value) {
@@ -230,10 +265,10 @@ AXError AtspiAccessibility::copyAttributeNames(Element* element, Array** out) {
   AXError error = kAXErrorSuccess;
   AtspiElement* remote = remoteElement(element, &error);
   if (!remote) return error;
-  std::vector<const char*> names;
+  const std::vector<const char*>* names = nullptr;
   if ((error = attributeNames(remote, &names))) return error;
-  Ref<Array> array = Array::createMutable(names.size());
-  for (const char* name : names) array->append(Ref<Object>::retain(str(name)));
+  Ref<Array> array = Array::createMutable(names->size());
+  for (const char* name : *names) array->append(Ref<Object>::retain(str(name)));
   *out = array.leak();
   return kAXErrorSuccess;
 }

@@ -88,15 +88,17 @@ void AtspiCache::drain() {
 }
 
 void AtspiCache::apply(const CacheChange& change) {
-  auto application = applications_.find(change.busName);
-  if (application == applications_.end()) return;
-  Application& known = application->second;
+  auto found = applications_.find(change.busName);
+  if (found == applications_.end()) return;
+  Application& known = found->second;
   if (change.kind == CacheChange::kApplicationGone) {
-    applications_.erase(application);
+    last_ = {};
+    applications_.erase(found);
     return;
   }
   if (change.kind == CacheChange::kGone) {
     ++known.removals;
+    last_.kept = nullptr;
     known.elements.erase(change.path);
     return;
   }
@@ -121,28 +123,44 @@ void AtspiCache::apply(const CacheChange& change) {
   if (change.fields & kInterfacesField) element.interfaces.reset();
 }
 
+AtspiCache::Application& AtspiCache::application(const std::string& busName) {
+  if (!last_.application || last_.busName != busName) {
+    last_ = {};
+    last_.application = &applications_[busName];
+    last_.busName = busName;
+  }
+  return *last_.application;
+}
+
+AtspiCache::Application::Kept& AtspiCache::kept(const std::string& busName, const std::string& path) {
+  Application& known = application(busName);
+  if (!last_.kept || last_.path != path) {
+    last_.kept = &known.elements[path];
+    last_.path = path;
+  }
+  return *last_.kept;
+}
+
 CachedElement& AtspiCache::entry(const std::string& busName, const std::string& path) {
   drain();
-  return applications_[busName].elements[path].element;
+  return kept(busName, path).element;
 }
 
 AtspiCache::Ticket AtspiCache::ticket(const std::string& busName, const std::string& path) {
   drain();
-  Application& application = applications_[busName];
-  return {application.removals, application.elements[path].changes};
+  return {application(busName).removals, kept(busName, path).changes};
 }
 
 CachedElement* AtspiCache::entryIfCurrent(const std::string& busName, const std::string& path, const Ticket& ticket) {
   drain();
-  auto application = applications_.find(busName);
-  if (application == applications_.end() || application->second.removals != ticket.removals) return nullptr;
-  auto kept = application->second.elements.find(path);
-  if (kept == application->second.elements.end() || kept->second.changes != ticket.changes) return nullptr;
-  return &kept->second.element;
+  // Nothing was removed since the ticket made the entry: it is still there.
+  if (application(busName).removals != ticket.removals) return nullptr;
+  Application::Kept& current = kept(busName, path);
+  return current.changes == ticket.changes ? &current.element : nullptr;
 }
 
 CachedElement& AtspiCache::entryAsIs(const std::string& busName, const std::string& path) {
-  return applications_[busName].elements[path].element;
+  return kept(busName, path).element;
 }
 
 void AtspiCache::forget(const std::string& busName, const std::string& path) {
@@ -151,23 +169,19 @@ void AtspiCache::forget(const std::string& busName, const std::string& path) {
 
 bool AtspiCache::isPrepared(const std::string& busName) {
   drain();
-  auto application = applications_.find(busName);
-  return application != applications_.end() && application->second.prepared;
+  return application(busName).prepared;
 }
 
 void AtspiCache::prepared(const std::string& busName, bool serves) {
-  Application& application = applications_[busName];
-  application.prepared = true;
-  application.serves = serves;
+  Application& known = application(busName);
+  known.prepared = true;
+  known.serves = serves;
 }
 
-bool AtspiCache::serves(const std::string& busName) {
-  auto application = applications_.find(busName);
-  return application != applications_.end() && application->second.serves;
-}
+bool AtspiCache::serves(const std::string& busName) { return application(busName).serves; }
 
 AtspiCache::Fresh* AtspiCache::fresh(const std::string& busName, const std::string& path) {
-  return snapshots_ > 0 || walking_ ? &applications_[busName].fresh[path] : nullptr;
+  return snapshots_ > 0 || walking_ ? &application(busName).fresh[path] : nullptr;
 }
 
 void AtspiCache::clearFresh() {

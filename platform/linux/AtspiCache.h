@@ -11,8 +11,8 @@
 
 #include <gio/gio.h>
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -173,8 +173,18 @@ class AtspiCache {
   ObjectHandle<GDBusConnection> registrar_;
   bool listening_ = false;
   void clearFresh();
+  // The records of an application and of its element, made empty when there are none.
+  Application& application(const std::string& busName);
+  Application::Kept& kept(const std::string& busName, const std::string& path);
 
   std::unordered_map<std::string, Application> applications_;
+  // The records looked up last: a description reads one element's fields many times over.
+  // Records stay where they are until removed, which forgets these.
+  struct Last {
+    std::string busName, path;
+    Application* application = nullptr;
+    Application::Kept* kept = nullptr;
+  } last_;
   int snapshots_ = 0;
   bool walking_ = false;
 };
