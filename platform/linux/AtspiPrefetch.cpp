@@ -52,7 +52,7 @@ void keepItems(AtspiCache& cache, const std::string& busName, GVariant* reply) {
     kept.name = textAt(item.get(), after + 1);
     kept.role = g_variant_get_uint32(role.get());
     kept.description = textAt(item.get(), after + 3);
-    if (std::uint64_t bits = statesIn(states.get()); !isStateOfGone(bits, reference.path)) kept.states = bits;
+    if (std::uint64_t bits = statesIn(states.get()); !isStateOfGone(bits)) kept.states = bits;
     if (VariantHandle children = childOf(item.get(), 3, "a(so)")) {
       kept.children = referencesIn(children.get());
       kept.childCount = static_cast<std::int64_t>(kept.children->size());
@@ -161,10 +161,10 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
       keep([&](CachedElement& current) { current.role = role; });
     });
   if (!kept.states)
-    add(kAccessibleInterface, "GetState", nullptr, "(au)", [keep, path](AXError error, GVariant* reply) {
+    add(kAccessibleInterface, "GetState", nullptr, "(au)", [keep](AXError error, GVariant* reply) {
       if (error) return;
       std::uint64_t states = statesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-      if (!isStateOfGone(states, path)) keep([&](CachedElement& current) { current.states = states; });
+      if (!isStateOfGone(states)) keep([&](CachedElement& current) { current.states = states; });
     });
   if (reach == Reach::kBasics) {
     if (!kept.interfaces)

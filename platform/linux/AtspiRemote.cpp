@@ -208,7 +208,7 @@ AXError AtspiRemote::states(AtspiElement* element, std::uint64_t* states) {
     VariantHandle reply;
     if (AXError error = call(element, kAccessibleInterface, "GetState", nullptr, "(au)", &reply)) return error;
     *out = statesIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
-    if (isStateOfGone(*out, element->path())) return settle(element, kAXErrorInvalidUIElement);
+    if (isStateOfGone(*out)) return settle(element, kAXErrorInvalidUIElement);
     return kAXErrorSuccess;
   });
 }

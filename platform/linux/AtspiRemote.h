@@ -32,9 +32,9 @@ enum Interface : std::uint32_t {
   kApplicationInterface = 1 << 5,
 };
 
-// AT-SPI states used here (bits of the state set).
+// AT-SPI states used here (bits of the state set, numbered as the bus numbers them, not as ATK does).
 inline constexpr int kStateActive = 1;
-inline constexpr int kStateDefunct = 5;
+inline constexpr int kStateDefunct = 6;
 inline constexpr int kStateEnabled = 8;
 inline constexpr int kStateFocused = 12;
 inline constexpr int kStateSensitive = 24;

@@ -46,9 +46,7 @@ std::uint64_t statesIn(GVariant* words) {
   return states;
 }
 
-bool isStateOfGone(std::uint64_t states, const std::string& path) {
-  return (states == 0 && path != kRootPath) || ((states >> kStateDefunct) & 1);
-}
+bool isStateOfGone(std::uint64_t states) { return (states >> kStateDefunct) & 1; }
 
 RemoteReference referenceIn(GVariant* reference) {
   if (!g_variant_is_of_type(reference, G_VARIANT_TYPE("(so)"))) return {};

@@ -15,9 +15,9 @@ namespace platform::lnx {
 std::uint32_t interfacesIn(GVariant* names);
 // An au state set as bits.
 std::uint64_t statesIn(GVariant* words);
-// Whether a state set is a toolkit's answer for an element it has let go of: none at all (but an
-// application has none of its own), or defunct.
-bool isStateOfGone(std::uint64_t states, const std::string& path);
+// Whether a state set is a toolkit's answer for an element it has let go of: defunct. (No state
+// at all is no sign: Qt gives a hidden, disabled widget none.)
+bool isStateOfGone(std::uint64_t states);
 // A (so) reference; none for the null reference or an empty bus name.
 RemoteReference referenceIn(GVariant* reference);
 // An a(so) list, without the none references.

@@ -1,5 +1,5 @@
 // What the bus's events mean for the Linux backend's element cache: each event as it comes
-// off the bus, and what it makes the cache read anew.
+// off the bus, and what it makes the cache read anew; and what an answer's state set says.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/linux/AtspiCache.h"
+#include "platform/linux/AtspiReplies.h"
 
 using namespace platform::lnx;
 
@@ -120,6 +121,32 @@ TEST(LinuxCacheEventsTest, AnEditThatFitsTheKnownTextChangesIt) {
     SCOPED_TRACE(c.text + (c.edit.insert ? " insert " : " delete ") + std::to_string(c.edit.offset) + " " +
                  std::to_string(c.edit.length) + " \"" + c.edit.text + "\"");
     EXPECT_EQ(editedText(c.text, c.edit).value_or(none), c.after);
+  }
+}
+
+// States as the bus numbers them (not as ATK does, where defunct is 5).
+TEST(LinuxCacheEventsTest, OnlyTheDefunctStateTellsAnElementIsGone) {
+  struct Case {
+    std::vector<int> states;
+    bool gone;
+  } cases[] = {
+      {{}, false},               // Qt's hidden, disabled widget
+      {{5}, false},              // collapsed
+      {{8, 24, 25, 30}, false},  // enabled, sensitive, showing, visible
+      {{6}, true},               // defunct
+      {{6, 8, 33}, true},        // defunct, with states in both words
+  };
+  for (const Case& c : cases) {
+    std::uint32_t words[2] = {0, 0};
+    std::string named;
+    for (int state : c.states) {
+      words[state / 32] |= 1u << (state % 32);
+      named += std::to_string(state) + " ";
+    }
+    SCOPED_TRACE(named);
+    GVariant* set = g_variant_ref_sink(g_variant_new_fixed_array(G_VARIANT_TYPE_UINT32, words, 2, sizeof words[0]));
+    EXPECT_EQ(isStateOfGone(statesIn(set)), c.gone);
+    g_variant_unref(set);
   }
 }
 

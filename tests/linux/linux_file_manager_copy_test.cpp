@@ -12,10 +12,13 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "accessibility/UIElement.h"
 #include "accessibility/UIElementUtilities.h"
 #include "platform/AXNames.h"
+#include "platform/Accessibility.h"
 #include "platform/base/ReleaseScope.h"
 #include "platform/linux/X11Display.h"
 #include "tests/linux/support/FileManagers.h"
@@ -236,16 +239,25 @@ TEST_P(LinuxFileManagerCopyTest, ACopyCancelledInTheMiddleIsReportedStopped) {
 }
 
 // Every element described in full reads everything the toolkit offers of it; Qt 5's bridge
-// dies on some of those reads when asked the usual way (Properties.GetAll).
+// dies on some of those reads when asked the usual way (Properties.GetAll). None reads as
+// gone while the file manager runs: Qt gives a hidden, disabled widget no state at all.
 TEST_P(LinuxFileManagerCopyTest, ItsWholeTreeDescribedItKeepsRunning) {
   platform::ReleaseScope scope;
   std::size_t described = 0;
-  visitDescendantsInDocumentOrder(fileManager->application().get(), kDescendantSearchBudget,
-                                  [&](platform::Element* element, const platform::String*) {
-                                    if (UIElementUtilities::stringDescriptionOfUIElement(element)) ++described;
-                                    return true;
-                                  });
+  std::vector<std::string> readAsGone;
+  visitDescendantsInDocumentOrder(
+      fileManager->application().get(), kDescendantSearchBudget,
+      [&](platform::Element* element, const platform::String*) {
+        platform::String* description = UIElementUtilities::stringDescriptionOfUIElement(element);
+        if (description) ++described;
+        platform::Ref<platform::Object> enabled;
+        if (platform::AXUIElementCopyAttributeValue(element, platform::str(platform::kAXEnabledAttribute),
+                                                    enabled.InitializeInto()) == platform::kAXErrorInvalidUIElement)
+          readAsGone.push_back(description ? description->text() : "(no description)");
+        return true;
+      });
   EXPECT_GT(described, 10u);
+  EXPECT_TRUE(readAsGone.empty()) << readAsGone.size() << " elements read as gone, the first:\n" << readAsGone[0];
   EXPECT_EQ(kill(fileManager->pid(), 0), 0) << GetParam().name << " ended: " << fileManager->log();
   EXPECT_TRUE(copyValueOfExistingAttribute(platform::str(platform::kAXRoleAttribute), fileManager->application().get()))
       << GetParam().name << " no longer answers: " << fileManager->log();
