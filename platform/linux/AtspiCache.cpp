@@ -106,10 +106,18 @@ void AtspiCache::apply(const CacheChange& change) {
   if (kept == known.elements.end()) return;
   ++kept->second.changes;
   CachedElement& element = kept->second.element;
+  // A name or a state an event carries is set outright, so an event that what is known already
+  // holds changes nothing; what an event does not carry is read anew.
   if (change.fields & kRoleField) element.role.reset();
   if (change.fields & kNameField) element.name = change.name;
   if (change.fields & kDescriptionField) element.description.reset();
-  if (change.fields & kStatesField) element.states.reset();
+  if (change.fields & kStatesField) {
+    const std::uint64_t bit = change.state ? std::uint64_t{1} << change.state->bit : 0;
+    element.states =
+        element.states && change.state
+            ? std::optional<std::uint64_t>(change.state->on ? *element.states | bit : *element.states & ~bit)
+            : std::nullopt;
+  }
   if (change.fields & kParentField) element.parent.reset();
   if (change.fields & kChildrenField) {
     element.children.reset();
@@ -117,7 +125,8 @@ void AtspiCache::apply(const CacheChange& change) {
   }
   if (change.fields & kRangeField) element.range.reset();
   // A toolkit tells of a text's change as it makes it, before it answers any later read, so an
-  // edit applies to the text known.
+  // edit applies to the text known: that text is never one the edit is already in, since a read
+  // that crossed an edit on its way is not kept.
   if (change.fields & kTextField)
     element.text = element.text && change.edit ? editedText(*element.text, *change.edit) : std::nullopt;
   if (change.fields & kInterfacesField) element.interfaces.reset();

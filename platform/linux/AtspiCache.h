@@ -73,6 +73,12 @@ struct CacheChange {
   std::optional<TextEdit> edit = std::nullopt;
   // With kNameField, the new name, when the event carries it.
   std::optional<std::string> name = std::nullopt;
+  // With kStatesField, the one state that changed (its bit) and whether it is now on.
+  struct StateEdit {
+    int bit;
+    bool on;
+  };
+  std::optional<StateEdit> state = std::nullopt;
 };
 
 // The text after the edit; none when the edit does not fit it (the text is then read anew).

@@ -1,6 +1,7 @@
 // What the bus's events mean for the cache. Runs on the bus's own thread: plain data only.
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/linux/AtspiCache.h"
 
@@ -46,10 +47,48 @@ bool detailOf(GVariant* body, std::string* detail, gint32* detail1) {
   return true;
 }
 
-// The string an event carries at `index` (its variant unboxed), or none.
-std::optional<std::string> stringIn(GVariant* body, gsize index) {
+// The states by their names in events, in the order of their bits on the bus.
+constexpr const char* kStateNames[] = {
+    "invalid",         "active",
+    "armed",           "busy",
+    "checked",         "collapsed",
+    "defunct",         "editable",
+    "enabled",         "expandable",
+    "expanded",        "focusable",
+    "focused",         "has-tooltip",
+    "horizontal",      "iconified",
+    "modal",           "multi-line",
+    "multiselectable", "opaque",
+    "pressed",         "resizable",
+    "selectable",      "selected",
+    "sensitive",       "showing",
+    "single-line",     "stale",
+    "transient",       "vertical",
+    "visible",         "manages-descendants",
+    "indeterminate",   "required",
+    "truncated",       "animated",
+    "invalid-entry",   "supports-autocompletion",
+    "selectable-text", "is-default",
+    "visited",         "checkable",
+    "has-popup",       "read-only",
+};
+
+// What a state event says changed; none for a state it does not name.
+std::optional<CacheChange::StateEdit> stateEditOf(const std::string& detail, gint32 on) {
+  for (int bit = 1; bit < static_cast<int>(std::size(kStateNames)); ++bit)
+    if (detail == kStateNames[bit]) return CacheChange::StateEdit{bit, on != 0};
+  return std::nullopt;
+}
+
+// What an event carries at `index`, its variant unboxed.
+VariantHandle dataIn(GVariant* body, gsize index) {
   VariantHandle data(g_variant_get_child_value(body, index));
   if (g_variant_is_of_type(data.get(), G_VARIANT_TYPE_VARIANT)) data.reset(g_variant_get_variant(data.get()));
+  return data;
+}
+
+std::optional<std::string> stringIn(GVariant* body, gsize index) {
+  VariantHandle data = dataIn(body, index);
   if (!g_variant_is_of_type(data.get(), G_VARIANT_TYPE_STRING)) return std::nullopt;
   return g_variant_get_string(data.get(), nullptr);
 }
@@ -132,7 +171,8 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
     if (detail == "defunct" && detail1 == 1)
       gone(sender, path);
     else
-      fields(sender, path, kStatesField);
+      changes->push_back(
+          {CacheChange::kFields, sender, path, kStatesField, std::nullopt, std::nullopt, stateEditOf(detail, detail1)});
     return true;
   }
   if (std::strcmp(member, "TextChanged") == 0) {
@@ -142,7 +182,8 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
   if (std::strcmp(member, "PropertyChange") == 0) {
     for (const auto& property : kProperties)
       if (detail == property.property) {
-        // A new name comes with its event: kept, not read anew.
+        // A new name comes with its event: kept, not read anew. (A new role comes numbered as
+        // ATK numbers roles, not as the bus does.)
         changes->push_back({CacheChange::kFields, sender, path, property.fields, std::nullopt,
                             property.fields == kNameField ? stringIn(body, 3) : std::nullopt});
         return true;

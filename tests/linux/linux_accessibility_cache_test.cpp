@@ -150,6 +150,21 @@ TEST_F(LinuxAccessibilityCacheTest, ALabelsNewTextAndNameAreToldByItsEvents) {
   }
 }
 
+// A button's state events say which state changed and how, so its new state costs no request.
+TEST_F(LinuxAccessibilityCacheTest, AButtonsNewStateIsToldByItsEvents) {
+  Ref<Element> close = findDescendant(window.get(), kAXButtonRole, "Close");
+  ASSERT_TRUE(close);
+  ASSERT_EQ(described(close.get(), kAXEnabledAttribute), "0");
+  for (const char* enabled : {"1", "0", "1"}) {
+    SCOPED_TRACE(enabled);
+    command(*fixture, std::string("close-button a ") + (enabled[0] == '1' ? "on" : "off"));
+    system->awaitAccessibilityEventsOf(fixture->pid());
+    std::uint64_t requests = system->requests();
+    EXPECT_EQ(described(close.get(), kAXEnabledAttribute), enabled);
+    EXPECT_EQ(system->requests(), requests);
+  }
+}
+
 TEST_F(LinuxAccessibilityCacheTest, AReadOnItsWayWhileTheElementChangesIsNotKept) {
   Ref<Element> status = findDescendant(window.get(), kAXStaticTextRole, "Preparing to copy...");
   ASSERT_TRUE(status);

@@ -96,6 +96,28 @@ TEST(LinuxCacheEventsTest, ANameEventCarriesTheNewName) {
   EXPECT_EQ(changes[0].name.value_or("(read anew)"), "Copying “a” — 2 MiB");
 }
 
+TEST(LinuxCacheEventsTest, AStateEventCarriesItsChange) {
+  struct Case {
+    const char* state;
+    int on;
+    std::string change;  // the state's bit and whether it is on; "-": none carried
+  } cases[] = {
+      {"showing", 1, "25 on"},   {"sensitive", 0, "24 off"}, {"defunct", 0, "6 off"},
+      {"read-only", 1, "43 on"}, {"no-such-state", 1, "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    GDBusMessage* message = objectEvent(kApplication, "/a", "StateChanged", c.state, c.on);
+    std::vector<CacheChange> changes;
+    ASSERT_TRUE(changesOf(message, kRegistry, &changes));
+    g_object_unref(message);
+    ASSERT_EQ(changes.size(), 1u);
+    std::string carried =
+        changes[0].state ? std::to_string(changes[0].state->bit) + (changes[0].state->on ? " on" : " off") : "-";
+    EXPECT_EQ(carried, c.change);
+  }
+}
+
 TEST(LinuxCacheEventsTest, AnEditThatFitsTheKnownTextChangesIt) {
   const std::string none = "(read anew)";
   struct Case {
