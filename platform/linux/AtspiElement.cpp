@@ -30,6 +30,13 @@ AtspiElement* ElementTable::find(const std::string& busName, const std::string& 
   return found == application->second.end() ? nullptr : found->second;
 }
 
+AtspiElement* ElementTable::findUntoldGone(const std::string& busName, const std::string& path) const {
+  for (AtspiElement* element : all_)
+    if (element->gone_ && !element->destructionDelivered && element->busName_ == busName && element->path_ == path)
+      return element;
+  return nullptr;
+}
+
 std::vector<AtspiElement*> ElementTable::elementsOf(const std::string& busName) const {
   std::vector<AtspiElement*> found;
   for (AtspiElement* element : all_)

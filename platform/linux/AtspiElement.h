@@ -56,6 +56,9 @@ class ElementTable : public std::enable_shared_from_this<ElementTable> {
   Ref<AtspiElement> copyElement(const std::string& busName, const std::string& path);
   // The live handle of an element, borrowed, or null when none exists.
   AtspiElement* find(const std::string& busName, const std::string& path) const;
+  // A handle a read found gone, whose end has not been told yet; borrowed, or null. A read may
+  // learn of an element's end before its events come.
+  AtspiElement* findUntoldGone(const std::string& busName, const std::string& path) const;
   // Every live handle of an application's elements, gone ones included.
   std::vector<AtspiElement*> elementsOf(const std::string& busName) const;
   void markGone(AtspiElement* element);

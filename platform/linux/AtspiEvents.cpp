@@ -169,9 +169,11 @@ void AtspiEvents::translate(const std::string& sender, const std::string& path, 
   }
   if (member == "window:Create") return windowShown(sender, path);
   if (member == "StateChanged" && detail == "showing") return topLevelShowing(sender, path, detail1 == 1);
+  bool ends = member == "window:Destroy" || (member == "StateChanged" && detail == "defunct" && detail1 == 1);
   AtspiElement* element = remote_.table().find(sender, path);
+  if (!element && ends) element = remote_.table().findUntoldGone(sender, path);
   if (!element) return;  // nobody holds it, so nobody is subscribed to it
-  if (member == "window:Destroy" || (member == "StateChanged" && detail == "defunct" && detail1 == 1))
+  if (ends)
     destroyed(element);
   else if (member == "TextChanged" || (member == "PropertyChange" && detail == "accessible-value"))
     valueChanged(element);
@@ -243,6 +245,7 @@ void AtspiEvents::topLevelShowing(const std::string& busName, const std::string&
   if (!showing) {
     // Only a top-level announced as shown has subscriptions to its end.
     AtspiElement* element = remote_.table().find(busName, path);
+    if (!element) element = remote_.table().findUntoldGone(busName, path);
     if (!element || !element->creationDelivered || element->destructionDelivered) return;
     Ref<AtspiElement> held = Ref<AtspiElement>::retain(element);
     element->creationDelivered = false;

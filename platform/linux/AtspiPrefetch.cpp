@@ -104,7 +104,8 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
   const std::string& busName = element.busName;
   const std::string& path = element.path;
   AtspiCache::Ticket ticket = cache_->ticket(busName, path);
-  const CachedElement& kept = cache_->entry(busName, path);
+  // A copy: filling the children below applies the events that have arrived, which may drop the entry.
+  const CachedElement kept = cache_->entry(busName, path);
   int timeout = timeoutMs(table_.find(busName, path));
   // Each answer is kept only while no event has made it old.
   auto keep = [this, element, ticket](const std::function<void(CachedElement&)>& write) {

@@ -140,6 +140,25 @@ TEST_F(LinuxEventsTest, DestructionOfAClosedWindowAndOfEverythingOfAnExitingAppl
   EXPECT_EQ(count(kAXUIElementDestroyedNotification, first.get()), 1u);
 }
 
+// A read may find a window gone before the events of its end are handled: the end is told all the same.
+TEST_F(LinuxEventsTest, AWindowAReadFoundGoneStillHasItsEndTold) {
+  auto fixture = startFixture();
+  command(*fixture, "copy a \"First\"");
+  Ref<Element> window = waitForWindow(fixture->pid(), "First");
+  ASSERT_TRUE(window);
+  observe(fixture->pid());
+  subscribe(window.get(), kAXUIElementDestroyedNotification);
+  // The window closes while the main loop waits, so its events are handled only after the read.
+  fixture->send("close a");
+  ASSERT_TRUE(fixture->waitForLine("ok", tarnwick::testing::kDeadlineSeconds));
+  system->awaitAccessibilityEventsOf(fixture->pid());
+  Ref<Object> enabled;
+  EXPECT_EQ(AXUIElementCopyAttributeValue(window.get(), str(kAXEnabledAttribute), enabled.InitializeInto()),
+            kAXErrorInvalidUIElement);
+  EXPECT_TRUE(waitFor(kAXUIElementDestroyedNotification, window.get()));
+  EXPECT_EQ(count(kAXUIElementDestroyedNotification, window.get()), 1u);
+}
+
 TEST_F(LinuxEventsTest, NothingIsDeliveredAfterTheSourceIsRemoved) {
   auto fixture = startFixture();
   command(*fixture, "copy a \"Copy\"");
