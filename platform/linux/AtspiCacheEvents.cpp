@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/linux/AtspiCache.h"
+#include "platform/linux/AtspiReplies.h"
 
 namespace platform::lnx {
 
@@ -31,19 +32,6 @@ bool referenceAt(GVariant* tuple, gsize index, RemoteReference* reference) {
   const gchar* path = nullptr;
   g_variant_get(child.get(), "(&s&o)", &busName, &path);
   *reference = {busName, path};
-  return true;
-}
-
-// An object event's detail and first number.
-bool detailOf(GVariant* body, std::string* detail, gint32* detail1) {
-  if (!body || !g_variant_is_container(body) || g_variant_n_children(body) < 4) return false;
-  VariantHandle text(g_variant_get_child_value(body, 0));
-  VariantHandle number(g_variant_get_child_value(body, 1));
-  if (!g_variant_is_of_type(text.get(), G_VARIANT_TYPE_STRING) ||
-      !g_variant_is_of_type(number.get(), G_VARIANT_TYPE_INT32))
-    return false;
-  *detail = g_variant_get_string(text.get(), nullptr);
-  *detail1 = g_variant_get_int32(number.get());
   return true;
 }
 
@@ -80,16 +68,10 @@ std::optional<CacheChange::StateEdit> stateEditOf(const std::string& detail, gin
   return std::nullopt;
 }
 
-// What an event carries at `index`, its variant unboxed.
-VariantHandle dataIn(GVariant* body, gsize index) {
-  VariantHandle data(g_variant_get_child_value(body, index));
-  if (g_variant_is_of_type(data.get(), G_VARIANT_TYPE_VARIANT)) data.reset(g_variant_get_variant(data.get()));
-  return data;
-}
-
-std::optional<std::string> stringIn(GVariant* body, gsize index) {
-  VariantHandle data = dataIn(body, index);
-  if (!g_variant_is_of_type(data.get(), G_VARIANT_TYPE_STRING)) return std::nullopt;
+// The string an event carries as its data, or none.
+std::optional<std::string> stringIn(GVariant* body) {
+  VariantHandle data = eventDataIn(body);
+  if (!data || !g_variant_is_of_type(data.get(), G_VARIANT_TYPE_STRING)) return std::nullopt;
   return g_variant_get_string(data.get(), nullptr);
 }
 
@@ -98,7 +80,7 @@ std::optional<TextEdit> textEditOf(GVariant* body, const std::string& detail, gi
   bool insert = detail.rfind("insert", 0) == 0;
   if (!insert && detail.rfind("delete", 0) != 0) return std::nullopt;
   VariantHandle length(g_variant_get_child_value(body, 2));
-  std::optional<std::string> text = stringIn(body, 3);
+  std::optional<std::string> text = stringIn(body);
   if (!g_variant_is_of_type(length.get(), G_VARIANT_TYPE_INT32) || !text) return std::nullopt;
   return TextEdit{insert, offset, g_variant_get_int32(length.get()), std::move(*text)};
 }
@@ -155,7 +137,8 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
     gone(sender, path);
     return true;
   }
-  if (std::strcmp(interface, "org.a11y.atspi.Event.Object") != 0 || !detailOf(body, &detail, &detail1)) return false;
+  if (std::strcmp(interface, "org.a11y.atspi.Event.Object") != 0 || !eventDetailIn(body, &detail, &detail1))
+    return false;
   if (std::strcmp(member, "ChildrenChanged") == 0) {
     bool hasChild = referenceAt(body, 3, &reference);
     if (sender == registryName) {
@@ -185,7 +168,7 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
         // A new name comes with its event: kept, not read anew. (A new role comes numbered as
         // ATK numbers roles, not as the bus does.)
         changes->push_back({CacheChange::kFields, sender, path, property.fields, std::nullopt,
-                            property.fields == kNameField ? stringIn(body, 3) : std::nullopt});
+                            property.fields == kNameField ? stringIn(body) : std::nullopt});
         return true;
       }
   }

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/AXNames.h"
+#include "platform/linux/AtspiReplies.h"
 #include "platform/linux/AtspiRoles.h"
 
 namespace platform::lnx {
@@ -35,27 +36,6 @@ constexpr Need kNeeds[] = {
     {kAXUIElementDestroyedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
     {kAXResizedNotification, "object:bounds-changed", kObjectEvents, "BoundsChanged"},
 };
-
-// An event's detail (the part of its type after the member) and first number; false for
-// a payload of another shape.
-bool readEvent(GVariant* parameters, std::string* detail, gint32* detail1) {
-  if (!g_variant_is_container(parameters) || g_variant_n_children(parameters) < 4) return false;
-  VariantHandle text(g_variant_get_child_value(parameters, 0));
-  VariantHandle number(g_variant_get_child_value(parameters, 1));
-  if (!g_variant_is_of_type(text.get(), G_VARIANT_TYPE_STRING) ||
-      !g_variant_is_of_type(number.get(), G_VARIANT_TYPE_INT32))
-    return false;
-  *detail = g_variant_get_string(text.get(), nullptr);
-  *detail1 = g_variant_get_int32(number.get());
-  return true;
-}
-
-// The event's payload (its "any data"), unboxed.
-VariantHandle payloadOf(GVariant* parameters) {
-  VariantHandle boxed(g_variant_get_child_value(parameters, 3));
-  if (!g_variant_is_of_type(boxed.get(), G_VARIANT_TYPE_VARIANT)) return VariantHandle();
-  return VariantHandle(g_variant_get_variant(boxed.get()));
-}
 
 }  // namespace
 
@@ -162,7 +142,7 @@ void AtspiEvents::translate(const std::string& sender, const std::string& path, 
                             GVariant* parameters) {
   std::string detail;
   gint32 detail1 = 0;
-  if (!readEvent(parameters, &detail, &detail1)) return;
+  if (!eventDetailIn(parameters, &detail, &detail1)) return;
   if (member == "ChildrenChanged") {
     if (sender == remote_.bus().registryName() && path == kRootPath) desktopChanged(detail, parameters);
     return;
@@ -184,7 +164,7 @@ void AtspiEvents::translate(const std::string& sender, const std::string& path, 
 }
 
 void AtspiEvents::desktopChanged(const std::string& detail, GVariant* parameters) {
-  VariantHandle child = payloadOf(parameters);
+  VariantHandle child = eventDataIn(parameters);
   if (!child || !g_variant_is_of_type(child.get(), G_VARIANT_TYPE("(so)"))) return;
   const gchar* busName = nullptr;
   g_variant_get(child.get(), "(&s&o)", &busName, nullptr);

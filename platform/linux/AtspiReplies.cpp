@@ -94,4 +94,23 @@ std::string textIn(GVariant* reply) {
   return g_variant_get_string(text.get(), nullptr);
 }
 
+bool eventDetailIn(GVariant* body, std::string* detail, gint32* detail1) {
+  if (!body || !g_variant_is_container(body) || g_variant_n_children(body) < 4) return false;
+  VariantHandle text(g_variant_get_child_value(body, 0));
+  VariantHandle number(g_variant_get_child_value(body, 1));
+  if (!g_variant_is_of_type(text.get(), G_VARIANT_TYPE_STRING) ||
+      !g_variant_is_of_type(number.get(), G_VARIANT_TYPE_INT32))
+    return false;
+  *detail = g_variant_get_string(text.get(), nullptr);
+  *detail1 = g_variant_get_int32(number.get());
+  return true;
+}
+
+VariantHandle eventDataIn(GVariant* body) {
+  if (!body || !g_variant_is_container(body) || g_variant_n_children(body) < 4) return VariantHandle();
+  VariantHandle boxed(g_variant_get_child_value(body, 3));
+  if (!g_variant_is_of_type(boxed.get(), G_VARIANT_TYPE_VARIANT)) return VariantHandle();
+  return VariantHandle(g_variant_get_variant(boxed.get()));
+}
+
 }  // namespace platform::lnx

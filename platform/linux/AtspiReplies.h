@@ -30,5 +30,10 @@ std::vector<RemoteAction> actionsIn(GVariant* list);
 CGRect extentsIn(GVariant* reply);
 // The text of an (s) reply.
 std::string textIn(GVariant* reply);
+// An event's detail (the part of its type after the member) and first number, from its
+// (siiv...) body; false for a body of another shape.
+bool eventDetailIn(GVariant* body, std::string* detail, gint32* detail1);
+// An event's data, its fourth value unboxed; null for a body of another shape.
+VariantHandle eventDataIn(GVariant* body);
 
 }  // namespace platform::lnx
