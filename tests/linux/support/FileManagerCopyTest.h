@@ -1,0 +1,187 @@
+#pragma once
+// A real file manager's copy on the headless desktop, watched by tarnwick: the desktop with
+// openbox, a slow source, a destination, the fake notification server, the file manager
+// and tarnwick, and what reached the server as it came.
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/linux/X11Display.h"
+#include "tests/linux/support/FileManagers.h"
+#include "tests/linux/support/LinuxDesktopTest.h"
+#include "tests/linux/support/NotificationTesting.h"
+#include "tests/linux/support/SlowCopySource.h"
+#include "tools/TempFolder.h"
+
+namespace tarnwick::testing {
+
+using Clock = std::chrono::steady_clock;
+
+inline constexpr int kProgressIntervalSeconds = 2;
+// Generous: the copy itself takes about 12 seconds.
+inline constexpr double kCopySeconds = 90.0;
+inline constexpr double kStartSeconds = 30.0;
+// How long tarnwick may take to tell what it saw.
+inline constexpr double kNotificationSeconds = 15.0;
+
+inline double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A notification the fake server received, and when the test saw it.
+struct Posted {
+  std::string id, name, description;
+  double seconds;
+};
+
+// The fake server's calls as they come, read without blocking the run loop for long.
+class PostedNotifications {
+ public:
+  explicit PostedNotifications(ChildProcess& server) : server_(server), start_(Clock::now()) {}
+
+  const std::vector<Posted>& update() {
+    server_.collect(0);
+    static const std::regex notify(R"(Notify (\d+) \('Tarnwick', uint32 \d+, '[^']*', '([^']*)', '((?:[^'\\]|\\.)*)')");
+    const std::string& output = server_.output();
+    for (std::size_t end; (end = output.find('\n', parsed_)) != std::string::npos; parsed_ = end + 1) {
+      std::smatch match;
+      std::string line = output.substr(parsed_, end - parsed_);
+      if (std::regex_search(line, match, notify))
+        posted_.push_back({match[1], match[2], match[3], secondsSince(start_)});
+    }
+    return posted_;
+  }
+  std::vector<Posted> named(const std::string& name) {
+    std::vector<Posted> found;
+    for (const Posted& posted : update())
+      if (posted.name == name) found.push_back(posted);
+    return found;
+  }
+  std::string all() const { return server_.output(); }
+
+ private:
+  ChildProcess& server_;
+  Clock::time_point start_;
+  std::size_t parsed_ = 0;
+  std::vector<Posted> posted_;
+};
+
+class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::WithParamInterface<FileManager> {
+ protected:
+  void SetUp() override {
+    LinuxDesktopTest::SetUp();
+    std::string problem;
+    display = platform::lnx::X11Display::open(&problem);
+    ASSERT_TRUE(display) << problem;
+    windowManager = startWindowManager(*display);
+    ASSERT_TRUE(windowManager);
+
+    source = std::make_unique<SlowCopySource>(folder.path());
+    if (!source->onSlowFilesystem())
+      std::cout << "The slow filesystem is skipped: " << source->fallbackReason() << "; copying "
+                << "many small files instead\n";
+    destination = folder.path() + "/destination";
+    std::filesystem::create_directories(destination);
+
+    server = startNotificationServer();
+    ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
+    notifications = std::make_unique<PostedNotifications>(*server);
+
+    fileManager = std::make_unique<RunningFileManager>(
+        GetParam(), CopyRequest{source->path(), source->folder(), destination}, folder.path() + "/file-manager.log",
+        [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
+    ASSERT_TRUE(fileManager->ready()) << GetParam().name << " did not start: " << fileManager->log();
+
+    std::filesystem::create_directories(folder.path() + "/config/tarnwick");
+    std::ofstream(folder.path() + "/config/tarnwick/settings.json")
+        << "{\"ShowProgressMessageInterval\": " << kProgressIntervalSeconds << ", \"ShowSettingsOnLaunch\": false}\n";
+    tarnwick = std::make_unique<ChildProcess>(std::vector<std::string>{TARNWICK_BINARY},
+                                              std::vector<std::string>{"XDG_CONFIG_HOME=" + folder.path() + "/config"});
+    // Not fatal: the copy is still made, to show that the file manager shows it.
+    EXPECT_TRUE(tarnwick->waitForLine("Watching process " + std::to_string(fileManager->pid()) + " for new windows",
+                                      kNotificationSeconds, true))
+        << "tarnwick does not watch " << GetParam().name << ": " << tarnwick->output(true);
+  }
+
+  void TearDown() override {
+    tarnwick.reset();
+    fileManager.reset();
+    source.reset();
+    LinuxDesktopTest::TearDown();
+  }
+
+  // Starts the copy and waits until the file manager shows it.
+  void startCopy() {
+    copyStart = Clock::now();
+    ASSERT_TRUE(fileManager->startCopy()) << fileManager->log();
+    ASSERT_TRUE(runWatching([&] { return fileManager->copyProgress() != nullptr; }, kStartSeconds))
+        << GetParam().name << " showed no copy progress: " << fileManager->log();
+    std::cout << GetParam().name << " showed its copy after " << secondsSince(copyStart) << " s\n";
+  }
+
+  // Handles the run loop until `done()` holds, taking each notification as it comes, so
+  // that its time is known.
+  bool runWatching(const std::function<bool()>& done, double seconds) {
+    return runUntil(
+        [&] {
+          notifications->update();
+          return done();
+        },
+        seconds);
+  }
+
+  // Waits until tarnwick has posted a notification named `name`; its posting, if it came.
+  std::vector<Posted> waitForNotification(const std::string& name) {
+    runWatching([&] { return !notifications->named(name).empty(); }, kNotificationSeconds);
+    return notifications->named(name);
+  }
+
+  // Progress posts: at least two, rising percentages, each with the file manager's own
+  // status text, the set interval apart.
+  void expectRisingProgress() {
+    std::vector<Posted> progress = notifications->named("File Copy Progress");
+    ASSERT_GE(progress.size(), 2u) << notifications->all();
+    static const std::regex description(R"(^(\d+)%\\n(.+)$)");
+    int previous = -1;
+    for (std::size_t index = 0; index < progress.size(); ++index) {
+      std::smatch match;
+      ASSERT_TRUE(std::regex_match(progress[index].description, match, description)) << progress[index].description;
+      int percent = std::stoi(match[1]);
+      EXPECT_GT(percent, previous) << notifications->all();
+      EXPECT_LE(percent, 100);
+      previous = percent;
+      if (source->onSlowFilesystem()) {
+        EXPECT_TRUE(std::regex_search(match[2].str(), std::regex(GetParam().sizeText))) << progress[index].description;
+      }
+      if (index > 0) {
+        EXPECT_GE(progress[index].seconds - progress[index - 1].seconds, 0.75 * kProgressIntervalSeconds)
+            << notifications->all();
+      }
+    }
+  }
+
+  pid_t activeWindowOwner() {
+    std::vector<unsigned long> active = display->numbers(display->root(), "_NET_ACTIVE_WINDOW", "WINDOW");
+    if (active.size() != 1 || !active.front()) return -1;
+    std::vector<unsigned long> pid = display->numbers(active.front(), "_NET_WM_PID", "CARDINAL");
+    return pid.size() == 1 ? static_cast<pid_t>(pid.front()) : -1;
+  }
+
+  TempFolder folder;
+  std::unique_ptr<platform::lnx::X11Display> display;
+  std::unique_ptr<ChildProcess> windowManager, server, tarnwick;
+  std::unique_ptr<SlowCopySource> source;
+  std::string destination;
+  std::unique_ptr<PostedNotifications> notifications;
+  std::unique_ptr<RunningFileManager> fileManager;
+  Clock::time_point copyStart;
+};
+
+}  // namespace tarnwick::testing
