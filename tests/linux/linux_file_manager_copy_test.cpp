@@ -23,24 +23,13 @@ namespace {
 
 TEST_P(LinuxFileManagerCopyTest, ACopyPostsItsProgressThenCompletesAndAClickBringsTheFileManagerToTheFront) {
   ASSERT_NO_FATAL_FAILURE(startCopy());
-  ASSERT_TRUE(runWatching([&] { return source->copiedFractionIn(destination) == 1.0; }, kCopySeconds))
-      << source->copiedFractionIn(destination) << " copied; " << fileManager->log();
-  std::cout << GetParam().name << " copied it in " << secondsSince(copyStart) << " s\n";
-  EXPECT_TRUE(source->copiedCompletelyTo(destination + "/" + source->name()));
-  std::vector<Posted> complete = waitForNotification("File Copy Complete");
-  ASSERT_EQ(complete.size(), 1u) << notifications->all() << tarnwick->output(true);
-  EXPECT_EQ(complete.front().description, "");
-  EXPECT_TRUE(notifications->named("File Copy Stopped").empty()) << notifications->all();
-  // nautilus shows its progress only in a popover the user opens: nobody opened it.
-  if (GetParam().showsProgressUnopened)
-    expectRisingProgress();
-  else
-    EXPECT_TRUE(notifications->named("File Copy Progress").empty()) << notifications->all();
+  Posted complete = expectCopiedAndComplete();
+  ASSERT_FALSE(complete.id.empty());
 
   // Another application comes to the front; a click on the notification brings the file manager back.
   auto other = startFixture({"copy other \"Other\""});
   ASSERT_TRUE(runUntil([&] { return activeWindowOwner() == other->pid(); })) << activeWindowOwner();
-  command(*server, "click " + complete.front().id);
+  command(*server, "click " + complete.id);
   EXPECT_TRUE(runUntil([&] { return activeWindowOwner() == fileManager->pid(); })) << activeWindowOwner();
 }
 
