@@ -95,13 +95,5 @@ inline constexpr double kCopyPollSeconds = 1.0;
 const std::vector<CopyWindowProfile>& copyWindowProfiles();
 // The profile of the simulated file manager: today's copy window.
 const CopyWindowProfile& finderProfile();
-// The profile of the watched file manager; the simulated one's until one is chosen.
-const CopyWindowProfile& watchedProfile();
-struct ChosenProfile {
-  const CopyWindowProfile* profile = nullptr;  // null when none runs
-  pid_t pid = -1;
-};
-// The first profile whose application runs, with that application's process.
-ChosenProfile chooseCopyWindowProfile();
 // Whether `identifier` names an application of some profile.
 bool isCopyWindowProfileApplication(const std::string& identifier);

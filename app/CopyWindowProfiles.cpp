@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "app/CopyWindowProfile.h"
-#include "app/Globals.h"
 #include "platform/AXNames.h"
 #include "platform/Workspace.h"
 
@@ -172,18 +171,6 @@ const std::vector<CopyWindowProfile>& copyWindowProfiles() {
 }
 
 const CopyWindowProfile& finderProfile() { return copyWindowProfiles().front(); }
-
-const CopyWindowProfile& watchedProfile() { return copyWindowProfile ? *copyWindowProfile : finderProfile(); }
-
-ChosenProfile chooseCopyWindowProfile() {
-  for (const CopyWindowProfile& profile : copyWindowProfiles())
-    for (const std::string& identifier : profile.applicationIdentifiers) {
-      std::vector<RunningApplication> running =
-          runningApplicationsWithBundleIdentifier(String::create(identifier).get());
-      if (!running.empty()) return {&profile, running.front().processIdentifier};
-    }
-  return {};
-}
 
 bool isCopyWindowProfileApplication(const std::string& identifier) {
   return std::any_of(copyWindowProfiles().begin(), copyWindowProfiles().end(), [&](const CopyWindowProfile& profile) {

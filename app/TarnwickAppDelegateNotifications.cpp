@@ -40,8 +40,9 @@ constexpr ClickAction kClickActions[] = {
 }  // namespace
 
 Dictionary* TarnwickAppDelegate::registrationDictionaryForGrowl() {
-  Ref<Array> all = Array::createMutable(3);
-  for (const char* name : {kFileCopyCompleteNotification, kFileCopyProgressNotification, kFileCopyStoppedNotification})
+  Ref<Array> all = Array::createMutable(4);
+  for (const char* name : {kFileCopyCompleteNotification, kFileCopyProgressNotification, kFileCopyStoppedNotification,
+                           kFileCopyFailedNotification})
     all->append(Ref<Object>::retain(str(name)));
   Ref<Dictionary> registration = Dictionary::create(3);
   registration->set("ApplicationName", Ref<Object>::retain(str("Tarnwick")));

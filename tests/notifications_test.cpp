@@ -81,8 +81,9 @@ TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndItsNotifications) {
   EXPECT_EQ(registration->entries()[1].first, "AllNotifications");
   EXPECT_EQ(registration->entries()[2].first, "DefaultNotifications");
   EXPECT_EQ(text(registration),
-            "{ApplicationName = Tarnwick; AllNotifications = (File Copy Complete, File Copy Progress, File Copy "
-            "Stopped); DefaultNotifications = (File Copy Complete, File Copy Progress, File Copy Stopped)}");
+            "{ApplicationName = Tarnwick; AllNotifications = (File Copy Complete, File Copy Progress, File Copy Stopped, "
+            "File Copy Failed); DefaultNotifications = (File Copy Complete, File Copy Progress, File Copy Stopped, "
+            "File Copy Failed)}");
   EXPECT_TRUE(as<Array>(registration->get("AllNotifications"))->isMutable());
   EXPECT_FALSE(as<Array>(registration->get("DefaultNotifications"))->isMutable());
 }
