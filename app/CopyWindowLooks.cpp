@@ -8,6 +8,7 @@
 #include "app/CopyNotifications.h"
 #include "app/CopyWindowParts.h"
 #include "app/CopyWindowTitles.h"
+#include "app/ErrorDialogs.h"
 #include "app/FileManagerWatch.h"
 #include "platform/AXNames.h"
 #include "platform/Clock.h"
@@ -36,7 +37,7 @@ Look watchEnd(FileManagerWatch& watch, CopyWindow& copy) {
   if (!copy.destroyed) return Look::NotYet;
   // A window of several copies shows each copy that comes or goes.
   if (multipleJobs(watch))
-    copy.layoutChanged = watch.subscribe(copy, copy.window.get(), kAXLayoutChangedNotification, kWindowRefcon);
+    copy.layoutChanged = watch.subscribe(copy, copy.window.get(), kAXLayoutChangedNotification, copy.window.get());
   return Look::Complete;
 }
 
@@ -132,6 +133,12 @@ Look lookAtParts(FileManagerWatch& watch, CopyWindow& copy) {
 // whose parts never come, is forgotten, unless its end is watched for already.
 void lookAt(FileManagerWatch& watch, CopyWindow& copy) {
   Look look = lookAtParts(watch, copy);
+  // A window that shows no copy may tell of an error in the copies that run.
+  if (look == Look::NotACopy || (look == Look::NotYet && !copy.watched())) {
+    DialogLook dialog = lookAtErrorDialog(watch, copy.window.get());
+    if (dialog == DialogLook::Error) return watch.forget(copy.window.get());
+    if (dialog == DialogLook::NotYet) look = Look::NotYet;
+  }
   if (look == Look::Complete || copy.watched()) {
     if (look == Look::NotYet) watch.recheckLater(copy, lookAt);
     return;
@@ -143,6 +150,8 @@ void reportProgress(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
   if (job.ended) return;
   const CopyWindowProfile& profile = watch.profile();
   if (readsEveryChange(watch) && !readJob(profile, copy, job)) return;
+  // A window kept open after its copy's end shows it full from then on.
+  if (profile.finishedAtFullBar && job.fraction >= 1) return tellJobEnd(watch, job);
   // Before the due date, a file manager whose end is its window's going costs no platform
   // request at all.
   const void* owner = dueDateOwner(watch, copy, job);
@@ -177,11 +186,11 @@ void statusChanged(FileManagerWatch& watch, Element* status, const void* window)
   if (CopyJob* job = jobWithStatus(*copy, status)) reportProgress(watch, *copy, *job);
 }
 
-void layoutChanged(FileManagerWatch& watch, Element* window) {
+void layoutChanged(FileManagerWatch& watch, const void* window) {
   if (operationsWindowChanged(watch, window)) return;
   CopyWindow* copy = watch.find(window);
   if (!copy || !copy->watched()) return;
-  std::vector<CopyJob> found = copyJobsOf(watch.profile(), window);
+  std::vector<CopyJob> found = copyJobsOf(watch.profile(), copy->window.get());
   // A copy no longer shown has ended; the last one ends with its window.
   for (auto job = copy->jobs.begin(); job != copy->jobs.end();) {
     bool shown = std::any_of(found.begin(), found.end(), [&](const CopyJob& each) { return each.status.get() == job->status.get(); });

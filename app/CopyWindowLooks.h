@@ -13,7 +13,8 @@ struct CopyWindow;
 // without copy windows, when it holds the operations region).
 void followWindow(FileManagerWatch& watch, platform::Element* window);
 void statusChanged(FileManagerWatch& watch, platform::Element* status, const void* window);
-void layoutChanged(FileManagerWatch& watch, platform::Element* window);
+// `window`: the reference value of the layout subscription, the window followed.
+void layoutChanged(FileManagerWatch& watch, const void* window);
 void windowDestroyed(FileManagerWatch& watch, platform::Element* window);
 void statusDestroyed(FileManagerWatch& watch, platform::Element* status);
 // Reads every copy followed, for a file manager whose toolkit does not tell of every change.

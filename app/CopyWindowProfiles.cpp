@@ -44,6 +44,8 @@ CopyWindowProfile thunar() {
                     "ファイル操作の進捗",
                     "Voortgang van bestandbewerking"};
   profile.ending = CopyEnding::LastStatus;
+  // "Error splicing file.", "Error while copying to \"%s\".": a dialog titled "Question" or "Error".
+  profile.errorTexts = {"Error %s"};
   profile.stoppedStatusTexts = {"Cancelling...",        "Wird abgebrochen …",     "Cancelando...",
                                 "Annulation en cours…", "Annullamento in corso…", "キャンセルしています...",
                                 "Afbreken...."};
@@ -71,6 +73,7 @@ CopyWindowProfile nemo() {
     profile.titles.push_back(std::string("%d%% ") + copying);
   profile.namedLater = true;
   profile.ending = CopyEnding::StopButtonDisabled;
+  profile.errorTexts = {"Error while %s"};
   return profile;
 }
 
@@ -82,6 +85,7 @@ CopyWindowProfile caja() {
       "File Operations",     "Dateivorgänge",  "Operaciones sobre archivos", "Opérations sur les fichiers",
       "Operazioni sui file", "ファイルの操作", "Bestandsbewerkingen"};
   profile.ending = CopyEnding::StopButtonDisabled;
+  profile.errorTexts = {"Error while %s"};
   return profile;
 }
 
@@ -97,6 +101,10 @@ CopyWindowProfile dolphin() {
   profile.role = kAXGroupRole;
   profile.statusAttribute = kAXTitleAttribute;
   profile.ending = CopyEnding::LastProgress;
+  // KIO's message box: "Could not read file %s.", "Could not write to file %s.".
+  profile.errorTexts = {"Could not %s"};
+  // "Keep this window open after transfer is complete" keeps it, full, until closed.
+  profile.finishedAtFullBar = true;
   profile.windowsAreChildren = true;
   profile.polled = true;
   return profile;

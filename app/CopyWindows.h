@@ -28,6 +28,7 @@ struct CopyJob {
   // The file manager showed an error for it, in these words (empty when they could not be read).
   bool failed = false;
   std::string failure;
+  double fractionAtFailure = -1;
   bool ended = false;
   Subscription statusChanged;
   Subscription statusDestroyed;

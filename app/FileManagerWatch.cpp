@@ -79,7 +79,7 @@ void FileManagerWatch::handle(Element* element, const std::string& name, void* r
   else if (name == kAXValueChangedNotification)
     statusChanged(*this, element, refcon);
   else if (name == kAXLayoutChangedNotification)
-    layoutChanged(*this, element);
+    layoutChanged(*this, refcon);
   else if (name == kAXUIElementDestroyedNotification && refcon == kWindowRefcon)
     windowDestroyed(*this, element);
   else if (name == kAXUIElementDestroyedNotification && refcon == kStatusTextRefcon)

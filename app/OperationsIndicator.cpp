@@ -171,7 +171,7 @@ void watchOperationsIndicator(FileManagerWatch& watch, Element* window) {
   if (!operations.resized) return;
   // A toast comes as a change of the window's layout: its end is told as it shows.
   operations.layoutChanged =
-      Subscription::make(watch.observer(), window, kAXLayoutChangedNotification, kWindowRefcon, &error);
+      Subscription::make(watch.observer(), window, kAXLayoutChangedNotification, window, &error);
   operations.window = Ref<Element>::retain(window);
   operations.indicator = std::move(indicator);
   operations.button = std::move(button);
@@ -186,7 +186,7 @@ void operationsIndicatorResized(FileManagerWatch& watch, Element* indicator) {
   lookLater(watch);
 }
 
-bool operationsWindowChanged(FileManagerWatch& watch, Element* window) {
+bool operationsWindowChanged(FileManagerWatch& watch, const void* window) {
   if (!window || window != watch.operations().window.get()) return false;
   lookAtToast(watch);
   return true;

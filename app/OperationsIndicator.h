@@ -43,7 +43,7 @@ void watchOperationsIndicator(FileManagerWatch& watch, platform::Element* window
 // The watched region's size changed.
 void operationsIndicatorResized(FileManagerWatch& watch, platform::Element* indicator);
 // The layout of a window changed: whether it is the one holding the region (its toasts are read).
-bool operationsWindowChanged(FileManagerWatch& watch, platform::Element* window);
+bool operationsWindowChanged(FileManagerWatch& watch, const void* window);
 // Whether an operation is shown running whose end was not seen.
 bool operationRunsUnended(FileManagerWatch& watch);
 void stopWatchingOperations(FileManagerWatch& watch);
