@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/UnshownNotifications.h"
 #include "platform/Application.h"
 #include "platform/Notifications.h"
 #include "platform/base/Values.h"
@@ -69,7 +70,8 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   platform::Dictionary* makeClickContext_data(const platform::String* type, const platform::String* data);
   platform::Dictionary* makeClickContext_dataString(const platform::String* type, const platform::String* data);
   // Posts with `iconData`, priority 0, not sticky; `clickContext` may be null. The forms
-  // without a title use the name as the title.
+  // without a title use the name as the title. A copy's end that is not shown is kept and
+  // posted again once a notification is shown, or a server is ready; a progress is not kept.
   void nortifyWithGrowlWithName_title_description_clickContext(const platform::String* name,
                                                                const platform::String* title,
                                                                const platform::String* description,
@@ -82,6 +84,8 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   void nortifyWithGrowlWithName_description(const platform::String* name, const platform::String* description);
   // Runs the context's action; an unknown type or a missing context does nothing.
   void growlNotificationWasClicked(platform::Object* clickContext) override;
+  // Posts the ends kept while no server could show them.
+  void growlIsReady() override;
   // Makes `iconData` the icon of the file, each file's loaded once.
   void useIconOfFile(const std::string& path);
 
@@ -98,6 +102,7 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   void showAXAPIMessage(const char* message, platform::Color color);
 
   platform::Window* window_ = nullptr;
+  UnshownNotifications unshown_;
   // The file `iconData` is the icon of, and the icons loaded so far.
   std::string iconPath_;
   std::map<std::string, platform::Ref<platform::Data>> icons_;

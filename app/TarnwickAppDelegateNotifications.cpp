@@ -66,8 +66,12 @@ void TarnwickAppDelegate::nortifyWithGrowlWithName_title_description_clickContex
                                                                                   const String* title,
                                                                                   const String* description,
                                                                                   Object* clickContext) {
-  GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
-      title, description, name, iconData.get(), 0, false, clickContext);
+  if (GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
+          title, description, name, iconData.get(), 0, false, clickContext))
+    unshown_.postAgain();
+  // A progress is stale by the time a server comes; a copy's end is not.
+  else if (name && name->text() != kFileCopyProgressNotification)
+    unshown_.keep(title, description, name, iconData.get(), clickContext);
 }
 
 void TarnwickAppDelegate::nortifyWithGrowlWithName_title_description(const String* name, const String* title,
@@ -84,6 +88,8 @@ void TarnwickAppDelegate::nortifyWithGrowlWithName_description_clickContext(cons
 void TarnwickAppDelegate::nortifyWithGrowlWithName_description(const String* name, const String* description) {
   nortifyWithGrowlWithName_title_description_clickContext(name, name, description, nullptr);
 }
+
+void TarnwickAppDelegate::growlIsReady() { unshown_.postAgain(); }
 
 void TarnwickAppDelegate::growlNotificationWasClicked(Object* clickContext) {
   const Dictionary* context = as<Dictionary>(clickContext);
