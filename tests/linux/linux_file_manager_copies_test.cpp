@@ -20,9 +20,9 @@ namespace {
 
 // How soon after a copy's last byte its end is told.
 constexpr double kEndSeconds = 5.0;
-// The second copy's file: smaller, so that its status text tells it from the first's, and
-// served at half the rate, so that it outlasts the first copy's end.
-constexpr SlowFile kSecondFile{48, 4};
+// The second copy's file: of its own name, smaller, so that its status text tells it from the
+// first's, and served at half the rate, so that it outlasts the first copy's end.
+constexpr SlowFile kSecondFile{"second.bin", 48, 4};
 
 // The cases of one file manager, and why the others skip them.
 struct OneFileManagersCase {
@@ -171,7 +171,7 @@ TEST_P(LinuxFileManagerCopiesTest, ThunarAndNautilusRunningAtOnceEachCopyIsFollo
   CopyRequest second = makeSecondCopy();
   otherFileManager = std::make_unique<RunningFileManager>(
       fileManagerNamed("nautilus"), second, folder.path() + "/nautilus.log",
-      [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
+      [this](const std::function<bool()>& done, double seconds) { return runWatching(done, seconds); });
   ASSERT_TRUE(otherFileManager->ready()) << "nautilus did not start: " << otherFileManager->log();
   ASSERT_NO_FATAL_FAILURE(startCopy());
   ASSERT_TRUE(otherFileManager->startCopy()) << otherFileManager->log();
