@@ -133,12 +133,30 @@ TEST_P(LinuxFileManagerCopiesTest, ASecondCopyStartedWhileTheFirstRunsIsFollowed
   }
 }
 
-// A tarnwick started again while the file manager runs follows its next copy as the first one
-// did.
+// A tarnwick started again after a copy follows the next one. nemo keeps its copy window
+// after a copy, hidden, and packs the next copy's job into it before it shows it again.
+// Started again once nautilus's toast of the first copy's end has gone (after some seconds):
+// a tarnwick that finds it tells that end again.
 TEST_P(LinuxFileManagerCopiesTest, TarnwickRestartedThenACopyIsFollowed) {
-  ASSERT_NO_FATAL_FAILURE(startTarnwick());
+  CopyRequest second = makeSecondCopy();
   ASSERT_NO_FATAL_FAILURE(startCopy());
-  expectCopiedAndComplete();
+  ASSERT_NO_FATAL_FAILURE(expectCopiedAndComplete());
+  // Only nautilus's tree is searched for it: reading all of dolphin's ends dolphin.
+  if (std::string(GetParam().name) == "nautilus") {
+    ASSERT_TRUE(runWatching([&] { return !toastShown(fileManager->application().get()); }, kStartSeconds))
+        << "nautilus still shows the first copy's toast: " << fileManager->log();
+  }
+  ASSERT_NO_FATAL_FAILURE(startTarnwick());
+  ASSERT_TRUE(fileManager->startCopy(second)) << fileManager->log();
+  ASSERT_TRUE(runWatching([&] { return secondSource->copiedFractionIn(secondDestination) == 1.0; }, kCopySeconds))
+      << secondSource->copiedFractionIn(secondDestination) << " copied; " << fileManager->log();
+  runWatching([&] { return notifications->named("File Copy Complete").size() >= 2; }, kNotificationSeconds);
+  EXPECT_EQ(notifications->named("File Copy Complete").size(), 2u) << notifications->all() << tarnwick->output(true);
+  EXPECT_TRUE(notifications->named("File Copy Stopped").empty()) << notifications->all();
+  if (!GetParam().showsProgressUnopened)
+    EXPECT_TRUE(notifications->named("File Copy Progress").empty()) << notifications->all();
+  else if (source->onSlowFilesystem())
+    expectRisingProgress(progressOf(secondSource->mebibytes()), secondSource->mebibytes());
 }
 
 TEST_P(LinuxFileManagerCopiesTest, AQuitMidCopyIsCutShort) {

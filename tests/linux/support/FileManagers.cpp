@@ -422,6 +422,11 @@ const FileManager& fileManagerNamed(const std::string& name) {
 
 bool operationsPopoverOpen(Element* application) { return operationsProgressBar(application) != nullptr; }
 
+bool toastShown(Element* application) {
+  return findElement(application,
+                     [](Element* element) { return textOf(element, kAXTitleAttribute) == "AdwToastWidget"; }) != nullptr;
+}
+
 Ref<Element> findElement(Element* root, const std::function<bool(Element*)>& match) {
   for (const Ref<Element>& child : elementsOf(root, kAXChildrenAttribute)) {
     if (match(child.get())) return child;
