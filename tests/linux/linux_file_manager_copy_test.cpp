@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,25 +75,25 @@ std::vector<Ref<Element>> childrenOf(Element* element) {
   return children;
 }
 
-// Its index among its parent's children, or -1.
-long indexIn(Element* parent, Element* element) {
-  std::vector<Ref<Element>> children = childrenOf(parent);
-  for (std::size_t index = 0; index < children.size(); ++index)
-    if (children[index].get() == element) return static_cast<long>(index);
-  return -1;
-}
-
-// Child indices from the application, as the inspector's `describe` takes them.
-std::string pathOf(Element* element) {
-  std::string path;
-  for (Ref<Element> current = Ref<Element>::retain(element);;) {
-    Ref<Object> parentValue = attribute(current.get(), kAXParentAttribute);
-    Element* parent = as<Element>(parentValue.get());
-    if (!parent) return path.empty() ? "(the application)" : path;
-    path = std::to_string(indexIn(parent, current.get())) + (path.empty() ? "" : "." + path);
-    current = Ref<Element>::retain(parent);
+// Where the walk met each element: child indices from the application, as the inspector's
+// `describe` takes them. A parent is met before its children.
+class Paths {
+ public:
+  // The element's path, and its index among its parent's children (-1: not listed).
+  std::pair<std::string, long> meet(Element* element, Element* parent) {
+    long index = -1;
+    std::vector<Ref<Element>> children = childrenOf(parent);
+    for (std::size_t at = 0; at < children.size(); ++at)
+      if (children[at].get() == element) index = static_cast<long>(at);
+    auto known = paths_.find(parent);
+    std::string path = (known == paths_.end() ? "" : known->second + ".") + std::to_string(index);
+    paths_[element] = path;
+    return {path, index};
   }
-}
+
+ private:
+  std::map<Element*, std::string> paths_;
+};
 
 // Whether its parent, read again once the application's events have come, still lists a
 // live element of its role and title in its place: then the element was not gone.
@@ -114,20 +115,19 @@ TEST_P(LinuxFileManagerCopyTest, ItsWholeTreeDescribedItKeepsRunning) {
   platform::ReleaseScope scope;
   std::size_t described = 0;
   std::vector<FoundGone> foundGone;
+  Paths paths;
   visitDescendantsInDocumentOrder(
       fileManager->application().get(), kDescendantSearchBudget, [&](Element* element, const platform::String*) {
         std::string role = textOf(element, kAXRoleAttribute), title = textOf(element, kAXTitleAttribute);
         Ref<Object> parent = attribute(element, kAXParentAttribute);
+        Element* itsParent = as<Element>(parent.get());
+        auto [path, index] = paths.meet(element, itsParent);
         if (UIElementUtilities::stringDescriptionOfUIElement(element)) ++described;
         Ref<Object> enabled;
         if (AXUIElementCopyAttributeValue(element, str(kAXEnabledAttribute), enabled.InitializeInto()) ==
                 kAXErrorInvalidUIElement &&
-            as<Element>(parent.get())) {
-          Element* itsParent = as<Element>(parent.get());
-          long index = indexIn(itsParent, element);
-          foundGone.push_back({role, title, pathOf(itsParent) + "." + std::to_string(index),
-                               Ref<Element>::retain(itsParent), static_cast<std::size_t>(index)});
-        }
+            itsParent && index >= 0)
+          foundGone.push_back({role, title, path, Ref<Element>::retain(itsParent), static_cast<std::size_t>(index)});
         return true;
       });
   EXPECT_GT(described, 10u);
