@@ -66,15 +66,6 @@ struct FoundGone {
   std::size_t index;
 };
 
-std::vector<Ref<Element>> childrenOf(Element* element) {
-  std::vector<Ref<Element>> children;
-  Ref<Object> value = attribute(element, kAXChildrenAttribute);
-  if (const Array* list = as<Array>(value.get()))
-    for (const Ref<Object>& item : list->items())
-      if (Element* child = as<Element>(item.get())) children.push_back(Ref<Element>::retain(child));
-  return children;
-}
-
 // Where the walk met each element: child indices from the application, as the inspector's
 // `describe` takes them. A parent is met before its children.
 class Paths {
@@ -82,7 +73,7 @@ class Paths {
   // The element's path, and its index among its parent's children (-1: not listed).
   std::pair<std::string, long> meet(Element* element, Element* parent) {
     long index = -1;
-    std::vector<Ref<Element>> children = childrenOf(parent);
+    std::vector<Ref<Element>> children = elementsOf(parent, kAXChildrenAttribute);
     for (std::size_t at = 0; at < children.size(); ++at)
       if (children[at].get() == element) index = static_cast<long>(at);
     auto known = paths_.find(parent);
@@ -98,7 +89,7 @@ class Paths {
 // Whether its parent, read again once the application's events have come, still lists a
 // live element of its role and title in its place: then the element was not gone.
 bool stillThere(const FoundGone& found) {
-  std::vector<Ref<Element>> children = childrenOf(found.parent.get());
+  std::vector<Ref<Element>> children = elementsOf(found.parent.get(), kAXChildrenAttribute);
   if (found.index >= children.size()) return false;
   Element* there = children[found.index].get();
   Ref<Object> role;

@@ -89,15 +89,6 @@ GVariant* stringList(const std::vector<std::string>& items) {
   return g_variant_builder_end(&list);
 }
 
-std::vector<Ref<Element>> elementsOf(Element* element, const char* attributeName) {
-  std::vector<Ref<Element>> elements;
-  Ref<Object> value = attribute(element, attributeName);
-  if (const Array* list = as<Array>(value.get()))
-    for (const Ref<Object>& item : list->items())
-      if (Element* child = as<Element>(item.get())) elements.push_back(Ref<Element>::retain(child));
-  return elements;
-}
-
 bool hasRole(Element* element, const char* role, const std::string& title) {
   return textOf(element, kAXRoleAttribute) == role && textOf(element, kAXTitleAttribute) == title;
 }
@@ -425,6 +416,15 @@ bool operationsPopoverOpen(Element* application) { return operationsProgressBar(
 bool toastShown(Element* application) {
   return findElement(application,
                      [](Element* element) { return textOf(element, kAXTitleAttribute) == "AdwToastWidget"; }) != nullptr;
+}
+
+std::vector<Ref<Element>> elementsOf(Element* element, const char* attributeName) {
+  std::vector<Ref<Element>> elements;
+  Ref<Object> value = attribute(element, attributeName);
+  if (const Array* list = as<Array>(value.get()))
+    for (const Ref<Object>& item : list->items())
+      if (Element* child = as<Element>(item.get())) elements.push_back(Ref<Element>::retain(child));
+  return elements;
 }
 
 Ref<Element> findElement(Element* root, const std::function<bool(Element*)>& match) {

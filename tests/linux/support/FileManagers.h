@@ -87,6 +87,8 @@ const FileManager& fileManagerNamed(const std::string& name);
 // A test case's name for it.
 inline void PrintTo(const FileManager& fileManager, std::ostream* out) { *out << fileManager.name; }
 
+// The elements an attribute lists (children, windows), none when it lists none.
+std::vector<platform::Ref<platform::Element>> elementsOf(platform::Element* element, const char* attributeName);
 // The first element under `root` (depth first, `root` excluded) for which `match` holds.
 platform::Ref<platform::Element> findElement(platform::Element* root,
                                              const std::function<bool(platform::Element*)>& match);
