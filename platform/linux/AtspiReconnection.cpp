@@ -39,18 +39,20 @@ AtspiReconnection::~AtspiReconnection() {
 
 void AtspiReconnection::watch(GDBusConnection* connection) {
   unwatch();
-  watched_.reset(G_DBUS_CONNECTION(g_object_ref(connection)));
   connected_ = true;
   foundAt_ = std::chrono::steady_clock::now();
+  // It may have ended before anyone listened.
+  if (g_dbus_connection_is_closed(connection)) {
+    runLoop_.perform([this, alive = std::weak_ptr<int>(lifetime_)] {
+      if (!alive.expired()) lose();
+    });
+    return;
+  }
+  watched_.reset(G_DBUS_CONNECTION(g_object_ref(connection)));
   closedHandler_ = g_signal_connect(connection, "closed", G_CALLBACK(onClosed), this);
   ownerSubscription_ = g_dbus_connection_signal_subscribe(
       connection, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
       kRegistryName, G_DBUS_SIGNAL_FLAGS_NONE, onRegistryOwnerChanged, this, nullptr);
-  // It may have ended before anyone listened.
-  if (g_dbus_connection_is_closed(connection))
-    runLoop_.perform([this, alive = std::weak_ptr<int>(lifetime_)] {
-      if (!alive.expired()) lose();
-    });
 }
 
 void AtspiReconnection::unwatch() {
@@ -64,8 +66,8 @@ void AtspiReconnection::onClosed(GDBusConnection*, gboolean, GError*, gpointer s
   platform::dispatch([&] { static_cast<AtspiReconnection*>(self)->lose(); });
 }
 
-void AtspiReconnection::onRegistryOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                               const gchar*, GVariant* parameters, gpointer self) {
+void AtspiReconnection::onRegistryOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                               GVariant* parameters, gpointer self) {
   const gchar* owner = nullptr;
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) return;
   g_variant_get(parameters, "(&s&s&s)", nullptr, nullptr, &owner);

@@ -32,7 +32,6 @@ class AtspiReconnection {
 
   // Watches the bus's connection.
   void watch(GDBusConnection* connection);
-  bool isConnected() const { return connected_; }
 
  private:
   static void onClosed(GDBusConnection*, gboolean, GError*, gpointer self);

@@ -2,50 +2,22 @@
 // again once the bus is back; elements handed out before answer kAXErrorCannotComplete; an
 // application started afterwards is seen, and its window's creation is told.
 
-#include <signal.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/AXNames.h"
 #include "platform/RunLoop.h"
 #include "platform/WorkspaceNotifications.h"
-#include "platform/linux/GHandle.h"
+#include "tests/linux/support/AccessibilityBus.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 
 using namespace platform;
-using platform::lnx::ErrorHandle;
-using platform::lnx::ObjectHandle;
-using platform::lnx::VariantHandle;
+using tarnwick::testing::endAccessibilityBus;
 using tarnwick::testing::LinuxDesktopTest;
 using tarnwick::testing::setAccessibility;
 using tarnwick::testing::textOf;
 
 namespace {
-
-// This session's accessibility bus daemon, as its own bus tells it; -1 when there is none.
-pid_t accessibilityBusDaemon() {
-  ObjectHandle<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-  VariantHandle address(g_dbus_connection_call_sync(session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                    "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                                    G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, nullptr));
-  if (!address) return -1;
-  const gchar* text = nullptr;
-  g_variant_get(address.get(), "(&s)", &text);
-  ObjectHandle<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
-      text, GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr));
-  if (!bus) return -1;
-  VariantHandle pid(g_dbus_connection_call_sync(
-      bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-      g_variant_new("(s)", "org.freedesktop.DBus"), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-      nullptr));
-  g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
-  if (!pid) return -1;
-  guint32 number = 0;
-  g_variant_get(pid.get(), "(u)", &number);
-  return static_cast<pid_t>(number);
-}
 
 std::vector<Ref<Element>>* created = nullptr;
 
@@ -63,12 +35,6 @@ class LinuxBusRestartTest : public LinuxDesktopTest {
     workspaceRemoveObserver(token);
     created = nullptr;
     LinuxDesktopTest::TearDown();
-  }
-  // Ends this session's accessibility bus, as when its daemon crashes.
-  void endTheBus() {
-    pid_t daemon = accessibilityBusDaemon();
-    ASSERT_GT(daemon, 0);
-    ASSERT_EQ(kill(daemon, SIGTERM), 0);
   }
   void observe(pid_t pid, Ref<Observer>* observer) {
     ASSERT_EQ(AXObserverCreate(pid, record, observer->InitializeInto()), kAXErrorSuccess);
@@ -91,7 +57,7 @@ TEST_F(LinuxBusRestartTest, AccessTurnsOffAndOnAndWhatIsStartedAfterwardsIsSeen)
   ASSERT_EQ(AXObserverAddNotification(oldObserver.get(), window.get(), str(kAXUIElementDestroyedNotification), nullptr),
             kAXErrorSuccess);
 
-  endTheBus();
+  ASSERT_TRUE(endAccessibilityBus());
   ASSERT_TRUE(runUntil([&] { return !told.empty(); }));
   EXPECT_FALSE(told.front());
   EXPECT_FALSE(AXAPIEnabled());
