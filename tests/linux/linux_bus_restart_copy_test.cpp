@@ -41,10 +41,10 @@ TEST_F(LinuxDesktopTest, ACopyStartedAfterTheBusCameBackIsPosted) {
 
   ASSERT_TRUE(endAccessibilityBus());
   ASSERT_TRUE(tarnwick.waitForLine("The accessibility bus ended", kDeadlineSeconds, true)) << tarnwick.output(true);
+  ASSERT_TRUE(tarnwick.waitForLine("The accessibility bus is back", kDeadlineSeconds, true)) << tarnwick.output(true);
   // The headless session keeps its settings in memory only: the bus's new launcher starts with
   // accessibility off until it is switched on, as a desktop's stored settings have it.
   setAccessibility(true);
-  ASSERT_TRUE(tarnwick.waitForLine("The accessibility bus is back", kDeadlineSeconds, true)) << tarnwick.output(true);
 
   auto fixture = startFixture({"operations w"});
   ASSERT_TRUE(tarnwick.waitForLine("Watching process " + std::to_string(fixture->pid()) + " for new windows",

@@ -64,10 +64,11 @@ TEST_F(LinuxBusRestartTest, AccessTurnsOffAndOnAndWhatIsStartedAfterwardsIsSeen)
   Ref<Object> title;
   EXPECT_EQ(AXUIElementCopyAttributeValue(window.get(), str(kAXTitleAttribute), title.InitializeInto()),
             kAXErrorCannotComplete);
-  // The headless session keeps its settings in memory only, so the bus's new launcher starts
-  // with accessibility off: it is switched on again, as a desktop's stored settings have it.
+  // Back on a new bus: the headless session keeps its settings in memory only, so the bus's new
+  // launcher starts with accessibility off, and it is switched on as a desktop's settings have it.
+  ASSERT_TRUE(runUntil([&] { return told.size() >= 2; }));
   setAccessibility(true);
-  ASSERT_TRUE(runUntil([&] { return !told.empty() && told.back(); }));
+  ASSERT_TRUE(runUntil([&] { return told.back(); }));
   EXPECT_TRUE(AXAPIEnabled());
 
   // What was handed out before is not seen, not known gone, and told nothing.
