@@ -53,6 +53,11 @@ void AtspiAccessibility::pruneListenersSoon() {
   });
 }
 
+void AtspiAccessibility::listenAgain() {
+  for (const std::string& notification : AtspiEvents::notifications())
+    if (isSubscribedTo(notification.c_str(), isOurs)) events_->listen(notification, "");
+}
+
 void AtspiAccessibility::deliver(Element* target, const char* notification, Element* subject) {
   // An event nobody wants any more means its observer went without unsubscribing.
   if (!isSubscribedTo(notification, isOurs)) return pruneListenersSoon();

@@ -32,6 +32,14 @@ AtspiRemote::AtspiRemote(AtspiBus& bus, ElementTable& table)
 
 AtspiRemote::~AtspiRemote() = default;
 
+void AtspiRemote::replaceBus(const std::function<void()>& adopt) {
+  cache_.reset();
+  pids_.clear();
+  toolkits_.clear();
+  adopt();
+  cache_ = AtspiCache::createUnlessOff(bus_);
+}
+
 int AtspiRemote::timeoutMs(const AtspiElement* element) const {
   float seconds = element && element->timeout > 0 ? element->timeout : systemTimeout;
   return static_cast<int>(std::ceil(seconds * 1000.0f));
