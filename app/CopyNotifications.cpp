@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "app/CopyWindowProfile.h"
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
 #include "platform/AXNames.h"
@@ -15,6 +14,7 @@ namespace {
 
 constexpr const char* kFileCopyStoppedDescription = "The file manager quit before the copy finished.";
 constexpr const char* kFileCopyCancelledDescription = "The copy was stopped before it finished.";
+constexpr const char* kFileCopyFailedDescription = "The copy failed before it finished.";
 
 }  // namespace
 
@@ -23,22 +23,31 @@ double progressInterval() {
   return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(setting)));
 }
 
-void postCopyNotification(const char* name, const std::string& description) {
+void postCopyNotification(const CopyWindowProfile& profile, const char* name, const std::string& description) {
   if (!gTarnwickAppDelegate) return;
-  Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(
-      str(kClickActivateProcess), String::create(watchedProfile().identifier).get());
+  gTarnwickAppDelegate->useIconOfFile(profile.iconPath);
+  Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(str(kClickActivateProcess),
+                                                                         String::create(profile.identifier).get());
   Ref<String> text = String::create(description);
   gTarnwickAppDelegate->nortifyWithGrowlWithName_title_description_clickContext(str(name), str(name), text.get(),
                                                                                 context);
 }
 
-void postCopyProgress(const CopyJob& job) {
-  postCopyNotification(kFileCopyProgressNotification,
+void postCopyProgress(const CopyWindowProfile& profile, const CopyJob& job) {
+  postCopyNotification(profile, kFileCopyProgressNotification,
                        format("%.0f%%\n%@", {job.fraction * 100.0, job.lastStatus.get()}));
 }
 
-void postCopyCutShort() { postCopyNotification(kFileCopyStoppedNotification, kFileCopyStoppedDescription); }
-
-void postCopyCancelled() { postCopyNotification(kFileCopyStoppedNotification, kFileCopyCancelledDescription); }
-
-void postCopyComplete() { postCopyNotification(kFileCopyCompleteNotification, ""); }
+void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const std::string& failure) {
+  switch (end) {
+    case CopyEnd::Finished:
+      return postCopyNotification(profile, kFileCopyCompleteNotification, "");
+    case CopyEnd::Stopped:
+      return postCopyNotification(profile, kFileCopyStoppedNotification, kFileCopyCancelledDescription);
+    case CopyEnd::CutShort:
+      return postCopyNotification(profile, kFileCopyStoppedNotification, kFileCopyStoppedDescription);
+    case CopyEnd::Failed:
+      return postCopyNotification(profile, kFileCopyFailedNotification,
+                                  failure.empty() ? kFileCopyFailedDescription : failure);
+  }
+}

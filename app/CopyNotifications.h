@@ -1,17 +1,17 @@
 #pragma once
-// The notifications of the watched file manager's copies, each bringing it to the front
-// when clicked.
+// The notifications of a file manager's copies, each bringing that file manager to the front
+// when clicked and carrying its icon.
 
 #include <string>
 
+#include "app/CopyEnds.h"
+#include "app/CopyWindowProfile.h"
 #include "app/CopyWindows.h"
 
 // The progress interval in seconds: the setting's low 32 bits as a signed number.
 double progressInterval();
-void postCopyNotification(const char* name, const std::string& description);
+void postCopyNotification(const CopyWindowProfile& profile, const char* name, const std::string& description);
 // "NN%\n<status text>" of what was last read of the job.
-void postCopyProgress(const CopyJob& job);
-// A copy that went with its file manager.
-void postCopyCutShort();
-void postCopyCancelled();
-void postCopyComplete();
+void postCopyProgress(const CopyWindowProfile& profile, const CopyJob& job);
+// `failure`: the file manager's own words for a failed copy, when it had any.
+void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const std::string& failure = "");

@@ -129,9 +129,13 @@ bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
     double value = profile.scale == ProgressScale::UnitInterval
                        ? static_cast<double>(static_cast<float>(numberOf(progress.get())))
                        : numberOf(progress.get());
+    // A bar whose range changed shows it by a value outside the one kept.
+    if (value < job.minimum || value > job.maximum) readRange(profile, job);
     double fraction = (value - job.minimum) / (job.maximum - job.minimum);
     if (job.fraction >= 0) job.largestStep = std::max(job.largestStep, fraction - job.fraction);
     job.fraction = fraction;
+    // A copy seen to go on after an error was not the one that failed, or was retried.
+    if (job.failed && fraction > job.fractionAtFailure) job.failed = false;
     job.lastStatus = std::move(status);
     if (job.stopButton) job.stopped = !isEnabled(job.stopButton.get());
     return true;

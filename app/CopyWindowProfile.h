@@ -82,6 +82,12 @@ struct CopyWindowProfile {
   std::string popoverTitle;
   std::string toastTitle;
   std::vector<std::size_t> toastAreaPath;
+  // A dialog the file manager shows while copies run whose first text is one of these (texts,
+  // or patterns as in `titles`) tells of an error: the copies running then have failed,
+  // unless they are seen to go on afterwards.
+  std::vector<std::string> errorTexts;
+  // A copy is finished once its bar is full: the window may be kept open after the end.
+  bool finishedAtFullBar = false;
   // The top-level windows are the application's children, not its "AXWindows".
   bool windowsAreChildren = false;
   // Its toolkit does not tell of every change: a running copy is looked at once a second.
@@ -95,13 +101,5 @@ inline constexpr double kCopyPollSeconds = 1.0;
 const std::vector<CopyWindowProfile>& copyWindowProfiles();
 // The profile of the simulated file manager: today's copy window.
 const CopyWindowProfile& finderProfile();
-// The profile of the watched file manager; the simulated one's until one is chosen.
-const CopyWindowProfile& watchedProfile();
-struct ChosenProfile {
-  const CopyWindowProfile* profile = nullptr;  // null when none runs
-  pid_t pid = -1;
-};
-// The first profile whose application runs, with that application's process.
-ChosenProfile chooseCopyWindowProfile();
 // Whether `identifier` names an application of some profile.
 bool isCopyWindowProfileApplication(const std::string& identifier);

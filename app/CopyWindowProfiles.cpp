@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "app/CopyWindowProfile.h"
-#include "app/Globals.h"
 #include "platform/AXNames.h"
 #include "platform/Workspace.h"
 
@@ -45,6 +44,8 @@ CopyWindowProfile thunar() {
                     "ファイル操作の進捗",
                     "Voortgang van bestandbewerking"};
   profile.ending = CopyEnding::LastStatus;
+  // "Error splicing file.", "Error while copying to \"%s\".": a dialog titled "Question" or "Error".
+  profile.errorTexts = {"Error %s"};
   profile.stoppedStatusTexts = {"Cancelling...",        "Wird abgebrochen …",     "Cancelando...",
                                 "Annulation en cours…", "Annullamento in corso…", "キャンセルしています...",
                                 "Afbreken...."};
@@ -72,6 +73,7 @@ CopyWindowProfile nemo() {
     profile.titles.push_back(std::string("%d%% ") + copying);
   profile.namedLater = true;
   profile.ending = CopyEnding::StopButtonDisabled;
+  profile.errorTexts = {"Error while %s"};
   return profile;
 }
 
@@ -83,6 +85,7 @@ CopyWindowProfile caja() {
       "File Operations",     "Dateivorgänge",  "Operaciones sobre archivos", "Opérations sur les fichiers",
       "Operazioni sui file", "ファイルの操作", "Bestandsbewerkingen"};
   profile.ending = CopyEnding::StopButtonDisabled;
+  profile.errorTexts = {"Error while %s"};
   return profile;
 }
 
@@ -98,6 +101,10 @@ CopyWindowProfile dolphin() {
   profile.role = kAXGroupRole;
   profile.statusAttribute = kAXTitleAttribute;
   profile.ending = CopyEnding::LastProgress;
+  // KIO's message box: "Could not read file %s.", "Could not write to file %s.".
+  profile.errorTexts = {"Could not %s"};
+  // "Keep this window open after transfer is complete" keeps it, full, until closed.
+  profile.finishedAtFullBar = true;
   profile.windowsAreChildren = true;
   profile.polled = true;
   return profile;
@@ -172,18 +179,6 @@ const std::vector<CopyWindowProfile>& copyWindowProfiles() {
 }
 
 const CopyWindowProfile& finderProfile() { return copyWindowProfiles().front(); }
-
-const CopyWindowProfile& watchedProfile() { return copyWindowProfile ? *copyWindowProfile : finderProfile(); }
-
-ChosenProfile chooseCopyWindowProfile() {
-  for (const CopyWindowProfile& profile : copyWindowProfiles())
-    for (const std::string& identifier : profile.applicationIdentifiers) {
-      std::vector<RunningApplication> running =
-          runningApplicationsWithBundleIdentifier(String::create(identifier).get());
-      if (!running.empty()) return {&profile, running.front().processIdentifier};
-    }
-  return {};
-}
 
 bool isCopyWindowProfileApplication(const std::string& identifier) {
   return std::any_of(copyWindowProfiles().begin(), copyWindowProfiles().end(), [&](const CopyWindowProfile& profile) {

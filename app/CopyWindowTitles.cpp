@@ -72,3 +72,5 @@ bool isCopyWindowTitle(const CopyWindowProfile& profile, const String* title) {
 bool isStoppedStatusText(const CopyWindowProfile& profile, const String* text) {
   return matchesAny(profile.stoppedStatusTexts, text);
 }
+
+bool isErrorText(const CopyWindowProfile& profile, const String* text) { return matchesAny(profile.errorTexts, text); }

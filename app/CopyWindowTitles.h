@@ -10,3 +10,5 @@
 bool isCopyWindowTitle(const CopyWindowProfile& profile, const platform::String* title);
 // Whether a status text is one of the profile's `stoppedStatusTexts`, placeholders as above.
 bool isStoppedStatusText(const CopyWindowProfile& profile, const platform::String* text);
+// Whether a dialog's text is one of the profile's `errorTexts`, placeholders as above.
+bool isErrorText(const CopyWindowProfile& profile, const platform::String* text);

@@ -1,6 +1,6 @@
 #pragma once
-// The callback of the observer on the file manager: recognises copy windows, and posts
-// progress while their status line changes and completion when they go away.
+// The callback of the observers on the file managers: hands each notification to the watch
+// of the process whose observer it came from.
 
 #include "platform/Accessibility.h"
 

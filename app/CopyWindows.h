@@ -1,18 +1,16 @@
 #pragma once
-// The copy-titled windows the watcher follows, by the window's identity. A record is pending
-// while a part the watcher reads is not there yet: a run-loop timer hands it back to be
-// looked at again, every half second for five seconds at most, and no timer is armed while
-// nothing is pending. A record, and its window's progress due date in `showMessageDateDic`,
-// go with the window. Main thread only.
+// What the watcher keeps of the copies a file manager shows: each copy (a job) with the parts
+// it reads and what it last read of them, and each window that shows copies. Main thread only.
 
-#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "app/Subscription.h"
 #include "platform/Accessibility.h"
 
-// One copy in a window: its status text and progress bar, kept once found, and what was
-// last read of them.
+// One copy: its status text and progress bar, kept once found, what was last read of them,
+// and the evidence its end is told by. Its end is told once.
 struct CopyJob {
   // Its changes and destruction are subscribed to.
   platform::Ref<platform::Element> status;
@@ -27,36 +25,34 @@ struct CopyJob {
   // Its part's first button that was enabled when found, and whether it was last read disabled.
   platform::Ref<platform::Element> stopButton;
   bool stopped = false;
+  // The file manager showed an error for it, in these words (empty when they could not be read).
+  bool failed = false;
+  std::string failure;
+  double fractionAtFailure = -1;
+  bool ended = false;
+  Subscription statusChanged;
+  Subscription statusDestroyed;
 };
 
 struct CopyWindow {
   platform::Ref<platform::Element> window;
   // The copies it shows, once found; one for a window of one copy.
   std::vector<CopyJob> jobs;
-  // Subscribed to the window's destruction, so its end will be reported.
-  bool watched = false;
+  // Its destruction, and the changes of what it holds where it can show several copies.
+  Subscription destroyed;
+  Subscription layoutChanged;
+  // The end of a window whose copy's parts were never found.
+  bool ended = false;
   int rechecksLeft = 10;
   std::uint64_t recheckTimer = 0;
   bool failureLogged = false;
+
+  // Its end will be reported.
+  bool watched() const { return static_cast<bool>(destroyed); }
 };
 
-// A new record for `window`; null when the window is followed already.
-CopyWindow* addCopyWindow(platform::Element* window);
-// The record of a window followed, or null.
-CopyWindow* copyWindowOf(const void* window);
-CopyWindow* copyWindowWithStatus(const platform::Element* status);
 // The job of `copy` whose status text is `status`, or null.
 CopyJob* jobWithStatus(CopyWindow& copy, const platform::Element* status);
-// The watched windows, for a look at each.
-std::vector<CopyWindow*> watchedCopyWindows();
-// Hands the record to `look` half a second from now, if it is still followed then; false,
-// arming nothing, once its re-checks are used up.
-bool recheckCopyWindowLater(CopyWindow& copy, void (*look)(CopyWindow& copy));
-void forgetCopyWindow(const void* window);
-void forgetAllCopyWindows();
-
-// Logs the failed request the first time one fails for this window.
-void logCopyWindowFailure(CopyWindow& copy, const char* request, platform::AXError error);
 
 // The progress due date, by the window or, where a window shows several copies, by a job's
 // status text: set `seconds` from now, and read (null when there is none).

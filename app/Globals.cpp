@@ -11,7 +11,6 @@ Ref<String> startingCopyWindowTitle() { return Ref<String>::retain(str("Copy"));
 Ref<Observer> observer;
 Ref<Element> appElement;
 pid_t pid = -1;
-const CopyWindowProfile* copyWindowProfile = nullptr;
 Ref<Dictionary> showMessageDateDic;
 Ref<String> copyWindowTitle = startingCopyWindowTitle();
 TarnwickAppDelegate* gTarnwickAppDelegate = nullptr;
@@ -24,7 +23,6 @@ const BackendLifetime::Reset globalsReset([] {
   observer.reset();
   appElement.reset();
   pid = -1;
-  copyWindowProfile = nullptr;
   showMessageDateDic.reset();
   copyWindowTitle = startingCopyWindowTitle();
   gTarnwickAppDelegate = nullptr;

@@ -8,18 +8,16 @@
 #include "platform/Accessibility.h"
 
 class TarnwickAppDelegate;
-struct CopyWindowProfile;
 
-// The one observer on the file manager's process, and its application element (owned).
+// The observer on the first watched file manager's process, and its application element
+// (owned); app/CopyWatcher.h watches every file manager that runs.
 extern platform::Ref<platform::Observer> observer;
 extern platform::Ref<platform::Element> appElement;
-// The watched file manager process, or -1 when none is watched.
+// That file manager's process, or -1 when none is watched.
 extern pid_t pid;
 // Due date of the next progress notification, by window key (the window's identity); an
 // entry goes with its window (app/CopyWindows.h).
 extern platform::Ref<platform::Dictionary> showMessageDateDic;
-// The profile of the watched file manager (app/CopyWindowProfile.h); null until one is chosen.
-extern const CopyWindowProfile* copyWindowProfile;
 // The title by which the copy window is recognised.
 extern platform::Ref<platform::String> copyWindowTitle;
 extern TarnwickAppDelegate* gTarnwickAppDelegate;

@@ -8,41 +8,16 @@
 #include "app/CopyWindowParts.h"
 #include "app/CopyWindowProfile.h"
 #include "app/CopyWindowTitles.h"
-#include "app/Globals.h"
+#include "app/FileManagerWatch.h"
 #include "platform/AXNames.h"
 #include "platform/Clock.h"
 #include "platform/RunLoop.h"
-#include "platform/Service.h"
 #include "platform/base/AXValue.h"
 
 using namespace platform;
 
 namespace {
 
-struct Operations {
-  Ref<Element> indicator;
-  // The button whose child the popover is while open.
-  Ref<Element> button;
-  // Where toasts appear.
-  Ref<Element> toastArea;
-  // The toast reported last: a toast stays a few seconds.
-  Ref<Element> lastToast;
-  // The popover while open, its rows as jobs.
-  CopyWindow popover;
-  bool shown = false;
-  bool endSeen = false;
-  // A row of the popover last read as stopped.
-  bool stopShown = false;
-  // A row was seen to turn stopped, and that was told.
-  bool stopTold = false;
-  std::uint64_t timer = 0;
-};
-
-Operations operations;
-// What it holds belongs to the backend that made it.
-const BackendLifetime::Reset operationsReset([] { operations = Operations{}; });
-
-const CopyWindowProfile& profile() { return watchedProfile(); }
 
 // The first element below `element` with `role` (and `title`, when given).
 Ref<Element> copyFirstBelow(Element* element, const char* role, const std::string& title = "") {
@@ -59,43 +34,46 @@ Ref<Element> copyFirstBelow(Element* element, const char* role, const std::strin
   return found;
 }
 
-Ref<Element> copyToastArea(Element* window) {
+Ref<Element> copyToastArea(const CopyWindowProfile& profile, Element* window) {
   Ref<Element> area = Ref<Element>::retain(window);
-  for (std::size_t index : profile().toastAreaPath)
+  for (std::size_t index : profile.toastAreaPath)
     if (area) area = copyIndexElementInChildren(area.get(), static_cast<std::int32_t>(index));
   return area;
 }
 
 // Whether the region is shown (its width grows from 0 as it is); false also when it went.
-bool indicatorShown(AXError* error) {
+bool indicatorShown(Operations& operations, AXError* error) {
   Ref<Object> value;
   *error = AXUIElementCopyAttributeValue(operations.indicator.get(), str(kAXSizeAttribute), value.InitializeInto());
   CGSize size{};
   return !*error && AXValueGetValue(value.get(), &size) && size.width > 0;
 }
 
-void lookAtToast() {
+void lookAtToast(FileManagerWatch& watch) {
+  Operations& operations = watch.operations();
+  const CopyWindowProfile& profile = watch.profile();
   Ref<Element> toast =
-      copyElementInChildren(operations.toastArea.get(), str(kAXTitleAttribute), str(profile().toastTitle));
+      copyElementInChildren(operations.toastArea.get(), str(kAXTitleAttribute), str(profile.toastTitle));
   if (!toast || toast.get() == operations.lastToast.get()) return;
   operations.lastToast = toast;
   Ref<Element> label = copyFirstBelow(toast.get(), kAXStaticTextRole);
   if (!label) return;
   operations.endSeen = true;
-  Ref<Object> text = copyValueOfExistingAttribute(str(profile().statusAttribute), label.get());
-  if (!isStoppedStatusText(profile(), as<String>(text.get())))
-    postCopyComplete();
+  Ref<Object> text = copyValueOfExistingAttribute(str(profile.statusAttribute), label.get());
+  if (!isStoppedStatusText(profile, as<String>(text.get())))
+    postCopyEnd(profile, CopyEnd::Finished);
   else if (!operations.stopTold)
-    postCopyCancelled();
+    postCopyEnd(profile, CopyEnd::Stopped);
 }
 
-void closePopover() {
+void closePopover(Operations& operations) {
   for (const CopyJob& job : operations.popover.jobs) removeProgressDueDate(job.status.get());
   operations.popover = CopyWindow{};
 }
 
-bool noteStop(const CopyJob& job) {
-  if (!isStoppedStatusText(profile(), as<String>(job.lastStatus.get()))) return false;
+bool noteStop(FileManagerWatch& watch, const CopyJob& job) {
+  Operations& operations = watch.operations();
+  if (!isStoppedStatusText(watch.profile(), as<String>(job.lastStatus.get()))) return false;
   operations.stopShown = true;
   return true;
 }
@@ -107,95 +85,121 @@ bool showsTheSame(const CopyJob& job, double fraction, const Object* status) {
 }
 
 // A row is told at its due date while what it shows changes: an ended row stays unchanged.
-void lookAtRow(CopyJob& job) {
+void lookAtRow(FileManagerWatch& watch, CopyJob& job) {
+  Operations& operations = watch.operations();
   double fraction = job.fraction;
   Ref<Object> status = job.lastStatus;
-  if (!readJob(profile(), operations.popover, job) || showsTheSame(job, fraction, status.get())) return;
+  if (!readJob(watch.profile(), operations.popover, job) || showsTheSame(job, fraction, status.get())) return;
   // A row seen to turn stopped is told at once: nautilus keeps it, and the region, shown
   // while the popover stays open.
-  if (noteStop(job)) {
-    if (!operations.stopTold) postCopyCancelled();
+  if (noteStop(watch, job)) {
+    if (!operations.stopTold) postCopyEnd(watch.profile(), CopyEnd::Stopped);
     operations.stopTold = true;
     return;
   }
   const Date* due = progressDueDate(job.status.get());
   if (!due || due->compare(*currentDate()) >= 0) return;
-  postCopyProgress(job);
+  postCopyProgress(watch.profile(), job);
   setProgressDueDate(job.status.get(), progressInterval());
 }
 
-void lookAtPopover() {
+void lookAtPopover(FileManagerWatch& watch) {
+  Operations& operations = watch.operations();
   Ref<Element> popover =
-      copyElementInChildren(operations.button.get(), str(kAXTitleAttribute), str(profile().popoverTitle));
+      copyElementInChildren(operations.button.get(), str(kAXTitleAttribute), str(watch.profile().popoverTitle));
   if (popover.get() == operations.popover.window.get()) {
     if (popover)
-      for (CopyJob& job : operations.popover.jobs) lookAtRow(job);
+      for (CopyJob& job : operations.popover.jobs) lookAtRow(watch, job);
     return;
   }
-  closePopover();
+  closePopover(operations);
   if (!popover) return;
   operations.popover.window = popover;
-  operations.popover.jobs = copyJobsOf(profile(), popover.get());
+  operations.popover.jobs = copyJobsOf(watch.profile(), popover.get());
   for (CopyJob& job : operations.popover.jobs) {
-    if (readJob(profile(), operations.popover, job)) noteStop(job);
+    if (readJob(watch.profile(), operations.popover, job)) noteStop(watch, job);
     setProgressDueDate(job.status.get(), progressInterval() * 0.2);
   }
 }
 
-void look() {
+void look(FileManagerWatch& watch);
+
+void lookLater(FileManagerWatch& watch) {
+  watch.operations().timer = CFRunLoopAddTimer(kCopyPollSeconds, [&watch] { look(watch); });
+}
+
+void look(FileManagerWatch& watch) {
+  Operations& operations = watch.operations();
+  const CopyWindowProfile& profile = watch.profile();
   operations.timer = 0;
   AXError error = kAXErrorSuccess;
-  bool shown = indicatorShown(&error);
-  // Its window closed: the next window is watched instead.
-  if (error == kAXErrorInvalidUIElement) return stopWatchingOperations();
+  bool shown = indicatorShown(operations, &error);
+  // Its window closed: the next window is watched instead. An operation it showed running
+  // went with it, as when the file manager quits.
+  if (error == kAXErrorInvalidUIElement) {
+    if (operationRunsUnended(watch)) postCopyEnd(profile, CopyEnd::CutShort);
+    return stopWatchingOperations(watch);
+  }
   bool wasShown = operations.shown;
   if (shown && !wasShown) operations.endSeen = operations.stopShown = operations.stopTold = false;
   operations.shown = shown;
-  lookAtToast();
+  lookAtToast(watch);
   if (shown) {
-    lookAtPopover();
-    operations.timer = CFRunLoopAddTimer(kCopyPollSeconds, look);
-    return;
+    lookAtPopover(watch);
+    return lookLater(watch);
   }
-  closePopover();
+  closePopover(operations);
   // With its window not in front nautilus tells of the end itself, not in a toast: the
   // region's hiding is the end, a stop only when the popover showed one.
   if (!wasShown || operations.endSeen || operations.stopTold) return;
   operations.endSeen = true;
-  if (operations.stopShown)
-    postCopyCancelled();
-  else
-    postCopyComplete();
+  postCopyEnd(profile, operations.stopShown ? CopyEnd::Stopped : CopyEnd::Finished);
 }
 
 }  // namespace
 
-void watchOperationsIndicator(Element* window) {
+void watchOperationsIndicator(FileManagerWatch& watch, Element* window) {
+  Operations& operations = watch.operations();
+  const CopyWindowProfile& profile = watch.profile();
   if (operations.indicator) return;
-  Ref<Element> indicator = copyFirstBelow(window, kAXGroupRole, profile().indicatorTitle);
+  Ref<Element> indicator = copyFirstBelow(window, kAXGroupRole, profile.indicatorTitle);
   Ref<Element> button = indicator ? copyFirstBelow(indicator.get(), kAXButtonRole) : nullptr;
-  Ref<Element> toastArea = copyToastArea(window);
-  if (!button || !toastArea ||
-      AXObserverAddNotification(observer.get(), indicator.get(), str(kAXResizedNotification), nullptr))
-    return;
+  Ref<Element> toastArea = copyToastArea(profile, window);
+  if (!button || !toastArea) return;
+  AXError error = kAXErrorSuccess;
+  operations.resized = Subscription::make(watch.observer(), indicator.get(), kAXResizedNotification, nullptr, &error);
+  if (!operations.resized) return;
+  // A toast comes as a change of the window's layout: its end is told as it shows.
+  operations.layoutChanged =
+      Subscription::make(watch.observer(), window, kAXLayoutChangedNotification, window, &error);
+  operations.window = Ref<Element>::retain(window);
   operations.indicator = std::move(indicator);
   operations.button = std::move(button);
   operations.toastArea = std::move(toastArea);
   // A copy already running when watching starts.
-  look();
+  look(watch);
 }
 
-void operationsIndicatorResized(Element* indicator) {
+void operationsIndicatorResized(FileManagerWatch& watch, Element* indicator) {
+  Operations& operations = watch.operations();
   if (indicator != operations.indicator.get() || operations.timer) return;
-  operations.timer = CFRunLoopAddTimer(kCopyPollSeconds, look);
+  lookLater(watch);
 }
 
-bool operationRunsUnended() { return operations.shown && !operations.endSeen && !operations.stopTold; }
+bool operationsWindowChanged(FileManagerWatch& watch, const void* window) {
+  if (!window || window != watch.operations().window.get()) return false;
+  lookAtToast(watch);
+  return true;
+}
 
-void stopWatchingOperations() {
+bool operationRunsUnended(FileManagerWatch& watch) {
+  const Operations& operations = watch.operations();
+  return operations.shown && !operations.endSeen && !operations.stopTold;
+}
+
+void stopWatchingOperations(FileManagerWatch& watch) {
+  Operations& operations = watch.operations();
   CFRunLoopCancelTimer(operations.timer);
-  closePopover();
-  if (operations.indicator && observer)
-    AXObserverRemoveNotification(observer.get(), operations.indicator.get(), str(kAXResizedNotification));
+  closePopover(operations);
   operations = Operations{};
 }

@@ -3,16 +3,47 @@
 // of its main window's header bar that is shown while operations run is found once and read,
 // so that its toolkit tells of its size changes. A change starts a look once a second, which
 // ends when the region is hidden again: each look reads the toasts of ended operations, and,
-// while the user has the popover open, the progress in it. A toast shows only while the
-// window is in front; without one, the region's hiding is the end. Nothing in the window is
-// opened or pressed.
+// while the user has the popover open, the progress in it. A toast is read as it comes too,
+// from the window's layout change. A toast shows only while the window is in front; without
+// one, the region's hiding is the end. Nothing in the window is opened or pressed.
 
+#include <cstdint>
+
+#include "app/CopyWindows.h"
+#include "app/Subscription.h"
 #include "platform/Accessibility.h"
 
+class FileManagerWatch;
+
+struct Operations {
+  // The main window that holds the region.
+  platform::Ref<platform::Element> window;
+  platform::Ref<platform::Element> indicator;
+  // The button whose child the popover is while open.
+  platform::Ref<platform::Element> button;
+  // Where toasts appear.
+  platform::Ref<platform::Element> toastArea;
+  // The toast reported last: a toast stays a few seconds.
+  platform::Ref<platform::Element> lastToast;
+  // The popover while open, its rows as jobs.
+  CopyWindow popover;
+  bool shown = false;
+  bool endSeen = false;
+  // A row of the popover last read as stopped.
+  bool stopShown = false;
+  // A row was seen to turn stopped, and that was told.
+  bool stopTold = false;
+  std::uint64_t timer = 0;
+  Subscription resized;
+  Subscription layoutChanged;
+};
+
 // Watches the region of `window`, unless one is watched already or it has none.
-void watchOperationsIndicator(platform::Element* window);
+void watchOperationsIndicator(FileManagerWatch& watch, platform::Element* window);
 // The watched region's size changed.
-void operationsIndicatorResized(platform::Element* indicator);
+void operationsIndicatorResized(FileManagerWatch& watch, platform::Element* indicator);
+// The layout of a window changed: whether it is the one holding the region (its toasts are read).
+bool operationsWindowChanged(FileManagerWatch& watch, const void* window);
 // Whether an operation is shown running whose end was not seen.
-bool operationRunsUnended();
-void stopWatchingOperations();
+bool operationRunsUnended(FileManagerWatch& watch);
+void stopWatchingOperations(FileManagerWatch& watch);

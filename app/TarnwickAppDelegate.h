@@ -3,9 +3,11 @@
 // watcher, and the notification bridge that tells the user about copies.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
+#include "app/UnshownNotifications.h"
 #include "platform/Application.h"
 #include "platform/Notifications.h"
 #include "platform/base/Values.h"
@@ -13,8 +15,10 @@
 // The notifications the application registers and posts.
 inline constexpr const char* kFileCopyCompleteNotification = "File Copy Complete";
 inline constexpr const char* kFileCopyProgressNotification = "File Copy Progress";
-// A copy window that went with the file manager: the copy did not finish.
+// A copy that was stopped, or went with the file manager: it did not finish.
 inline constexpr const char* kFileCopyStoppedNotification = "File Copy Stopped";
+// A copy the file manager reported an error for.
+inline constexpr const char* kFileCopyFailedNotification = "File Copy Failed";
 
 // Click-context keys and the actions a click can run.
 inline constexpr const char* kClickContextTypeKey = "TYPE";
@@ -49,13 +53,13 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
 
   // --- copy-window watcher ---
 
-  // Finds the file manager and starts observing it; logs and stays idle when it cannot.
+  // Finds the running file managers and starts observing each; logs each it cannot observe.
   void setup_axObserverCallback();
   void removeAXObserverCallback();
-  // Restarts observing when the launched application is the file manager.
+  // Observes the launched application too when it is a file manager.
   void didLaunchApplication(const platform::Dictionary* userInfo);
-  // When the watched file manager ends, quitting or crashing, each copy window it had open
-  // is reported stopped at once, and watching stops until it is launched again.
+  // When a watched file manager ends, quitting or crashing, each copy it showed is reported
+  // stopped at once, and that process is no longer watched.
   void didTerminateApplication(const platform::Dictionary* userInfo);
 
   // --- notifications: registration, posting and click actions ---
@@ -66,7 +70,8 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   platform::Dictionary* makeClickContext_data(const platform::String* type, const platform::String* data);
   platform::Dictionary* makeClickContext_dataString(const platform::String* type, const platform::String* data);
   // Posts with `iconData`, priority 0, not sticky; `clickContext` may be null. The forms
-  // without a title use the name as the title.
+  // without a title use the name as the title. A copy's end that is not shown is kept and
+  // posted again once a notification is shown, or a server is ready; a progress is not kept.
   void nortifyWithGrowlWithName_title_description_clickContext(const platform::String* name,
                                                                const platform::String* title,
                                                                const platform::String* description,
@@ -79,6 +84,10 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   void nortifyWithGrowlWithName_description(const platform::String* name, const platform::String* description);
   // Runs the context's action; an unknown type or a missing context does nothing.
   void growlNotificationWasClicked(platform::Object* clickContext) override;
+  // Posts the ends kept while no server could show them.
+  void growlIsReady() override;
+  // Makes `iconData` the icon of the file, each file's loaded once.
+  void useIconOfFile(const std::string& path);
 
   // --- fields ---
 
@@ -91,12 +100,10 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   // Brings the window forward, activates the application, and brings the window forward again.
   void showSettingsWindow();
   void showAXAPIMessage(const char* message, platform::Color color);
-  // Reports the copies of a file manager that no longer runs stopped, and stops watching it.
-  void stopWatchingEndedFinder();
-  // The icon of the file, unless it is the one loaded already.
-  void useIconOfFile(const std::string& path);
 
   platform::Window* window_ = nullptr;
-  // The file `iconData` is the icon of.
+  UnshownNotifications unshown_;
+  // The file `iconData` is the icon of, and the icons loaded so far.
   std::string iconPath_;
+  std::map<std::string, platform::Ref<platform::Data>> icons_;
 };

@@ -2,6 +2,7 @@
 // window's actions.
 
 #include "accessibility/UIElement.h"
+#include "app/CopyWatcher.h"
 #include "app/CopyWindowProfile.h"
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
@@ -76,10 +77,12 @@ void TarnwickAppDelegate::didChangeAXAPIEnabled() {
   bool enabled = AXAPIEnabled();
   if (!enabled) showAXAPIMessage(kAXAPIOffMessage, Color::Red);
   checkAXAPI();
+  // The copies followed are kept while access is off, so that those that end meanwhile are
+  // told when it returns.
   if (!enabled)
-    removeAXObserverCallback();
-  else if (!observer)
-    setup_axObserverCallback();
+    copyWatcher().suspend();
+  else if (!copyWatcher().watching())
+    copyWatcher().resume();
 }
 
 void TarnwickAppDelegate::showAXAPIMessage(const char* message, Color color) {
@@ -104,7 +107,9 @@ void TarnwickAppDelegate::changeSetting(Object*) {
 void TarnwickAppDelegate::useIconOfFile(const std::string& path) {
   if (path == iconPath_) return;
   iconPath_ = path;
-  iconData = workspaceIconTIFFForFile(String::create(path).get());
+  auto [icon, added] = icons_.try_emplace(path);
+  if (added) icon->second = workspaceIconTIFFForFile(String::create(path).get());
+  iconData = icon->second;
 }
 
 void TarnwickAppDelegate::showSettingsWindow() {

@@ -40,8 +40,9 @@ constexpr ClickAction kClickActions[] = {
 }  // namespace
 
 Dictionary* TarnwickAppDelegate::registrationDictionaryForGrowl() {
-  Ref<Array> all = Array::createMutable(3);
-  for (const char* name : {kFileCopyCompleteNotification, kFileCopyProgressNotification, kFileCopyStoppedNotification})
+  Ref<Array> all = Array::createMutable(4);
+  for (const char* name : {kFileCopyCompleteNotification, kFileCopyProgressNotification, kFileCopyStoppedNotification,
+                           kFileCopyFailedNotification})
     all->append(Ref<Object>::retain(str(name)));
   Ref<Dictionary> registration = Dictionary::create(3);
   registration->set("ApplicationName", Ref<Object>::retain(str("Tarnwick")));
@@ -65,8 +66,12 @@ void TarnwickAppDelegate::nortifyWithGrowlWithName_title_description_clickContex
                                                                                   const String* title,
                                                                                   const String* description,
                                                                                   Object* clickContext) {
-  GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
-      title, description, name, iconData.get(), 0, false, clickContext);
+  if (GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
+          title, description, name, iconData.get(), 0, false, clickContext))
+    unshown_.postAgain();
+  // A progress is stale by the time a server comes; a copy's end is not.
+  else if (name && name->text() != kFileCopyProgressNotification)
+    unshown_.keep(title, description, name, iconData.get(), clickContext);
 }
 
 void TarnwickAppDelegate::nortifyWithGrowlWithName_title_description(const String* name, const String* title,
@@ -83,6 +88,8 @@ void TarnwickAppDelegate::nortifyWithGrowlWithName_description_clickContext(cons
 void TarnwickAppDelegate::nortifyWithGrowlWithName_description(const String* name, const String* description) {
   nortifyWithGrowlWithName_title_description_clickContext(name, name, description, nullptr);
 }
+
+void TarnwickAppDelegate::growlIsReady() { unshown_.postAgain(); }
 
 void TarnwickAppDelegate::growlNotificationWasClicked(Object* clickContext) {
   const Dictionary* context = as<Dictionary>(clickContext);

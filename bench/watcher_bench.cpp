@@ -11,6 +11,9 @@
 #include "bench/CpuTime.h"
 #include "bench/HeapInUse.h"
 #include "platform/base/ReleaseScope.h"
+#include "app/Globals.h"
+#include "tests/support/ThunarJobs.h"
+#include "tests/support/WatchedFileManager.h"
 #include "tests/support/WatchedFinder.h"
 
 using namespace platform;
@@ -131,6 +134,43 @@ void BM_copyWindowsInARow(benchmark::State& state) {
   }
 }
 
+// Copies one after another through thunar's one window, which stays open: each added to it,
+// found from the window's layout change, and taken away again. The requests to find one, and
+// what is left behind per copy (heap, objects, subscriptions, due dates): flat.
+void BM_copiesThroughOneWindow(benchmark::State& state) {
+  const auto copies = state.range(0);
+  for (auto _ : state) {
+    WatchedFileManager world;
+    pid_t thunar = world.launch("thunar");
+    world.watch();
+    world.desktop.setRecording(false);
+    world.notifications.setRecording(false);
+    Ref<Element> window = world.open(thunar, capturedWindow("thunar-one-job"));
+    Ref<Element> jobs = thunarJobsOf(world.desktop, window.get());
+    const std::size_t subscriptions = world.desktop.subscriptionCount();
+    const std::size_t dueDates = showMessageDateDic->count();
+    const std::size_t objects = Object::liveCount();
+    const std::size_t before = heapInUse();
+    double toFind = 0;
+    for (std::int64_t copy = 0; copy < copies; ++copy) {
+      world.desktop.resetRequests();
+      world.addBelow(jobs.get(), thunarJob("c.bin", 0));
+      toFind += static_cast<double>(world.desktop.totalRequests());
+      world.desktop.destroy(world.desktop.children(jobs.get()).at(1).get());
+      world.settle();
+    }
+    reportHeap(state, before);
+    const auto each = static_cast<double>(copies);
+    state.counters["requests_to_find/copy"] = toFind / each;
+    state.counters["extra_objects"] = static_cast<double>(Object::liveCount() - objects);
+    state.counters["extra_subscriptions"] = static_cast<double>(world.desktop.subscriptionCount() - subscriptions);
+    state.counters["extra_due_dates"] = static_cast<double>(showMessageDateDic->count() - dueDates);
+    state.counters["ends/copy"] = static_cast<double>(world.notifications.postedCount()) / each;
+    window.reset();
+    jobs.reset();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_progressPost)->Unit(benchmark::kMicrosecond);
@@ -142,3 +182,4 @@ BENCHMARK(BM_statusChangesDelivered)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_idleWatcher)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_copyWindowsInARow)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_copiesThroughOneWindow)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);

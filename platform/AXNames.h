@@ -48,5 +48,6 @@ inline constexpr const char* kAXValueChangedNotification = "AXValueChanged";
 inline constexpr const char* kAXTitleChangedNotification = "AXTitleChanged";
 inline constexpr const char* kAXUIElementDestroyedNotification = "AXUIElementDestroyed";
 inline constexpr const char* kAXResizedNotification = "AXResized";
+inline constexpr const char* kAXLayoutChangedNotification = "AXLayoutChanged";
 
 }  // namespace platform

@@ -7,6 +7,22 @@
 
 namespace platform {
 
+namespace {
+
+template <class T>
+Ref<T> retained(const T* object) {
+  return Ref<T>::retain(const_cast<T*>(object));
+}
+
+}  // namespace
+
+GrowlNotification GrowlNotification::retaining(const String* title, const String* description,
+                                               const String* notificationName, const Data* iconData, int priority,
+                                               bool isSticky, const Object* clickContext) {
+  return {retained(title), retained(description), retained(notificationName), retained(iconData), priority, isSticky,
+          retained(clickContext)};
+}
+
 struct NotificationService::State {
   GrowlApplicationBridgeDelegate* delegate = nullptr;
   // By identifier, oldest posted first; main thread only.
@@ -34,48 +50,49 @@ void NotificationService::setDelegate(GrowlApplicationBridgeDelegate* delegate) 
   if (const Dictionary* registration = delegate->registrationDictionaryForGrowl()) registerApplication(*registration);
 }
 
-void NotificationService::notify(const GrowlNotification& notification) {
+bool NotificationService::notify(const GrowlNotification& notification) {
   std::uint32_t identifier = post(notification);
-  if (!identifier || !notification.clickContext) return;
+  if (!identifier) return false;
+  if (!notification.clickContext) return true;
   state_->contexts.emplace_back(identifier, notification.clickContext);
   if (state_->contexts.size() > kMostClickContexts) state_->contexts.pop_front();
+  return true;
 }
 
 void NotificationService::clicked(std::uint32_t identifier) {
-  performOnMainThread([weak = std::weak_ptr<State>(state_), identifier] {
-    std::shared_ptr<State> state = weak.lock();
-    if (!state) return;
-    Ref<Object> context = state->take(identifier);
-    if (context && state->delegate) state->delegate->growlNotificationWasClicked(context.get());
+  onMainThread([identifier](State& state) {
+    Ref<Object> context = state.take(identifier);
+    if (context && state.delegate) state.delegate->growlNotificationWasClicked(context.get());
   });
 }
 
 void NotificationService::closed(std::uint32_t identifier) {
-  performOnMainThread([weak = std::weak_ptr<State>(state_), identifier] {
-    if (std::shared_ptr<State> state = weak.lock()) state->take(identifier);
+  onMainThread([identifier](State& state) { state.take(identifier); });
+}
+
+void NotificationService::ready() {
+  onMainThread([](State& state) {
+    if (state.delegate) state.delegate->growlIsReady();
   });
 }
 
-namespace {
-
-template <class T>
-Ref<T> retained(const T* object) {
-  return Ref<T>::retain(const_cast<T*>(object));
+void NotificationService::onMainThread(std::function<void(State&)> work) {
+  performOnMainThread([weak = std::weak_ptr<State>(state_), work = std::move(work)] {
+    if (std::shared_ptr<State> state = weak.lock()) work(*state);
+  });
 }
-
-}  // namespace
 
 void GrowlApplicationBridge::setGrowlDelegate(GrowlApplicationBridgeDelegate* delegate) {
   if (auto* service = installed<NotificationService>()) service->setDelegate(delegate);
 }
 
-void GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
+bool GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
     const String* title, const String* description, const String* notificationName, const Data* iconData,
     int priority, bool isSticky, Object* clickContext) {
   auto* service = installed<NotificationService>();
-  if (!service) return;
-  service->notify({retained(title), retained(description), retained(notificationName), retained(iconData), priority,
-                   isSticky, retained(clickContext)});
+  if (!service) return false;
+  return service->notify(
+      GrowlNotification::retaining(title, description, notificationName, iconData, priority, isSticky, clickContext));
 }
 
 }  // namespace platform

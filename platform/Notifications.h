@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/base/Object.h"
@@ -20,6 +21,9 @@ class GrowlApplicationBridgeDelegate {
   virtual Dictionary* registrationDictionaryForGrowl() = 0;
   // On the main run loop: the click context of a notification this process posted (borrowed).
   virtual void growlNotificationWasClicked(Object* clickContext) = 0;
+  // On the main run loop: a notification server is there to show notifications, one that
+  // came after none was, or came back.
+  virtual void growlIsReady() {}
 };
 
 struct GrowlNotification {
@@ -30,6 +34,10 @@ struct GrowlNotification {
   int priority = 0;
   bool isSticky = false;
   Ref<Object> clickContext;  // null: a click hands nothing back
+
+  // One holding the borrowed fields, retained; any may be null.
+  static GrowlNotification retaining(const String* title, const String* description, const String* notificationName,
+                                     const Data* iconData, int priority, bool isSticky, const Object* clickContext);
 };
 
 // A notification backend. What every backend shares lives here: the delegate, and the click
@@ -49,7 +57,8 @@ class NotificationService {
 
   // Null: none. The delegate is asked for its registration at once.
   void setDelegate(GrowlApplicationBridgeDelegate* delegate);
-  void notify(const GrowlNotification& notification);
+  // Whether the notification was shown.
+  bool notify(const GrowlNotification& notification);
 
  protected:
   virtual void registerApplication(const Dictionary& registration) = 0;
@@ -61,9 +70,14 @@ class NotificationService {
   void clicked(std::uint32_t identifier);
   // Reports that the notification went away unclicked: its context is dropped.
   void closed(std::uint32_t identifier);
+  // Reports, from any thread, that a server is there (again): the delegate hears it on the
+  // main run loop.
+  void ready();
 
  private:
   struct State;
+  // Runs `work` on the main run loop, unless the service is gone by then.
+  void onMainThread(std::function<void(State&)> work);
   // Shared with the work queued on the run loop, which does nothing once the service is gone.
   std::shared_ptr<State> state_;
 };
@@ -72,8 +86,9 @@ class NotificationService {
 class GrowlApplicationBridge {
  public:
   static void setGrowlDelegate(GrowlApplicationBridgeDelegate* delegate);
-  // `clickContext` may be null.
-  static void notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
+  // `clickContext` may be null. Whether the notification was shown: false without a service,
+  // and when the service could not show it (no server, or the server failed).
+  static bool notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
       const String* title, const String* description, const String* notificationName, const Data* iconData,
       int priority, bool isSticky, Object* clickContext);
 };

@@ -328,13 +328,15 @@ class Choice : public ::testing::Test {
   std::uint64_t launches = 0;
 };
 
-TEST_F(Choice, IsTheFirstProfileWhoseApplicationRuns) {
+TEST_F(Choice, IsEveryFileManagerThatRunsEachClickBringingItsOwnToTheFront) {
   pid_t nemo = world.launch("nemo");
   pid_t thunar = world.launch("thunar");
   world.watch();
   copyIn(nemo, "nemo");
   copyIn(thunar, "thunar-one-job");
-  EXPECT_EQ(world.posted(), Strings{"File Copy Complete:  [thunar]"});
+  EXPECT_EQ(world.posted(), (Strings{"File Copy Complete:  [nemo]", "File Copy Complete:  [thunar]"}));
+  // The globals name the first profile's process.
+  EXPECT_EQ(pid, thunar);
 }
 
 TEST_F(Choice, IsMadeAgainWhenAFileManagerLaunches) {
@@ -345,16 +347,30 @@ TEST_F(Choice, IsMadeAgainWhenAFileManagerLaunches) {
   EXPECT_EQ(world.posted(), Strings{"File Copy Complete:  [caja]"});
 }
 
-TEST_F(Choice, StaysWhenALaterFileManagerLaunchesAndCostsNothing) {
+TEST_F(Choice, KeepsTheCopyOfAFileManagerWatchedWhenAnotherLaunches) {
   pid_t thunar = world.launch("thunar");
   world.watch();
-  world.desktop.resetRequests();
-  pid_t dolphin = world.launch("dolphin");
+  Ref<Element> window = world.open(thunar, capturedWindow("thunar-one-job"));
+  std::vector<WatchedFileManager::Job> jobs = world.jobsOf(window.get());
+  pid_t caja = world.launch("caja");
   world.settle();
-  EXPECT_EQ(world.desktop.totalRequests(), 0u);
-  copyIn(dolphin, "dolphin", 100);
-  copyIn(thunar, "thunar-one-job");
-  EXPECT_EQ(world.posted(), Strings{"File Copy Complete:  [thunar]"});
+  copyIn(caja, "caja-one-job");
+  world.desktop.setAttribute(jobs.front().bar.get(), kAXValueAttribute, Number::floating(1));
+  world.settle();
+  jobs.clear();
+  world.desktop.destroy(window.get());
+  window.reset();
+  world.settle();
+  EXPECT_EQ(world.posted(), (Strings{"File Copy Complete:  [caja]", "File Copy Complete:  [thunar]"}));
+}
+
+TEST_F(Choice, FollowsEachProcessOfAFileManager) {
+  pid_t first = world.launch("thunar");
+  pid_t second = world.launch("thunar");
+  world.watch();
+  copyIn(second, "thunar-one-job");
+  copyIn(first, "thunar-one-job");
+  EXPECT_EQ(world.posted(), (Strings{"File Copy Complete:  [thunar]", "File Copy Complete:  [thunar]"}));
 }
 
 TEST_F(Choice, PutsTheSimulatedFileManagerFirst) {
@@ -362,6 +378,7 @@ TEST_F(Choice, PutsTheSimulatedFileManagerFirst) {
   sim::SimFinder finder(world.desktop);
   finder.launch();
   world.watch();
+  EXPECT_EQ(pid, finder.pid());
   Ref<Element> window = finder.openCopyWindow();
   world.settle();
   finder.close(window.get());

@@ -10,6 +10,7 @@
 #include "app/TarnwickAppDelegate.h"
 #include "platform/Notifications.h"
 #include "platform/base/ReleaseScope.h"
+#include "platform/sim/SimLog.h"
 #include "platform/sim/SimNotifications.h"
 #include "platform/sim/SimProcessManager.h"
 #include "platform/sim/SimWorkspace.h"
@@ -81,8 +82,9 @@ TEST_F(Bridge, BecomingTheDelegateRegistersTheApplicationAndItsNotifications) {
   EXPECT_EQ(registration->entries()[1].first, "AllNotifications");
   EXPECT_EQ(registration->entries()[2].first, "DefaultNotifications");
   EXPECT_EQ(text(registration),
-            "{ApplicationName = Tarnwick; AllNotifications = (File Copy Complete, File Copy Progress, File Copy "
-            "Stopped); DefaultNotifications = (File Copy Complete, File Copy Progress, File Copy Stopped)}");
+            "{ApplicationName = Tarnwick; AllNotifications = (File Copy Complete, File Copy Progress, File Copy Stopped, "
+            "File Copy Failed); DefaultNotifications = (File Copy Complete, File Copy Progress, File Copy Stopped, "
+            "File Copy Failed)}");
   EXPECT_TRUE(as<Array>(registration->get("AllNotifications"))->isMutable());
   EXPECT_FALSE(as<Array>(registration->get("DefaultNotifications"))->isMutable());
 }
@@ -243,13 +245,92 @@ TEST_F(Bridge, AMissingOrMalformedContextDoesNothing) {
   EXPECT_TRUE(processes.frontProcessRequests().empty());
 }
 
+// --- a server that is away ---
+
+// Posts as the watcher does, with the context that brings the Finder to the front.
+void postAsTheWatcher(TarnwickAppDelegate& delegate, const char* name, const std::string& description) {
+  delegate.nortifyWithGrowlWithName_title_description_clickContext(
+      str(name), str(name), String::create(description).get(),
+      delegate.makeClickContext_dataString(str(kClickActivateProcess), str("com.apple.finder")));
+}
+
+std::vector<std::string> namesAndDescriptions(const std::vector<GrowlNotification>& posted) {
+  std::vector<std::string> shown;
+  for (const GrowlNotification& notification : posted)
+    shown.push_back(text(notification.notificationName.get()) + ": " + text(notification.description.get()));
+  return shown;
+}
+
+TEST_F(Bridge, EndsPostedWhileTheServerIsAwayAreShownOnceWhenItComesBackAProgressIsNot) {
+  notifications.setServerRunning(false);
+  postAsTheWatcher(delegate, kFileCopyProgressNotification, "42%\nAbout a minute");
+  postAsTheWatcher(delegate, kFileCopyCompleteNotification, "");
+  postAsTheWatcher(delegate, kFileCopyStoppedNotification, "The copy was stopped before it finished.");
+  desktop.runLoop().runUntilIdle();
+  EXPECT_TRUE(notifications.posted().empty());
+
+  notifications.setServerRunning(true);
+  EXPECT_TRUE(notifications.posted().empty());  // its return is heard on the main run loop
+  desktop.runLoop().runUntilIdle();
+  EXPECT_EQ(namesAndDescriptions(notifications.posted()),
+            (std::vector<std::string>{"File Copy Complete: ",
+                                      "File Copy Stopped: The copy was stopped before it finished."}));
+  for (const GrowlNotification& posted : notifications.posted()) {
+    EXPECT_EQ(text(posted.title.get()), text(posted.notificationName.get()));
+    EXPECT_EQ(posted.iconData.get(), delegate.iconData.get());
+    EXPECT_EQ(text(posted.clickContext.get()), "{TYPE = Activate Process; DATA = com.apple.finder}");
+  }
+
+  notifications.click(0);
+  desktop.runLoop().runUntilIdle();
+  EXPECT_EQ(processes.frontProcess(), finder);
+  EXPECT_EQ(processes.frontProcessRequests().size(), 1u);
+  EXPECT_EQ(desktop.totalRequests(), 0u);
+
+  // Once each: another return, or another notification shown, brings nothing more.
+  notifications.setServerRunning(false);
+  notifications.setServerRunning(true);
+  desktop.runLoop().runUntilIdle();
+  postAsTheWatcher(delegate, kFileCopyCompleteNotification, "next copy");
+  EXPECT_EQ(notifications.posted().size(), 3u);
+}
+
+TEST_F(Bridge, AnEndNotShownIsPostedRightAfterTheNextNotificationThatIs) {
+  notifications.setServerRunning(false);
+  postAsTheWatcher(delegate, kFileCopyCompleteNotification, "kept");
+  notifications.setServerRunning(true);
+  // Shown before the return is heard: the kept end follows it at once, and the return then
+  // finds nothing kept.
+  postAsTheWatcher(delegate, kFileCopyProgressNotification, "10%\nAbout a minute");
+  EXPECT_EQ(namesAndDescriptions(notifications.posted()),
+            (std::vector<std::string>{"File Copy Progress: 10%\nAbout a minute", "File Copy Complete: kept"}));
+  desktop.runLoop().runUntilIdle();
+  EXPECT_EQ(notifications.posted().size(), 2u);
+}
+
+TEST_F(Bridge, BeyondThirtyTwoKeptEndsTheOldestAreDroppedWithOneLogLine) {
+  sim::SimLog log;
+  notifications.setServerRunning(false);
+  for (int copy = 1; copy <= 34; ++copy)
+    postAsTheWatcher(delegate, kFileCopyCompleteNotification, std::to_string(copy));
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "More than 32 notifications wait for a notification server: the oldest are dropped"}));
+  notifications.setServerRunning(true);
+  desktop.runLoop().runUntilIdle();
+  std::vector<std::string> expected;
+  for (int copy = 3; copy <= 34; ++copy) expected.push_back("File Copy Complete: " + std::to_string(copy));
+  EXPECT_EQ(namesAndDescriptions(notifications.posted()), expected);
+}
+
 // --- the framework's side of clicks ---
 
 // A delegate that only records what comes back.
 struct RecordingDelegate : GrowlApplicationBridgeDelegate {
   Dictionary* registrationDictionaryForGrowl() override { return nullptr; }
   void growlNotificationWasClicked(Object* context) override { clicked.push_back(Ref<Object>::retain(context)); }
+  void growlIsReady() override { ++ready; }
   std::vector<Ref<Object>> clicked;
+  int ready = 0;
 };
 
 class Clicks : public Bridge {
@@ -328,6 +409,26 @@ TEST_F(Clicks, AClickHandledAfterTheFrameworkIsGoneOrTheDelegateRemovedDoesNothi
   framework.reset();
   desktop.runLoop().runUntilIdle();
   EXPECT_TRUE(recorder.clicked.empty());
+}
+
+TEST_F(Clicks, AServerThatWentAwayTookItsNotificationsAndSaysOnceOnTheMainRunLoopWhenItIsBack) {
+  post("before");
+  notifications.setServerRunning(false);
+  notifications.setServerRunning(false);
+  notifications.click(0);
+  EXPECT_FALSE(notifications.serverRunning());
+  notifications.setServerRunning(true);
+  notifications.setServerRunning(true);
+  EXPECT_EQ(recorder.ready, 0);
+  desktop.runLoop().runUntilIdle();
+  EXPECT_EQ(recorder.ready, 1);
+
+  post("after");
+  notifications.click(0);  // went with the server
+  notifications.click(1);
+  desktop.runLoop().runUntilIdle();
+  ASSERT_EQ(recorder.clicked.size(), 1u);
+  EXPECT_EQ(text(recorder.clicked[0].get()), "{TYPE = Activate Process; DATA = after}");
 }
 
 TEST_F(Clicks, OnlyTheLastContextsAreKeptTheOldestPostedForgottenFirst) {

@@ -99,7 +99,11 @@ void AtspiCache::apply(const CacheChange& change) {
   if (change.kind == CacheChange::kGone) {
     ++known.removals;
     last_.kept = nullptr;
-    known.elements.erase(change.path);
+    auto gone = known.elements.find(change.path);
+    if (gone == known.elements.end()) return;
+    std::optional<RemoteReference> parent = std::move(gone->second.element.parent);
+    known.elements.erase(gone);
+    if (departure_ && parent && parent->busName == change.busName) departure_(change.busName, change.path, parent->path);
     return;
   }
   auto kept = known.elements.find(change.path);
@@ -174,6 +178,10 @@ CachedElement& AtspiCache::entryAsIs(const std::string& busName, const std::stri
 
 void AtspiCache::forget(const std::string& busName, const std::string& path) {
   apply({CacheChange::kGone, busName, path, 0});
+}
+
+void AtspiCache::forgetChildren(const std::string& busName, const std::string& path) {
+  apply({CacheChange::kFields, busName, path, kChildrenField});
 }
 
 bool AtspiCache::isPrepared(const std::string& busName) {

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -113,6 +114,13 @@ class AtspiCache {
   CachedElement& entryAsIs(const std::string& busName, const std::string& path);
   // Forgets an element that is gone.
   void forget(const std::string& busName, const std::string& path);
+  // Told of each element that left while its parent was known, as the cache forgets it; must not
+  // read through the cache.
+  using Departure =
+      std::function<void(const std::string& busName, const std::string& path, const std::string& parentPath)>;
+  void onDeparture(Departure departure) { departure_ = std::move(departure); }
+  // Forgets the element's children, which changed without an event that says so.
+  void forgetChildren(const std::string& busName, const std::string& path);
 
   // Whether the applications send the events the cache lives on; registers for them the first time.
   bool listen();
@@ -193,6 +201,7 @@ class AtspiCache {
   } last_;
   int snapshots_ = 0;
   bool walking_ = false;
+  Departure departure_;
 };
 
 }  // namespace platform::lnx

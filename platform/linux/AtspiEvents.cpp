@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <optional>
 
 #include "platform/AXNames.h"
 #include "platform/linux/AtspiReplies.h"
@@ -15,8 +16,6 @@ namespace {
 constexpr const char* kWindowEvents = "org.a11y.atspi.Event.Window";
 constexpr const char* kObjectEvents = "org.a11y.atspi.Event.Object";
 constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
-// A label's delete, insert and name change arrive within a few milliseconds.
-constexpr double kCoalescingSeconds = 0.02;
 
 struct Need {
   const char* notification;
@@ -35,7 +34,19 @@ constexpr Need kNeeds[] = {
     {kAXUIElementDestroyedNotification, "object:state-changed:defunct", kObjectEvents, "StateChanged"},
     {kAXUIElementDestroyedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
     {kAXResizedNotification, "object:bounds-changed", kObjectEvents, "BoundsChanged"},
+    {kAXLayoutChangedNotification, "object:children-changed", kObjectEvents, "ChildrenChanged"},
+    {kAXLayoutChangedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
+    {kAXLayoutChangedNotification, "object:bounds-changed", kObjectEvents, "BoundsChanged"},
 };
+
+// The height a bounds event tells, or none.
+std::optional<std::int32_t> heightIn(GVariant* body) {
+  VariantHandle bounds = eventDataIn(body);
+  if (!bounds || !g_variant_is_of_type(bounds.get(), G_VARIANT_TYPE("(iiii)"))) return std::nullopt;
+  std::int32_t height = 0;
+  g_variant_get(bounds.get(), "(iiii)", nullptr, nullptr, nullptr, &height);
+  return height;
+}
 
 }  // namespace
 
@@ -45,11 +56,15 @@ bool AtspiEvents::SignalKey::operator<(const SignalKey& other) const {
 }
 
 AtspiEvents::AtspiEvents(AtspiRemote& remote, GMainRunLoop& runLoop, Deliver deliver)
-    : remote_(remote), runLoop_(runLoop), deliver_(std::move(deliver)), cancellable_(g_cancellable_new()) {
+    : remote_(remote),
+      runLoop_(runLoop),
+      deliver_(deliver),
+      layout_(remote, runLoop, deliver),
+      cancellable_(g_cancellable_new()) {
   // Launches and exits are always followed: they are how applications come and go.
   desktopSubscription_ = g_dbus_connection_signal_subscribe(
       remote_.bus().connection(), remote_.bus().registryName().c_str(), kObjectEvents, "ChildrenChanged", kRootPath,
-      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal, this, nullptr);
+      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onDesktopSignal, this, nullptr);
 }
 
 AtspiEvents::~AtspiEvents() {
@@ -62,7 +77,8 @@ AtspiEvents::~AtspiEvents() {
 
 const std::vector<std::string>& AtspiEvents::notifications() {
   static const std::vector<std::string> names = {kAXWindowCreatedNotification, kAXValueChangedNotification,
-                                                 kAXUIElementDestroyedNotification, kAXResizedNotification};
+                                                 kAXUIElementDestroyedNotification, kAXResizedNotification,
+                                                 kAXLayoutChangedNotification};
   return names;
 }
 
@@ -138,17 +154,32 @@ void AtspiEvents::onSignal(GDBusConnection*, const gchar* sender, const gchar* p
   platform::dispatch([&] { events->translate(sender ? sender : "", path, qualified, parameters); });
 }
 
+void AtspiEvents::onDesktopSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                  GVariant* parameters, gpointer self) {
+  auto* events = static_cast<AtspiEvents*>(self);
+  std::string detail;
+  gint32 detail1 = 0;
+  if (eventDetailIn(parameters, &detail, &detail1))
+    platform::dispatch([&] { events->desktopChanged(detail, parameters); });
+}
+
 void AtspiEvents::translate(const std::string& sender, const std::string& path, const std::string& member,
                             GVariant* parameters) {
   std::string detail;
   gint32 detail1 = 0;
   if (!eventDetailIn(parameters, &detail, &detail1)) return;
+  // The desktop's own (launches and exits) come through its subscription.
   if (member == "ChildrenChanged") {
-    if (sender == remote_.bus().registryName() && path == kRootPath) desktopChanged(detail, parameters);
+    if (sender != remote_.bus().registryName()) layout_.changed(sender, path);
     return;
   }
   if (member == "window:Create") return windowShown(sender, path);
-  if (member == "StateChanged" && detail == "showing") return topLevelShowing(sender, path, detail1 == 1);
+  if (member == "StateChanged" && detail == "showing") {
+    layout_.changed(sender, path);
+    return topLevelShowing(sender, path, detail1 == 1);
+  }
+  if (member == "BoundsChanged")
+    if (std::optional<std::int32_t> height = heightIn(parameters)) layout_.resized(sender, path, *height);
   bool ends = member == "window:Destroy" || (member == "StateChanged" && detail == "defunct" && detail1 == 1);
   AtspiElement* element = remote_.table().find(sender, path);
   if (!element && ends) element = remote_.table().findUntoldGone(sender, path);

@@ -13,7 +13,9 @@
 //   creates and destroys (Qt), AXWindowCreated from state-changed:showing 1 and
 //   AXUIElementDestroyed from state-changed:showing 0;
 // - AXResized from bounds-changed, of an element someone holds (GTK 4 tells only of
-//   elements a client has read).
+//   elements a client has read);
+// - AXLayoutChanged (target: a watched window) from children-changed, state-changed:showing and
+//   new heights below it (AtspiLayout.h).
 // Listeners are registered with the registry only while some subscription needs them.
 
 #include <gio/gio.h>
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "platform/base/AXError.h"
+#include "platform/linux/AtspiLayout.h"
 #include "platform/linux/AtspiRemote.h"
 #include "platform/linux/GMainRunLoop.h"
 
@@ -34,7 +37,7 @@ namespace platform::lnx {
 
 class AtspiEvents {
  public:
-  using Deliver = std::function<void(Element* target, const char* notification, Element* subject)>;
+  using Deliver = AtspiLayout::Deliver;
 
   AtspiEvents(AtspiRemote& remote, GMainRunLoop& runLoop, Deliver deliver);
   ~AtspiEvents();
@@ -50,6 +53,8 @@ class AtspiEvents {
   AXError listen(const std::string& notification, const std::string& busName);
   // Ends every listener that none of `needed` (notifications still subscribed to) needs.
   void keepOnly(const std::vector<std::string>& needed);
+  // The windows whose structure is watched.
+  AtspiLayout& layout() { return layout_; }
 
  private:
   struct SignalKey {
@@ -59,6 +64,8 @@ class AtspiEvents {
   };
   static void onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
                        const gchar* member, GVariant* parameters, gpointer self);
+  static void onDesktopSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                              GVariant* parameters, gpointer self);
   void translate(const std::string& sender, const std::string& path, const std::string& member, GVariant* parameters);
   void desktopChanged(const std::string& detail, GVariant* child);
   void applicationAdded(const std::string& busName);
@@ -74,6 +81,7 @@ class AtspiEvents {
   AtspiRemote& remote_;
   GMainRunLoop& runLoop_;
   Deliver deliver_;
+  AtspiLayout layout_;
   GCancellable* cancellable_;
   guint desktopSubscription_ = 0;
   std::set<std::string> registered_;       // event types the registry sends us

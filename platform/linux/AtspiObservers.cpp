@@ -26,6 +26,7 @@ AXError AtspiAccessibility::observerAddNotification(Observer* observer, Element*
   if (!remote) return error;
   if (!AtspiEvents::knows(notification->text())) return kAXErrorNotificationUnsupported;
   if ((error = events_->listen(notification->text(), remote->busName()))) return error;
+  if (notification->text() == kAXLayoutChangedNotification) events_->layout().watch(*remote);
   if (remote->isApplication() && notification->text() == kAXWindowCreatedNotification)
     NSLog("Watching process %d for new windows", {observer->pid()});
   return kAXErrorSuccess;
@@ -46,6 +47,9 @@ void AtspiAccessibility::pruneListenersSoon() {
     for (const std::string& notification : AtspiEvents::notifications())
       if (isSubscribedTo(notification.c_str(), isOurs)) needed.push_back(notification);
     (*service)->events_->keepOnly(needed);
+    (*service)->events_->layout().keepOnly([](const AtspiElement& window) {
+      return isSubscribedTo(kAXLayoutChangedNotification, [&](const Element& element) { return &element == &window; });
+    });
   });
 }
 

@@ -184,6 +184,7 @@ void LinuxNotifications::ownerChanged(const char* owner) {
   if (owner_.empty()) return;
   serverMissing_ = false;
   failureLogged_ = false;
+  ready();
 }
 
 void LinuxNotifications::signalled(const char* sender, const char* member, GVariant* parameters) {

@@ -9,7 +9,7 @@
 // identifier of this service, never reused, and the server's is kept beside it with the
 // server's bus name: the last kMostClickContexts of them, as many as the contexts kept. The
 // server's name owner is watched, so a server that goes away takes its notifications with it
-// and one that comes (or comes back) is used. Without any server (none runs and none can be
+// and one that comes (or comes back) is used, and reported ready. Without any server (none runs and none can be
 // started) nothing is posted and the log says so once; a failing call is logged once too.
 
 #include <cstdint>

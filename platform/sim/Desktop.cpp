@@ -146,7 +146,14 @@ Ref<Element> Desktop::buildTree(pid_t pid, Node* parent, std::string_view tree) 
     }
   }
   for (const auto& node : built) announceIfWindow(*node);
+  if (parent) announceLayoutChange(*parent);
   return handleFor(built.front());
+}
+
+void Desktop::announceLayoutChange(Node& parent) {
+  Node* window = &parent;
+  while (window->parent && window->parent->parent) window = window->parent;
+  if (window->parent) emit(nodes_.at(window), kAXLayoutChangedNotification, nodes_.at(&parent));
 }
 
 void Desktop::announceIfWindow(const Node& node) {
@@ -216,6 +223,7 @@ Ref<Element> Desktop::addChild(Element* parent, std::string_view role) {
   if (!node || node->destroyed) return nullptr;
   std::shared_ptr<Node> child = newNode(node->pid, node.get(), std::string(role));
   announceIfWindow(*child);
+  announceLayoutChange(*node);
   return handleFor(child);
 }
 
@@ -297,7 +305,8 @@ void Desktop::later(Element* element, double seconds, std::function<void(Element
 }
 
 void Desktop::destroyNode(Node& top, bool announced) {
-  if (top.parent) std::erase(top.parent->children, &top);
+  Node* parent = top.parent;
+  if (parent) std::erase(parent->children, &top);
   std::vector<Node*> pending{&top};  // a loop, not recursion: trees may be very deep
   while (!pending.empty()) {
     Node* node = pending.back();
@@ -311,6 +320,7 @@ void Desktop::destroyNode(Node& top, bool announced) {
     insideWindow_.erase(node);
     nodes_.erase(node);  // a live handle keeps the record itself
   }
+  if (announced && parent) announceLayoutChange(*parent);
 }
 
 float Desktop::messagingTimeout(const Element* element) const {

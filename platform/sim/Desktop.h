@@ -282,6 +282,8 @@ class Desktop : public AccessibilityService, public WorkspaceNotificationService
   // Sends the change notices of a set attribute; `equal` when the value set equals the old one.
   void announceChange(const std::shared_ptr<Node>& node, std::string_view attribute, bool equal);
   void announceIfWindow(const Node& node);
+  // A child added below `parent`, or taken away, changes the layout of the window it is in.
+  void announceLayoutChange(Node& parent);
   // An application's launch or termination, with its identity as user information.
   void postApplicationNotification(const char* name, const Application& application);
   void postWorkspaceNotification(const char* name, Ref<Dictionary> userInfo);

@@ -10,6 +10,7 @@ void SimNotifications::registerApplication(const Dictionary& registration) {
 }
 
 std::uint32_t SimNotifications::post(const GrowlNotification& notification) {
+  if (!running_) return 0;
   if (recording_) posted_.push_back(notification);
   std::uint32_t identifier = identifierOf(postedCount_++);
   if (!notification.isSticky) {
@@ -20,8 +21,17 @@ std::uint32_t SimNotifications::post(const GrowlNotification& notification) {
   return identifier;
 }
 
-void SimNotifications::click(std::size_t index) { clicked(identifierOf(index)); }
+void SimNotifications::click(std::size_t index) {
+  if (index >= firstOfServer_) clicked(identifierOf(index));
+}
 
 void SimNotifications::dismiss(std::size_t index) { closed(identifierOf(index)); }
+
+void SimNotifications::setServerRunning(bool running) {
+  if (running == running_) return;
+  running_ = running;
+  firstOfServer_ = postedCount_;
+  if (running_) ready();
+}
 
 }  // namespace platform::sim

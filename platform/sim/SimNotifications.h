@@ -4,7 +4,8 @@
 // notification server it closes a notification that is not sticky once it has been shown for
 // its display time, by a timer on the main run loop; a click after that hands nothing back.
 // Clicks reach the delegate on the simulated desktop's main run loop, so a desktop must live
-// while they are handled. Installed while it lives.
+// while they are handled. Its server can be taken away and brought back, as a real one stops
+// and starts. Installed while it lives.
 
 #include <memory>
 #include <vector>
@@ -34,6 +35,11 @@ class SimNotifications final : public NotificationService {
   void click(std::size_t index);
   // Posted notification `index` goes away unclicked.
   void dismiss(std::size_t index);
+  // Off, the server is away: nothing posted is shown (nor recorded or counted), and what it
+  // showed went with it, so a click on one of those hands nothing back. On again, it reports
+  // itself ready. On at first.
+  void setServerRunning(bool running);
+  bool serverRunning() const { return running_; }
 
  private:
   void registerApplication(const Dictionary& registration) override;
@@ -45,6 +51,9 @@ class SimNotifications final : public NotificationService {
   std::vector<GrowlNotification> posted_;
   std::size_t postedCount_ = 0;
   bool recording_ = true;
+  bool running_ = true;
+  // The posts before this one were shown by a server that has gone since.
+  std::size_t firstOfServer_ = 0;
   // What a display timer holds: it closes nothing once the service is gone.
   std::shared_ptr<SimNotifications*> self_ = std::make_shared<SimNotifications*>(this);
   Installed<NotificationService> installation_;

@@ -1,0 +1,237 @@
+#include "app/CopyWindowLooks.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "accessibility/UIElement.h"
+#include "app/CopyEnds.h"
+#include "app/CopyNotifications.h"
+#include "app/CopyWindowParts.h"
+#include "app/CopyWindowTitles.h"
+#include "app/ErrorDialogs.h"
+#include "app/FileManagerWatch.h"
+#include "platform/AXNames.h"
+#include "platform/Clock.h"
+
+using namespace platform;
+
+namespace {
+
+bool isFalse(const Object* value) {
+  const Number* number = asNumber(value);
+  return number && number->longValue() == 0;
+}
+
+// What one look at a window's parts found.
+enum class Look { Complete, NotYet, NotACopy, Gone };
+
+bool multipleJobs(const FileManagerWatch& watch) {
+  return watch.profile().layout != CopyWindowLayout::ScrollAreaStatusLine;
+}
+
+// A file manager whose end of a copy is told by what was last read is read at every change.
+bool readsEveryChange(const FileManagerWatch& watch) { return watch.profile().ending != CopyEnding::WindowGoes; }
+
+Look watchEnd(FileManagerWatch& watch, CopyWindow& copy) {
+  copy.destroyed = watch.subscribe(copy, copy.window.get(), kAXUIElementDestroyedNotification, kWindowRefcon);
+  if (!copy.destroyed) return Look::NotYet;
+  // A window of several copies shows each copy that comes or goes.
+  if (multipleJobs(watch))
+    copy.layoutChanged = watch.subscribe(copy, copy.window.get(), kAXLayoutChangedNotification, copy.window.get());
+  return Look::Complete;
+}
+
+// Reads an attribute of the window; false when the window went.
+bool readWindowAttribute(FileManagerWatch& watch, CopyWindow& copy, const char* attribute, Ref<Object>* value) {
+  AXError error = AXUIElementCopyAttributeValue(copy.window.get(), str(attribute), value->InitializeInto());
+  if (error == kAXErrorInvalidUIElement) return false;
+  watch.logFailure(copy, "AXUIElementCopyAttributeValue", error);
+  return true;
+}
+
+// A window of a profile that names its role is one only with that role.
+Look lookAtRole(FileManagerWatch& watch, CopyWindow& copy) {
+  const CopyWindowProfile& profile = watch.profile();
+  if (profile.role.empty()) return Look::Complete;
+  Ref<Object> role;
+  if (!readWindowAttribute(watch, copy, kAXRoleAttribute, &role)) return Look::Gone;
+  const String* text = as<String>(role.get());
+  if (!text) return Look::NotYet;
+  return text->text() == profile.role ? Look::Complete : Look::NotACopy;
+}
+
+Look lookAtTitleAndCloseButton(FileManagerWatch& watch, CopyWindow& copy) {
+  const CopyWindowProfile& profile = watch.profile();
+  Element* window = copy.window.get();
+  if (Look look = lookAtRole(watch, copy); look != Look::Complete) return look;
+  Ref<Object> title;
+  if (!readWindowAttribute(watch, copy, kAXTitleAttribute, &title)) return Look::Gone;
+  const String* text = as<String>(title.get());
+  if (!text || text->length() == 0) return Look::NotYet;  // a window is often titled after it appears
+  if (!isCopyWindowTitle(profile, text)) return profile.namedLater ? Look::NotYet : Look::NotACopy;
+  if (profile.guard != CopyWindowGuard::CloseButtonDisabled) return watchEnd(watch, copy);
+  Ref<Element> closeButton = copyElementInChildren(window, str(kAXSubroleAttribute), str(kAXCloseButtonSubrole));
+  if (!closeButton) return Look::NotYet;
+  // Only a window whose close button is disabled is a running copy.
+  if (!isFalse(copyValueOfExistingAttribute(str(kAXEnabledAttribute), closeButton.get()).get())) return Look::NotACopy;
+  return watchEnd(watch, copy);
+}
+
+// A window of one copy has one due date; in a window of several, each job has its own.
+const void* dueDateOwner(const FileManagerWatch& watch, const CopyWindow& copy, const CopyJob& job) {
+  return multipleJobs(watch) ? static_cast<const void*>(job.status.get()) : copy.window.get();
+}
+
+bool subscribeStatus(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
+  job.statusChanged = watch.subscribe(copy, job.status.get(), kAXValueChangedNotification, copy.window.get());
+  if (job.statusChanged)
+    job.statusDestroyed = watch.subscribe(copy, job.status.get(), kAXUIElementDestroyedNotification, kStatusTextRefcon);
+  if (!job.statusDestroyed) return false;
+  setProgressDueDate(dueDateOwner(watch, copy, job), progressInterval() * 0.2);
+  return true;
+}
+
+Look lookAtStatusLine(FileManagerWatch& watch, CopyWindow& copy) {
+  Element* window = copy.window.get();
+  Ref<Element> scrollArea = copyElementInChildren(window, str(kAXRoleAttribute), str(kAXScrollAreaRole));
+  if (!scrollArea) return Look::NotYet;
+  Ref<Array> texts = copyElementsInChildren(scrollArea.get(), str(kAXRoleAttribute), str(kAXStaticTextRole));
+  if (!texts || texts->count() < 2) return Look::NotYet;
+  copy.jobs.clear();
+  copy.jobs.emplace_back();
+  copy.jobs.front().status = Ref<Element>::retain(as<Element>(texts->at(1)));
+  return subscribeStatus(watch, copy, copy.jobs.front()) ? Look::Complete : Look::NotYet;
+}
+
+// A job found in the window is followed from then on.
+bool followJob(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
+  if (!subscribeStatus(watch, copy, job)) return false;
+  // Where the end is told by what was last read, a job is read from the start.
+  if (readsEveryChange(watch)) readJob(watch.profile(), copy, job);
+  return true;
+}
+
+Look lookAtJobs(FileManagerWatch& watch, CopyWindow& copy) {
+  std::vector<CopyJob> jobs = copyJobsOf(watch.profile(), copy.window.get());
+  if (jobs.empty()) return Look::NotYet;
+  copy.jobs = std::move(jobs);
+  for (CopyJob& job : copy.jobs)
+    if (!followJob(watch, copy, job)) return Look::NotYet;
+  watch.armPolling();
+  return Look::Complete;
+}
+
+Look lookAtParts(FileManagerWatch& watch, CopyWindow& copy) {
+  if (!copy.watched()) {
+    Look look = lookAtTitleAndCloseButton(watch, copy);
+    if (look != Look::Complete) return look;
+  }
+  return multipleJobs(watch) ? lookAtJobs(watch, copy) : lookAtStatusLine(watch, copy);
+}
+
+// A part not there yet is looked for again later; a window that is not a running copy, or
+// whose parts never come, is forgotten, unless its end is watched for already.
+void lookAt(FileManagerWatch& watch, CopyWindow& copy) {
+  Look look = lookAtParts(watch, copy);
+  // A window that shows no copy may tell of an error in the copies that run.
+  if (look == Look::NotACopy || (look == Look::NotYet && !copy.watched())) {
+    DialogLook dialog = lookAtErrorDialog(watch, copy.window.get());
+    if (dialog == DialogLook::Error) return watch.forget(copy.window.get());
+    if (dialog == DialogLook::NotYet) look = Look::NotYet;
+  }
+  if (look == Look::Complete || copy.watched()) {
+    if (look == Look::NotYet) watch.recheckLater(copy, lookAt);
+    return;
+  }
+  if (look != Look::NotYet || !watch.recheckLater(copy, lookAt)) watch.forget(copy.window.get());
+}
+
+void reportProgress(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
+  if (job.ended) return;
+  const CopyWindowProfile& profile = watch.profile();
+  if (readsEveryChange(watch) && !readJob(profile, copy, job)) return;
+  // A window kept open after its copy's end shows it full from then on.
+  if (profile.finishedAtFullBar && job.fraction >= 1) return tellJobEnd(watch, job);
+  // Before the due date, a file manager whose end is its window's going costs no platform
+  // request at all.
+  const void* owner = dueDateOwner(watch, copy, job);
+  const Date* due = progressDueDate(owner);
+  if (!due || due->compare(*currentDate()) >= 0) return;
+  if (!readsEveryChange(watch) && !readJob(profile, copy, job)) return;
+  postCopyProgress(profile, job);
+  setProgressDueDate(owner, progressInterval());
+}
+
+// The job whose part went: in a window of several copies, each copy's end is told as its
+// part goes, the last as the window goes.
+void jobWent(FileManagerWatch& watch, CopyWindow& copy, std::vector<CopyJob>::iterator job) {
+  if (multipleJobs(watch) && copy.jobs.size() == 1) return;
+  CopyJob ended = std::move(*job);
+  copy.jobs.erase(job);
+  if (multipleJobs(watch)) tellJobEnd(watch, ended);
+}
+
+}  // namespace
+
+void followWindow(FileManagerWatch& watch, Element* window) {
+  // A file manager without copy windows shows its copies in its main window.
+  if (watch.profile().layout == CopyWindowLayout::OperationsPopover) return watchOperationsIndicator(watch, window);
+  // A window that is followed already keeps its subscriptions and its due date.
+  if (CopyWindow* copy = watch.add(window)) lookAt(watch, *copy);
+}
+
+void statusChanged(FileManagerWatch& watch, Element* status, const void* window) {
+  CopyWindow* copy = watch.find(window);
+  if (!copy) return;
+  if (CopyJob* job = jobWithStatus(*copy, status)) reportProgress(watch, *copy, *job);
+}
+
+void layoutChanged(FileManagerWatch& watch, const void* window) {
+  if (operationsWindowChanged(watch, window)) return;
+  CopyWindow* copy = watch.find(window);
+  if (!copy || !copy->watched()) return;
+  std::vector<CopyJob> found = copyJobsOf(watch.profile(), copy->window.get());
+  // A copy no longer shown has ended; the last one ends with its window.
+  for (auto job = copy->jobs.begin(); job != copy->jobs.end();) {
+    bool shown = std::any_of(found.begin(), found.end(), [&](const CopyJob& each) { return each.status.get() == job->status.get(); });
+    if (shown || copy->jobs.size() == 1) {
+      ++job;
+      continue;
+    }
+    CopyJob ended = std::move(*job);
+    job = copy->jobs.erase(job);
+    tellJobEnd(watch, ended);
+  }
+  for (CopyJob& job : found) {
+    if (jobWithStatus(*copy, job.status.get())) continue;
+    copy->jobs.push_back(std::move(job));
+    if (!followJob(watch, *copy, copy->jobs.back())) copy->jobs.pop_back();
+  }
+  watch.armPolling();
+}
+
+void windowDestroyed(FileManagerWatch& watch, Element* window) {
+  // A window seen to go once already, or never watched, has nothing left to report.
+  CopyWindow* copy = watch.find(window);
+  if (!copy || !copy->watched()) return;
+  std::vector<CopyJob> jobs = std::move(copy->jobs);
+  bool ended = copy->ended;
+  watch.forget(window);
+  if (jobs.empty()) return tellCopyEnd(watch, ended, endByEvidence(watch, nullptr));
+  for (CopyJob& job : jobs) tellJobEnd(watch, job);
+}
+
+void statusDestroyed(FileManagerWatch& watch, Element* status) {
+  CopyWindow* copy = watch.findWithStatus(status);
+  if (!copy) return;
+  auto job = std::find_if(copy->jobs.begin(), copy->jobs.end(),
+                          [&](const CopyJob& each) { return each.status.get() == status; });
+  job->statusChanged.end();
+  job->statusDestroyed.end();
+  jobWent(watch, *copy, job);
+}
+
+void pollCopies(FileManagerWatch& watch) {
+  for (CopyWindow* copy : watch.watched())
+    for (std::size_t job = 0; job < copy->jobs.size(); ++job) reportProgress(watch, *copy, copy->jobs[job]);
+}

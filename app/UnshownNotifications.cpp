@@ -1,0 +1,28 @@
+#include "app/UnshownNotifications.h"
+
+#include "platform/Log.h"
+
+using namespace platform;
+
+void UnshownNotifications::keep(const String* title, const String* description, const String* name,
+                                const Data* iconData, Object* clickContext) {
+  kept_.push_back(GrowlNotification::retaining(title, description, name, iconData, 0, false, clickContext));
+  if (kept_.size() <= kMostKept) return;
+  kept_.pop_front();
+  if (dropLogged_) return;
+  dropLogged_ = true;
+  NSLog("More than %d notifications wait for a notification server: the oldest are dropped",
+        {static_cast<int>(kMostKept)});
+}
+
+void UnshownNotifications::postAgain() {
+  while (!kept_.empty()) {
+    const GrowlNotification& next = kept_.front();
+    if (!GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
+            next.title.get(), next.description.get(), next.notificationName.get(), next.iconData.get(), next.priority,
+            next.isSticky, next.clickContext.get()))
+      return;
+    kept_.pop_front();
+  }
+  dropLogged_ = false;
+}

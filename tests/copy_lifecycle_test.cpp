@@ -1,0 +1,203 @@
+// Each copy a file manager shows, followed from its start to its one true end: copies added
+// to and taken from a window that is followed already, a dialog that tells of an error, a
+// window kept open after its copy's end, and copies that ended while access was off. The
+// windows are the real file managers' captured trees.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Globals.h"
+#include "platform/AXNames.h"
+#include "tests/support/ThunarJobs.h"
+#include "tests/support/WatchedFileManager.h"
+
+using namespace platform;
+using platform::sim::Request;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+constexpr const char* kErrorDialog =
+    "++AXWindow AXTitle=\"Question\" AXSubrole=\"AXDialog\"\n"
+    "++++AXStaticText AXValue=\"Error splicing file.\"\n"
+    "++++AXStaticText AXValue=\"Transport endpoint is not connected.\\n\\nDo you want to skip it?\"\n"
+    "++++AXButton AXTitle=\"Cancel\"\n";
+
+class Copies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    thunar = world.launch("thunar");
+    world.watch();
+    world.watcher->setInterval(10);
+    window = world.open(thunar, capturedWindow("thunar-one-job"));
+    jobs = thunarJobsOf(world.desktop, window.get());
+  }
+  void TearDown() override {
+    window.reset();
+    jobs.reset();
+    world.watcher.reset();
+    world.settle();
+    EXPECT_EQ(world.desktop.subscriptionCount(), 0u);
+    EXPECT_EQ(world.desktop.liveHandles(), 0u);
+  }
+  // The job's part of the window (its top group) and its parts, as the file manager holds them.
+  Ref<Element> part(std::size_t job) { return world.desktop.children(jobs.get()).at(job); }
+  WatchedFileManager::Job parts(std::size_t job) {
+    return world.jobsOf(part(job).get()).front();
+  }
+  void progress(std::size_t job, double value, const char* status) {
+    WatchedFileManager::Job found = parts(job);
+    world.desktop.setAttribute(found.bar.get(), kAXValueAttribute, Number::floating(value));
+    world.desktop.setAttribute(found.status.get(), kAXValueAttribute, String::create(status));
+    world.settle();
+  }
+  void closeWindow() {
+    jobs.reset();
+    world.desktop.destroy(window.get());
+    window.reset();
+    world.settle();
+  }
+
+  WatchedFileManager world;
+  pid_t thunar = -1;
+  Ref<Element> window, jobs;
+};
+
+TEST_F(Copies, ASecondCopyInAWindowFollowedAlreadyHasItsProgressAndItsOwnEnd) {
+  world.at(1);
+  world.desktop.resetRequests();
+  world.addBelow(jobs.get(), thunarJob("b.bin", 0));
+  std::size_t toFind = world.desktop.totalRequests();
+  world.at(4);
+  progress(1, 0.25, "24.0 MiB of 96.0 MiB");
+  progress(0, 0.5, "60.0 MiB of 120.0 MiB");
+  // The first ends while the second runs: its part goes, and so does its end.
+  world.desktop.destroy(part(0).get());
+  world.settle();
+  EXPECT_EQ(world.posted(), (Strings{"File Copy Progress: 25%\n24.0 MiB of 96.0 MiB [thunar]",
+                                     "File Copy Progress: 50%\n60.0 MiB of 120.0 MiB [thunar]",
+                                     "File Copy Complete:  [thunar]"}));
+  closeWindow();
+  EXPECT_EQ(world.posted().size(), 4u);
+  EXPECT_EQ(world.posted().back(), "File Copy Complete:  [thunar]");
+  // Found from the window's layout change: a walk of the window, its new part's range and
+  // its subscriptions.
+  EXPECT_LE(toFind, 36u);
+}
+
+TEST_F(Copies, AnErrorDialogMakesTheCopyThatMovesNoMoreFailedInTheFileManagersWords) {
+  world.addBelow(jobs.get(), thunarJob("b.bin", 0.1));
+  world.at(3);
+  Ref<Element> dialog = world.open(thunar, kErrorDialog);
+  // The other copy goes on: it did not fail.
+  progress(1, 0.3, "30.0 MiB of 96.0 MiB");
+  world.desktop.destroy(dialog.get());
+  dialog.reset();
+  world.desktop.destroy(part(0).get());
+  world.settle();
+  closeWindow();
+  EXPECT_EQ(world.posted(), (Strings{"File Copy Progress: 30%\n30.0 MiB of 96.0 MiB [thunar]",
+                                     "File Copy Failed: Error splicing file.\nTransport endpoint is not connected. [thunar]",
+                                     "File Copy Complete:  [thunar]"}));
+}
+
+TEST_F(Copies, ACopyRetriedAfterAnErrorThatFinishesIsComplete) {
+  world.at(3);
+  Ref<Element> dialog = world.open(thunar, kErrorDialog);
+  world.desktop.destroy(dialog.get());
+  dialog.reset();
+  progress(0, 1, "120.0 MiB of 120.0 MiB");
+  closeWindow();
+  EXPECT_EQ(world.posted(), (Strings{"File Copy Progress: 100%\n120.0 MiB of 120.0 MiB [thunar]",
+                                     "File Copy Complete:  [thunar]"}));
+}
+
+TEST_F(Copies, ADialogThatTellsOfNoErrorChangesNothing) {
+  Ref<Element> dialog = world.open(thunar,
+                                   "++AXWindow AXTitle=\"Confirm to replace files\" AXSubrole=\"AXDialog\"\n"
+                                   "++++AXStaticText AXValue=\"This folder already contains a file \\\"a\\\".\"\n");
+  world.desktop.destroy(dialog.get());
+  dialog.reset();
+  closeWindow();
+  EXPECT_EQ(world.posted(), Strings{"File Copy Complete:  [thunar]"});
+}
+
+TEST_F(Copies, ManyCopiesThroughOneWindowLeaveNothingBehind) {
+  std::size_t subscriptions = world.desktop.subscriptionCount();
+  std::size_t dueDates = showMessageDateDic->count();
+  for (int copy = 0; copy < 200; ++copy) {
+    world.addBelow(jobs.get(), thunarJob("c" + std::to_string(copy), 0));
+    world.desktop.destroy(part(1).get());
+    world.settle();
+  }
+  EXPECT_EQ(world.posted().size(), 200u);
+  EXPECT_EQ(world.desktop.subscriptionCount(), subscriptions);
+  EXPECT_EQ(showMessageDateDic->count(), dueDates);
+  closeWindow();
+  EXPECT_EQ(showMessageDateDic->count(), 0u);
+}
+
+// --- dolphin: a window kept open after the end ---
+
+TEST(KeptOpenWindow, TellsTheEndWhenItsBarIsFullAndNoProgressAfter) {
+  WatchedFileManager world;
+  pid_t dolphin = world.launch("dolphin", capturedWindow("dolphin"));
+  world.watch();
+  world.watcher->setInterval(2);
+  Ref<Element> window = world.application(dolphin);
+  window = world.desktop.children(window.get()).front();
+  WatchedFileManager::Job job = world.jobsOf(window.get()).front();
+  world.desktop.setAttribute(job.bar.get(), kAXValueAttribute, Number::floating(100));
+  world.desktop.setAttribute(job.status.get(), kAXTitleAttribute, String::create("120.0 MiB of 120.0 MiB complete"));
+  world.at(3);
+  world.at(30);
+  EXPECT_EQ(world.posted(), Strings{"File Copy Complete:  [dolphin]"});
+  job = {};
+  world.desktop.destroy(window.get());
+  window.reset();
+  world.settle();
+  EXPECT_EQ(world.posted(), Strings{"File Copy Complete:  [dolphin]"});
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
+// --- access for assistive devices off for a while ---
+
+class AccessOff : public Copies {
+ protected:
+  void turnAccess(bool on) {
+    world.desktop.setAPIEnabled(on);
+    world.watcher->delegate.didChangeAXAPIEnabled();
+    world.settle();
+  }
+};
+
+TEST_F(AccessOff, ACopyThatEndedMeanwhileIsToldWhenItReturns) {
+  progress(0, 0.5, "60.0 MiB of 120.0 MiB");
+  turnAccess(false);
+  closeWindow();
+  EXPECT_TRUE(world.posted().empty());
+  turnAccess(true);
+  EXPECT_EQ(world.posted(), Strings{"File Copy Complete:  [thunar]"});
+}
+
+TEST_F(AccessOff, ACopyStillRunningIsFollowedAgainAndEndsOnce) {
+  turnAccess(false);
+  turnAccess(true);
+  closeWindow();
+  EXPECT_EQ(world.posted(), Strings{"File Copy Complete:  [thunar]"});
+}
+
+TEST_F(AccessOff, ACopyThatCanNoLongerBeSeenIsCutShortUnlessItWasAtItsEnd) {
+  progress(0, 0.5, "60.0 MiB of 120.0 MiB");
+  turnAccess(false);
+  // The service came back anew: what it handed out before answers nothing.
+  world.desktop.failRequest(Request::CopyAttributeValue, window.get(), kAXRoleAttribute, kAXErrorCannotComplete);
+  turnAccess(true);
+  EXPECT_EQ(world.posted(), Strings{"File Copy Stopped: The file manager quit before the copy finished. [thunar]"});
+}
+
+}  // namespace

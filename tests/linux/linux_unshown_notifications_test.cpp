@@ -1,0 +1,114 @@
+// A copy's end posted while no notification server can show it, on a bus of the test's own
+// with the fake server: it reaches a server that comes later, or one that restarts, once,
+// and a click on it comes back; a progress posted meanwhile never does.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/TarnwickAppDelegate.h"
+#include "platform/base/ReleaseScope.h"
+#include "platform/linux/LinuxNotifications.h"
+#include "tests/linux/support/LinuxDesktopTest.h"
+#include "tests/linux/support/NotificationTesting.h"
+#include "tests/linux/support/PrivateBus.h"
+
+using namespace platform;
+using namespace tarnwick::testing;
+
+namespace {
+
+// The application's delegate, also keeping the click contexts it is handed, as text.
+class ClickRecordingDelegate final : public TarnwickAppDelegate {
+ public:
+  void growlNotificationWasClicked(Object* clickContext) override {
+    clicks.push_back(clickContext ? clickContext->description() : "<null>");
+    TarnwickAppDelegate::growlNotificationWasClicked(clickContext);
+  }
+  std::vector<std::string> clicks;
+};
+
+class LinuxUnshownNotificationsTest : public LinuxDesktopTest {
+ protected:
+  void SetUp() override {
+    LinuxDesktopTest::SetUp();
+    ASSERT_TRUE(bus.connection()) << "the private bus did not start";
+    service = std::make_unique<lnx::LinuxNotifications>(bus.connection());
+    installation.emplace(*service);
+    GrowlApplicationBridge::setGrowlDelegate(&delegate);
+  }
+  void TearDown() override {
+    GrowlApplicationBridge::setGrowlDelegate(nullptr);
+    installation.reset();
+    service.reset();
+    LinuxDesktopTest::TearDown();
+  }
+
+  // Posts as the watcher does, with the context that brings the file manager to the front.
+  void post(const char* name, const char* description) {
+    ReleaseScope scope;
+    delegate.nortifyWithGrowlWithName_title_description_clickContext(
+        str(name), str(name), str(description),
+        delegate.makeClickContext_dataString(str(kClickActivateProcess), str("com.apple.finder")));
+  }
+  std::unique_ptr<ChildProcess> startServer() {
+    auto server = startNotificationServer({}, {bus.environment()});
+    EXPECT_TRUE(runUntil([&] { return !service->serverName().empty(); })) << "the service never saw the server";
+    return server;
+  }
+  // Whether the server prints `line` before the deadline, the run loop handled meanwhile.
+  bool received(ChildProcess& server, const std::string& line) {
+    return runUntil([&] {
+      server.collect(0);
+      return server.output().find(line) != std::string::npos;
+    });
+  }
+  // Clicks the server's notification `serverIdentifier`; the contexts clicked once it is back.
+  std::vector<std::string> clicksAfterClicking(ChildProcess& server, int serverIdentifier) {
+    command(server, "click " + std::to_string(serverIdentifier));
+    runUntil([&] { return !delegate.clicks.empty(); });
+    return delegate.clicks;
+  }
+
+  static std::string completeNotify(int serverIdentifier, const std::string& description) {
+    return "Notify " + std::to_string(serverIdentifier) + " ('Tarnwick', uint32 0, '', 'File Copy Complete', '" +
+           description + "', ['default', 'Show'], {'urgency': <byte 0x01>}, -1)\n";
+  }
+
+  PrivateBus bus;
+  std::unique_ptr<lnx::LinuxNotifications> service;
+  std::optional<Installed<NotificationService>> installation;
+  ClickRecordingDelegate delegate;
+};
+
+constexpr const char* kFinderContext = "{TYPE = Activate Process; DATA = com.apple.finder}";
+
+TEST_F(LinuxUnshownNotificationsTest, AnEndPostedBeforeAnyServerRunsReachesTheOneThatComes) {
+  post(kFileCopyProgressNotification, "42%\nAbout a minute");
+  post(kFileCopyCompleteNotification, "while none runs");
+  auto server = startServer();
+  ASSERT_TRUE(received(*server, completeNotify(1, "while none runs"))) << server->output();
+  EXPECT_EQ(clicksAfterClicking(*server, 1), (std::vector<std::string>{kFinderContext}));
+  // Everything it was sent is in by the time the click is back: the end alone, once.
+  EXPECT_EQ(server->output().find("Notify 2"), std::string::npos) << server->output();
+  EXPECT_EQ(server->output().find("File Copy Progress"), std::string::npos) << server->output();
+}
+
+TEST_F(LinuxUnshownNotificationsTest, AnEndPostedWhileTheServerRestartsReachesTheNewOne) {
+  auto first = startServer();
+  post(kFileCopyCompleteNotification, "before the restart");
+  ASSERT_TRUE(received(*first, completeNotify(1, "before the restart"))) << first->output();
+  first->kill();
+  ASSERT_TRUE(runUntil([&] { return service->serverName().empty(); }));
+  post(kFileCopyCompleteNotification, "during the restart");
+  auto second = startServer();
+  // The new server numbers from 1 again; only what it did not show reaches it.
+  ASSERT_TRUE(received(*second, completeNotify(1, "during the restart"))) << second->output();
+  EXPECT_EQ(clicksAfterClicking(*second, 1), (std::vector<std::string>{kFinderContext}));
+  EXPECT_EQ(second->output().find("Notify 2"), std::string::npos) << second->output();
+}
+
+}  // namespace
