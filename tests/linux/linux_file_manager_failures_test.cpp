@@ -21,6 +21,8 @@ constexpr const char* kFailedName = "File Copy Failed";
 constexpr const char* kFailedFallback = "The copy failed before it finished.";
 // Less than the big file's 96 MiB, more than an empty filesystem needs.
 constexpr int kSmallDestinationMebibytes = 30;
+// How long dolphin may take to refuse a paste it took; it refuses at once.
+constexpr double kRefusalSeconds = 10.0;
 // How soon after the last byte a copy whose window stays open is told complete.
 constexpr double kKeptOpenEndSeconds = 2.0;
 
@@ -64,7 +66,7 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
     for (int attempt = 0; attempt < (waitsForAPartialFile ? 3 : 1); ++attempt) {
       if (attempt > 0) std::cout << GetParam().name << " copied nothing; the copy is started again\n";
       ASSERT_TRUE(fileManager->startCopy()) << fileManager->log();
-      if (!waitsForAPartialFile || runWatching([&] { return errors.shown() != nullptr; }, 5.0)) return;
+      if (!waitsForAPartialFile || runWatching([&] { return errors.shown() != nullptr; }, kRefusalSeconds)) return;
     }
   }
 
@@ -122,6 +124,7 @@ TEST_P(LinuxFileManagerFailuresTest, AWindowKeptOpenTellsTheEndWhenTheCopyFinish
   ASSERT_TRUE(runWatching([&] { return !ends().empty(); }, kNotificationSeconds))
       << notifications->all() << tarnwick->output(true);
   const double endSeconds = secondsSince(lastByte);
+  std::cout << "the end came " << endSeconds << " s after the last byte\n";
   const std::size_t progressBeforeTheEnd = notifications->named("File Copy Progress").size();
   runWatching([] { return false; }, 2.0 * kProgressIntervalSeconds);
   std::vector<Posted> told = ends();

@@ -20,15 +20,6 @@ namespace {
 // since reading all of dolphin's main window is slow and has made it end.
 constexpr int kMessageDepth = 7;
 
-std::vector<Ref<Element>> childrenOf(Element* element) {
-  std::vector<Ref<Element>> children;
-  Ref<Object> value = attribute(element, kAXChildrenAttribute);
-  if (const Array* list = as<Array>(value.get()))
-    for (const Ref<Object>& item : list->items())
-      if (Element* child = as<Element>(item.get())) children.push_back(Ref<Element>::retain(child));
-  return children;
-}
-
 std::string roleOf(Element* element) { return textOf(element, kAXRoleAttribute); }
 
 // Every element down to `depth` levels below `root` for which `match` holds, in document order.
