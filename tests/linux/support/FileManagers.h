@@ -85,4 +85,7 @@ platform::Ref<platform::Element> findElement(platform::Element* root,
 // Presses the element through its accessibility action (GTK names it "click", Qt "Press").
 bool press(platform::Element* element);
 
+// The element's children, in order.
+std::vector<platform::Ref<platform::Element>> childrenOf(platform::Element* element);
+
 }  // namespace tarnwick::testing
