@@ -65,6 +65,8 @@ class PostedNotifications {
     return found;
   }
   std::string all() const { return server_.output(); }
+  // The time now, as the postings' times count it.
+  double now() const { return secondsSince(start_); }
 
  private:
   ChildProcess& server_;
@@ -102,6 +104,13 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
     std::filesystem::create_directories(folder.path() + "/config/tarnwick");
     std::ofstream(folder.path() + "/config/tarnwick/settings.json")
         << "{\"ShowProgressMessageInterval\": " << kProgressIntervalSeconds << ", \"ShowSettingsOnLaunch\": false}\n";
+    startTarnwick();
+  }
+
+  // Starts tarnwick (again), once the one before has ended, and waits until it watches the
+  // file manager.
+  void startTarnwick() {
+    tarnwick.reset();
     tarnwick = std::make_unique<ChildProcess>(std::vector<std::string>{TARNWICK_BINARY},
                                               std::vector<std::string>{"XDG_CONFIG_HOME=" + folder.path() + "/config"});
     // Not fatal: the copy is still made, to show that the file manager shows it.
@@ -143,10 +152,34 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
     return notifications->named(name);
   }
 
+  // Waits until the copy has made it all, then for its one "File Copy Complete", and checks
+  // its progress posts (none where the file manager shows none unopened); the completion.
+  Posted expectCopiedAndComplete() {
+    EXPECT_TRUE(runWatching([&] { return source->copiedFractionIn(destination) == 1.0; }, kCopySeconds))
+        << source->copiedFractionIn(destination) << " copied; " << fileManager->log();
+    std::cout << GetParam().name << " copied it in " << secondsSince(copyStart) << " s\n";
+    EXPECT_TRUE(source->copiedCompletelyTo(destination + "/" + source->name()));
+    std::vector<Posted> complete = waitForNotification("File Copy Complete");
+    EXPECT_EQ(complete.size(), 1u) << notifications->all() << tarnwick->output(true);
+    EXPECT_TRUE(notifications->named("File Copy Stopped").empty()) << notifications->all();
+    // nautilus shows its progress only in a popover the user opens: nobody opened it.
+    if (GetParam().showsProgressUnopened)
+      expectRisingProgress();
+    else
+      EXPECT_TRUE(notifications->named("File Copy Progress").empty()) << notifications->all();
+    if (complete.empty()) return {};
+    EXPECT_EQ(complete.front().description, "");
+    return complete.front();
+  }
+
   // Progress posts: at least two, rising percentages, each with the file manager's own
   // status text, the set interval apart.
   void expectRisingProgress() {
-    std::vector<Posted> progress = notifications->named("File Copy Progress");
+    expectRisingProgress(notifications->named("File Copy Progress"), source->mebibytes());
+  }
+  // The same of one copy's posts, of a file of `mebibytes`; a copy that waits for another
+  // to finish may hold at 0%.
+  void expectRisingProgress(const std::vector<Posted>& progress, int mebibytes) {
     ASSERT_GE(progress.size(), 2u) << notifications->all();
     static const std::regex description(R"(^(\d+)%\\n(.+)$)");
     int previous = -1;
@@ -154,11 +187,14 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
       std::smatch match;
       ASSERT_TRUE(std::regex_match(progress[index].description, match, description)) << progress[index].description;
       int percent = std::stoi(match[1]);
-      EXPECT_GT(percent, previous) << notifications->all();
+      if (percent > 0 || previous > 0) {
+        EXPECT_GT(percent, previous) << notifications->all();
+      }
       EXPECT_LE(percent, 100);
       previous = percent;
       if (source->onSlowFilesystem()) {
-        EXPECT_TRUE(std::regex_search(match[2].str(), std::regex(GetParam().sizeText))) << progress[index].description;
+        EXPECT_TRUE(std::regex_search(match[2].str(), std::regex(GetParam().sizeText(mebibytes))))
+            << progress[index].description;
       }
       if (index > 0) {
         EXPECT_GE(progress[index].seconds - progress[index - 1].seconds, 0.75 * kProgressIntervalSeconds)

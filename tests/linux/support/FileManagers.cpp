@@ -147,7 +147,25 @@ bool pressMenuItem(RunningFileManager& running, const std::string& window, const
   return pressed;
 }
 
+// GLib's sizes ("96.0 MiB" with GLib's binary units, "100.7 MB" with decimal ones), with a
+// plain or no-break space before the unit.
+std::string sizeText(double size, const char* unit) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%.1f", size);
+  std::string pattern = number;
+  pattern.insert(pattern.find('.'), "\\");
+  return pattern + "(?: |\xC2\xA0)" + unit;
+}
+std::string binarySize(int mebibytes) { return sizeText(mebibytes, "MiB"); }
+std::string decimalSize(int mebibytes) { return sizeText(mebibytes * 1.048576, "MB"); }
+
 std::string noBusName(pid_t) { return {}; }
+
+// A second caja hands the folder to the running one, which opens a window on it.
+void openCajaWindow(const std::string& folder) {
+  ChildProcess opener({"/usr/bin/caja", "--no-desktop", folder});
+  EXPECT_EQ(opener.waitForExit(kStartSeconds), 0) << opener.output(true);
+}
 bool nothingToOpen(RunningFileManager&) { return true; }
 
 // thunar: its D-Bus service's CopyInto, as its own "copy into" commands use; the copy window
@@ -155,21 +173,21 @@ bool nothingToOpen(RunningFileManager&) { return true; }
 FileManager thunar() {
   return {
       "thunar",
-      "96\\.0(?: |\xC2\xA0)MiB",
+      binarySize,
       true,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"thunar", copy.destination};
       },
       [](pid_t) { return std::string("org.xfce.FileManager"); },
-      [](RunningFileManager& running) {
-        return callSessionBus(
-            "org.xfce.FileManager", "/org/xfce/FileManager", "org.xfce.FileManager", "CopyInto",
-            g_variant_new("(s@assss)", running.copy.sourceFolder.c_str(), stringList({running.copy.source}),
-                          running.copy.destination.c_str(), std::getenv("DISPLAY"), ""));
+      [](RunningFileManager&, const CopyRequest& copy) {
+        return callSessionBus("org.xfce.FileManager", "/org/xfce/FileManager", "org.xfce.FileManager", "CopyInto",
+                              g_variant_new("(s@assss)", copy.sourceFolder.c_str(), stringList({copy.source}),
+                                            copy.destination.c_str(), std::getenv("DISPLAY"), ""));
       },
       [](Element* application) { return topLevelTitled(application, "File Operation Progress"); },
       nothingToOpen,
       [](RunningFileManager& running) { return pressButtonOfCopy(running, "Stop"); },
+      "--quit",
   };
 }
 
@@ -178,16 +196,16 @@ FileManager thunar() {
 FileManager nemo() {
   return {
       "nemo",
-      "100\\.7(?: |\xC2\xA0)MB",
+      decimalSize,
       true,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"nemo", copy.destination};
       },
       [](pid_t) { return std::string("org.Nemo"); },
-      [](RunningFileManager& running) {
+      [](RunningFileManager&, const CopyRequest& copy) {
         return callSessionBus(
             "org.Nemo", "/org/Nemo", "org.Nemo.FileOperations", "CopyURIs",
-            g_variant_new("(@ass)", stringList({uriOf(running.copy.source)}), uriOf(running.copy.destination).c_str()));
+            g_variant_new("(@ass)", stringList({uriOf(copy.source)}), uriOf(copy.destination).c_str()));
       },
       [](Element* application) {
         return topLevel(application,
@@ -195,34 +213,36 @@ FileManager nemo() {
       },
       nothingToOpen,
       [](RunningFileManager& running) { return pressButtonOfCopy(running, "Stop"); },
+      "--quit",
   };
 }
 
 // caja: no copy over D-Bus; its user selects the file (Edit > Select All: it is the only
-// one), chooses Edit > Copy, and Edit > Paste in the destination's window. The copy window
-// "File Operations" has a Cancel button per job.
+// one) in the source's window, chooses Edit > Copy, and Edit > Paste in the destination's
+// window. The copy window "File Operations" has a Cancel button per job.
 FileManager caja() {
   return {
       "caja",
-      "100\\.7(?: |\xC2\xA0)MB",
+      decimalSize,
       true,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"caja", "--no-desktop", copy.sourceFolder};
       },
       noBusName,
-      [](RunningFileManager& running) {
-        const std::string sourceWindow = nameOf(running.copy.sourceFolder);
+      [](RunningFileManager& running, const CopyRequest& copy) {
+        // caja was started on the first copy's source; another's is opened as the destination is.
+        if (copy.sourceFolder != running.copy.sourceFolder) openCajaWindow(copy.sourceFolder);
+        const std::string sourceWindow = nameOf(copy.sourceFolder);
         if (!pressMenuItem(running, sourceWindow, "Edit", "Select All") ||
             !pressMenuItem(running, sourceWindow, "Edit", "Copy"))
           return false;
-        // A second caja hands the folder to the running one, which opens a window on it.
-        ChildProcess opener({"/usr/bin/caja", "--no-desktop", running.copy.destination});
-        EXPECT_EQ(opener.waitForExit(kStartSeconds), 0) << opener.output(true);
-        return pressMenuItem(running, nameOf(running.copy.destination), "Edit", "Paste");
+        openCajaWindow(copy.destination);
+        return pressMenuItem(running, nameOf(copy.destination), "Edit", "Paste");
       },
       [](Element* application) { return topLevelTitled(application, "File Operations"); },
       nothingToOpen,
       [](RunningFileManager& running) { return pressButtonOfCopy(running, "Cancel"); },
+      "--quit",
   };
 }
 
@@ -233,17 +253,17 @@ FileManager caja() {
 FileManager dolphin() {
   return {
       "dolphin",
-      "96\\.0(?: |\xC2\xA0)MiB",
+      binarySize,
       true,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"dolphin", copy.destination};
       },
       [](pid_t pid) { return "org.kde.dolphin-" + std::to_string(pid); },
-      [](RunningFileManager& running) {
+      [](RunningFileManager& running, const CopyRequest& copy) {
         const std::string name = "org.kde.dolphin-" + std::to_string(running.pid());
         const char* window = "/dolphin/Dolphin_1";
         const char* mainWindow = "org.kde.dolphin.MainWindow";
-        const std::string source = uriOf(running.copy.source);
+        const std::string source = uriOf(copy.source);
         auto action = [&](const char* which) {
           return callSessionBus(name, window, "org.kde.KMainWindow", "activateAction", g_variant_new("(s)", which));
         };
@@ -260,11 +280,11 @@ FileManager dolphin() {
                   kStartSeconds) ||
               !action("edit_copy") ||
               !callSessionBus(name, window, mainWindow, "openDirectories",
-                              g_variant_new("(@asb)", stringList({uriOf(running.copy.destination)}), false)) ||
+                              g_variant_new("(@asb)", stringList({uriOf(copy.destination)}), false)) ||
               !action("edit_paste"))
             return false;
           // The paste makes its partial file at once.
-          if (running.runUntil([&] { return !std::filesystem::is_empty(running.copy.destination); }, 5.0)) return true;
+          if (running.runUntil([&] { return !std::filesystem::is_empty(copy.destination); }, 5.0)) return true;
         }
         return false;
       },
@@ -273,6 +293,7 @@ FileManager dolphin() {
       },
       nothingToOpen,
       [](RunningFileManager& running) { return pressButtonOfCopy(running, "Cancel"); },
+      nullptr,
       true,
   };
 }
@@ -342,19 +363,19 @@ Ref<Element> operationsProgress(Element* application) {
 FileManager nautilus() {
   return {
       "nautilus",
-      "100\\.7(?: |\xC2\xA0)MB",
+      decimalSize,
       false,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"nautilus", copy.destination};
       },
       [](pid_t) { return std::string("org.gnome.Nautilus"); },
-      [](RunningFileManager& running) {
+      [](RunningFileManager&, const CopyRequest& copy) {
         GVariantBuilder platformData;
         g_variant_builder_init(&platformData, G_VARIANT_TYPE_VARDICT);
         return callSessionBus("org.gnome.Nautilus", "/org/gnome/Nautilus/FileOperations2",
                               "org.gnome.Nautilus.FileOperations2", "CopyURIs",
-                              g_variant_new("(@assa{sv})", stringList({uriOf(running.copy.source)}),
-                                            uriOf(running.copy.destination).c_str(), &platformData));
+                              g_variant_new("(@assa{sv})", stringList({uriOf(copy.source)}),
+                                            uriOf(copy.destination).c_str(), &platformData));
       },
       operationsProgress,
       [](RunningFileManager& running) {
@@ -367,6 +388,7 @@ FileManager nautilus() {
         Ref<Element> button = operationsCancelButton(running.application().get());
         return button && press(button.get());
       },
+      "-q",
   };
 }
 
@@ -376,6 +398,15 @@ const std::vector<FileManager>& fileManagers() {
   static const std::vector<FileManager> all{thunar(), nemo(), caja(), dolphin(), nautilus()};
   return all;
 }
+
+const FileManager& fileManagerNamed(const std::string& name) {
+  for (const FileManager& fileManager : fileManagers())
+    if (fileManager.name == name) return fileManager;
+  ADD_FAILURE() << "no file manager " << name;
+  return fileManagers().front();
+}
+
+bool operationsPopoverOpen(Element* application) { return operationsProgressBar(application) != nullptr; }
 
 Ref<Element> findElement(Element* root, const std::function<bool(Element*)>& match) {
   for (const Ref<Element>& child : elementsOf(root, kAXChildrenAttribute)) {
@@ -422,10 +453,21 @@ bool RunningFileManager::ready() {
       kStartSeconds);
 }
 
-bool RunningFileManager::startCopy() { return kind.startCopy(*this); }
+bool RunningFileManager::startCopy() { return startCopy(copy); }
+bool RunningFileManager::startCopy(const CopyRequest& another) { return kind.startCopy(*this, another); }
 Ref<Element> RunningFileManager::copyProgress() const { return kind.copyProgress(application().get()); }
 bool RunningFileManager::openProgress() { return kind.openProgress(*this); }
 bool RunningFileManager::cancel() { return kind.cancel(*this); }
+
+bool RunningFileManager::quit() {
+  if (kind.quitOption) {
+    ChildProcess quitter({std::string("/usr/bin/") + kind.name, kind.quitOption});
+    EXPECT_EQ(quitter.waitForExit(kStartSeconds), 0) << quitter.output(true);
+  } else {
+    kill(pid(), SIGTERM);
+  }
+  return process_->waitForExit(kStartSeconds) != -1;
+}
 
 std::string RunningFileManager::log() const {
   std::ifstream file(logFile_);

@@ -35,14 +35,18 @@ class RunningFileManager {
   platform::Ref<platform::Element> application() const;
   // Waits until it shows its windows and answers its commands.
   bool ready();
-  // Begins the copy as the user's action does; false when the file manager refused it.
+  // Begins the copy (by default the one it was started for) as the user's action does;
+  // false when the file manager refused it.
   bool startCopy();
+  bool startCopy(const CopyRequest& another);
   // The element that shows the copy's progress now, null while there is none.
   platform::Ref<platform::Element> copyProgress() const;
   // Opens what the user opens to see the progress (nautilus's operations popover).
   bool openProgress();
   // Presses the copy's Stop or Cancel button.
   bool cancel();
+  // Quits it as its user does, and waits until it has ended; whether it did.
+  bool quit();
   // What it printed and the titles of its top-level elements, for a failure's message.
   std::string log() const;
 
@@ -58,24 +62,28 @@ class RunningFileManager {
 struct FileManager {
   // Its executable, which is also its application's identifier.
   const char* name;
-  // How its status text writes the big file's size (a pattern: GLib may put a no-break
-  // space before the unit).
-  const char* sizeText;
+  // How its status text writes a size of so many mebibytes (a pattern: GLib may put a
+  // no-break space before the unit).
+  std::string (*sizeText)(int mebibytes);
   // Whether it shows the copy's progress without the user opening anything (nautilus: not).
   bool showsProgressUnopened;
   std::vector<std::string> (*command)(const CopyRequest& copy);
   // The D-Bus name its copy command is sent to (empty: none), by its process.
   std::string (*busName)(pid_t pid);
-  bool (*startCopy)(RunningFileManager& running);
+  bool (*startCopy)(RunningFileManager& running, const CopyRequest& copy);
   platform::Ref<platform::Element> (*copyProgress)(platform::Element* application);
   bool (*openProgress)(RunningFileManager& running);
   bool (*cancel)(RunningFileManager& running);
+  // The option that makes a second start of it quit the running one ("-q"), or null: it
+  // ends on SIGTERM, as at the session's end.
+  const char* quitOption;
   // A Qt application, whose accessibility bridge must be asked for.
   bool usesQt = false;
 };
 
 // thunar, nemo, caja, dolphin, nautilus.
 const std::vector<FileManager>& fileManagers();
+const FileManager& fileManagerNamed(const std::string& name);
 // A test case's name for it.
 inline void PrintTo(const FileManager& fileManager, std::ostream* out) { *out << fileManager.name; }
 
@@ -84,6 +92,8 @@ platform::Ref<platform::Element> findElement(platform::Element* root,
                                              const std::function<bool(platform::Element*)>& match);
 // Presses the element through its accessibility action (GTK names it "click", Qt "Press").
 bool press(platform::Element* element);
+// Whether nautilus's operations popover is open in `application`.
+bool operationsPopoverOpen(platform::Element* application);
 
 // The element's children, in order.
 std::vector<platform::Ref<platform::Element>> childrenOf(platform::Element* element);

@@ -12,8 +12,6 @@ namespace tarnwick::testing {
 namespace {
 
 constexpr const char* kFileName = "slow.bin";
-// At this rate the big file takes about 12 seconds.
-constexpr const char* kMebibytesPerSecond = "8";
 // Without FUSE: as many files as the slowest of the file managers copies in several seconds.
 constexpr int kSmallFiles = 15000;
 constexpr std::size_t kSmallFileBytes = 1024;
@@ -29,7 +27,8 @@ std::string slowFilesystemProgram() {
 
 }  // namespace
 
-SlowCopySource::SlowCopySource(const std::string& folder) : folder_(folder + "/source") {
+SlowCopySource::SlowCopySource(const std::string& folder, const std::string& name, SlowFile file)
+    : file_(file), folder_(folder + "/" + name) {
   std::filesystem::create_directories(folder_);
   if (!mountSlowFilesystem()) makeManySmallFiles();
 }
@@ -58,7 +57,8 @@ bool SlowCopySource::mountSlowFilesystem() {
   }
   close(device);
   auto filesystem = std::make_unique<ChildProcess>(
-      std::vector<std::string>{program, folder_, kFileName, std::to_string(kMebibytes), kMebibytesPerSecond});
+      std::vector<std::string>{program, folder_, kFileName, std::to_string(file_.mebibytes),
+                               std::to_string(file_.mebibytesPerSecond)});
   if (!filesystem->waitForLine("ready", kMountSeconds)) {
     filesystem->collect(0);
     fallbackReason_ = "the slow filesystem did not mount: " + filesystem->output(true);
@@ -82,7 +82,7 @@ double SlowCopySource::copiedFractionIn(const std::string& folder) const {
   for (std::filesystem::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error))
     if (entry->is_regular_file(error)) bytes += entry->file_size(error);
-  const double total = onSlowFilesystem() ? static_cast<double>(kMebibytes) * 1024 * 1024
+  const double total = onSlowFilesystem() ? static_cast<double>(file_.mebibytes) * 1024 * 1024
                                           : static_cast<double>(kSmallFiles) * kSmallFileBytes;
   return static_cast<double>(bytes) / total;
 }
@@ -95,7 +95,7 @@ bool SlowCopySource::copiedCompletelyTo(const std::string& copy) const {
       ++files;
     return !error && files == kSmallFiles;
   }
-  if (std::filesystem::file_size(copy, error) != static_cast<std::uintmax_t>(kMebibytes) * 1024 * 1024 || error)
+  if (std::filesystem::file_size(copy, error) != static_cast<std::uintmax_t>(file_.mebibytes) * 1024 * 1024 || error)
     return false;
   std::ifstream file(copy, std::ios::binary);
   std::vector<char> block(1 << 20);

@@ -10,10 +10,16 @@
 
 namespace tarnwick::testing {
 
+// The big file's size and how fast the slow filesystem serves it (by default about 12 seconds).
+struct SlowFile {
+  int mebibytes = 96;
+  int mebibytesPerSecond = 8;
+};
+
 class SlowCopySource {
  public:
-  // The source, made in `folder` (which must outlive it).
-  explicit SlowCopySource(const std::string& folder);
+  // The source, made in the folder `name` in `folder` (which must outlive it).
+  explicit SlowCopySource(const std::string& folder, const std::string& name = "source", SlowFile file = {});
   ~SlowCopySource();
   SlowCopySource(const SlowCopySource&) = delete;
   SlowCopySource& operator=(const SlowCopySource&) = delete;
@@ -26,6 +32,8 @@ class SlowCopySource {
   bool onSlowFilesystem() const { return filesystem_ != nullptr; }
   // Why the slow filesystem is not used (empty when it is).
   const std::string& fallbackReason() const { return fallbackReason_; }
+  // The big file's size (the file managers write 96 MiB "96.0 MiB" or "100.7 MB").
+  int mebibytes() const { return file_.mebibytes; }
   // Whether `copy` holds all of it, every byte the filesystem served.
   bool copiedCompletelyTo(const std::string& copy) const;
   // How much of it is in `folder` so far, 0 to 1, partial files (under any name) included.
@@ -34,13 +42,11 @@ class SlowCopySource {
   // ends, and what is being read fails.
   void vanish();
 
-  // The big file's size (the file managers write it "96.0 MiB" or "100.7 MB").
-  static constexpr int kMebibytes = 96;
-
  private:
   bool mountSlowFilesystem();
   void makeManySmallFiles();
 
+  SlowFile file_;
   std::string folder_, path_, fallbackReason_;
   std::unique_ptr<ChildProcess> filesystem_;
 };
