@@ -46,8 +46,8 @@ bool AtspiAccessibility::found(GDBusConnection* connection, const std::string& a
   events_.reset();
   bool answers = false;
   remote_->replaceBus([&] { answers = bus_->adopt(connection, address); });
-  events_ = makeEvents();
   if (!answers) return false;
+  events_ = makeEvents();
   NSLog("The accessibility bus is back");
   connected_ = true;
   listenAgain();

@@ -59,6 +59,9 @@ void AtspiAccessibility::listenAgain() {
 }
 
 void AtspiAccessibility::deliver(Element* target, const char* notification, Element* subject) {
+  // What was coming for an element of a bus that has ended is not told.
+  for (Element* element : {target, subject})
+    if (AtspiElement* remote = asAtspi(element); remote && remote->isRetired()) return;
   // An event nobody wants any more means its observer went without unsubscribing.
   if (!isSubscribedTo(notification, isOurs)) return pruneListenersSoon();
   // What the observers read while they handle it comes from one moment.
