@@ -181,7 +181,10 @@ bool holds(const std::vector<Ref<Element>>& elements, const Element* element) {
 
 void followWindow(FileManagerWatch& watch, Element* window) {
   // A file manager without copy windows shows its copies in its main window.
-  if (watch.profile().layout == CopyWindowLayout::OperationsPopover) return watchOperationsIndicator(watch, window);
+  if (watch.profile().layout == CopyWindowLayout::OperationsPopover) {
+    if (lookAtErrorDialog(watch, window) != DialogLook::Error) watchOperationsIndicator(watch, window);
+    return;
+  }
   // A window that is followed already keeps its subscriptions and its due date.
   if (CopyWindow* copy = watch.add(window)) lookAt(watch, *copy);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "accessibility/UIElement.h"
+#include "app/CopyNotifications.h"
 #include "app/CopyWindowTitles.h"
 #include "app/FileManagerWatch.h"
 #include "platform/AXNames.h"
@@ -34,6 +35,7 @@ std::string failureOf(const std::vector<std::string>& texts) {
 }
 
 bool copiesRun(FileManagerWatch& watch) {
+  if (operationRunsUnended(watch)) return true;
   for (CopyWindow* copy : watch.watched())
     for (const CopyJob& job : copy->jobs)
       if (!job.ended) return true;
@@ -44,7 +46,7 @@ bool copiesRun(FileManagerWatch& watch) {
 
 DialogLook lookAtErrorDialog(FileManagerWatch& watch, Element* window) {
   const CopyWindowProfile& profile = watch.profile();
-  if (profile.errorTexts.empty() || !copiesRun(watch)) return DialogLook::Other;
+  if (profile.errorTexts.empty()) return DialogLook::Other;
   Ref<Object> subrole = copyValueOfExistingAttribute(str(kAXSubroleAttribute), window);
   const String* subroleText = as<String>(subrole.get());
   if (!subroleText || subroleText->text() != kAXDialogSubrole) return DialogLook::Other;
@@ -52,6 +54,13 @@ DialogLook lookAtErrorDialog(FileManagerWatch& watch, Element* window) {
   if (texts.empty()) return DialogLook::NotYet;
   if (!isErrorText(profile, String::create(texts.front()).get())) return DialogLook::Other;
   std::string failure = failureOf(texts);
+  // A copy refused before it showed anything of its own ends here.
+  if (!copiesRun(watch)) {
+    postCopyEnd(profile, CopyEnd::Failed, failure);
+    return DialogLook::Error;
+  }
+  Operations& operations = watch.operations();
+  if (operationRunsUnended(watch)) operations.failure = failure;
   for (CopyWindow* copy : watch.watched())
     for (CopyJob& job : copy->jobs) {
       if (job.ended) continue;

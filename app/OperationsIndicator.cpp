@@ -34,6 +34,12 @@ Ref<Element> copyFirstBelow(Element* element, const char* role, const std::strin
   return found;
 }
 
+// An operation that ended short after an error shown for it failed; otherwise it was stopped.
+void postStopped(FileManagerWatch& watch) {
+  const std::string& failure = watch.operations().failure;
+  postCopyEnd(watch.profile(), failure.empty() ? CopyEnd::Stopped : CopyEnd::Failed, failure);
+}
+
 Ref<Element> copyToastArea(const CopyWindowProfile& profile, Element* window) {
   Ref<Element> area = Ref<Element>::retain(window);
   for (std::size_t index : profile.toastAreaPath)
@@ -63,7 +69,7 @@ void lookAtToast(FileManagerWatch& watch) {
   if (!isStoppedStatusText(profile, as<String>(text.get())))
     postCopyEnd(profile, CopyEnd::Finished);
   else if (!operations.stopTold)
-    postCopyEnd(profile, CopyEnd::Stopped);
+    postStopped(watch);
 }
 
 void closePopover(Operations& operations) {
@@ -93,7 +99,7 @@ void lookAtRow(FileManagerWatch& watch, CopyJob& job) {
   // A row seen to turn stopped is told at once: nautilus keeps it, and the region, shown
   // while the popover stays open.
   if (noteStop(watch, job)) {
-    if (!operations.stopTold) postCopyEnd(watch.profile(), CopyEnd::Stopped);
+    if (!operations.stopTold) postStopped(watch);
     operations.stopTold = true;
     return;
   }
@@ -141,7 +147,10 @@ void look(FileManagerWatch& watch) {
     return stopWatchingOperations(watch);
   }
   bool wasShown = operations.shown;
-  if (shown && !wasShown) operations.endSeen = operations.stopShown = operations.stopTold = false;
+  if (shown && !wasShown) {
+    operations.endSeen = operations.stopShown = operations.stopTold = false;
+    operations.failure.clear();
+  }
   operations.shown = shown;
   lookAtToast(watch);
   if (shown) {
@@ -153,7 +162,10 @@ void look(FileManagerWatch& watch) {
   // region's hiding is the end, a stop only when the popover showed one.
   if (!wasShown || operations.endSeen || operations.stopTold) return;
   operations.endSeen = true;
-  postCopyEnd(profile, operations.stopShown ? CopyEnd::Stopped : CopyEnd::Finished);
+  if (operations.stopShown || !operations.failure.empty())
+    postStopped(watch);
+  else
+    postCopyEnd(profile, CopyEnd::Finished);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // one, the region's hiding is the end. Nothing in the window is opened or pressed.
 
 #include <cstdint>
+#include <string>
 
 #include "app/CopyWindows.h"
 #include "app/Subscription.h"
@@ -33,6 +34,8 @@ struct Operations {
   bool stopShown = false;
   // A row was seen to turn stopped, and that was told.
   bool stopTold = false;
+  // The error a dialog told of while an operation ran: how it ends.
+  std::string failure;
   std::uint64_t timer = 0;
   Subscription resized;
   Subscription layoutChanged;

@@ -201,3 +201,26 @@ TEST_F(AccessOff, ACopyThatCanNoLongerBeSeenIsCutShortUnlessItWasAtItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RefusedCopy, IsAFailureToldAtOnceInTheFileManagersWords) {
+  WatchedFileManager world;
+  pid_t nemo = world.launch("nemo");
+  world.watch();
+  Ref<Element> dialog = world.open(nemo,
+                                   "++AXWindow AXTitle=\"Warning\" AXSubrole=\"AXDialog\"\n"
+                                   "++++AXStaticText AXValue=\"Error while copying to \\\"destination\\\".\"\n"
+                                   "++++AXStaticText AXValue=\"There is not enough space on the destination.\"\n"
+                                   "++++AXButton AXTitle=\"Cancel\"\n");
+  world.desktop.destroy(dialog.get());
+  dialog.reset();
+  world.settle();
+  EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error while copying to \"destination\".\nThere is not enough "
+                                    "space on the destination. [nemo]"});
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
+}  // namespace
