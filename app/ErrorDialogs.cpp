@@ -1,5 +1,6 @@
 #include "app/ErrorDialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ DialogLook lookAtErrorDialog(FileManagerWatch& watch, Element* window) {
       if (job.ended) continue;
       job.failed = true;
       job.failure = failure;
-      job.fractionAtFailure = job.fraction;
+      job.fractionAtFailure = std::max(job.fraction, 0.0);  // a copy not read yet is at its start
     }
   return DialogLook::Error;
 }

@@ -76,7 +76,7 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
     runWatching([] { return false; }, kProgressIntervalSeconds + 1.0);
     std::vector<Posted> told = ends();
     ASSERT_EQ(told.size(), 1u) << notifications->all() << tarnwick->output(true);
-    EXPECT_EQ(told.front().name, kFailedName) << notifications->all();
+    EXPECT_EQ(told.front().name, kFailedName) << notifications->all() << tarnwick->output(true);
     EXPECT_NE(told.front().description.find(text), std::string::npos) << notifications->all();
   }
 };
