@@ -18,6 +18,10 @@ using namespace platform;
 
 namespace {
 
+// While operations run: a toast shows a few seconds, and the next operation's end replaces it
+// within a second; GTK 4 tells of neither.
+constexpr double kOperationsLookSeconds = 0.25;
+
 
 // The first element below `element` with `role` (and `title`, when given).
 Ref<Element> copyFirstBelow(Element* element, const char* role, const std::string& title = "") {
@@ -131,7 +135,7 @@ void lookAtPopover(FileManagerWatch& watch) {
 void look(FileManagerWatch& watch);
 
 void lookLater(FileManagerWatch& watch) {
-  watch.operations().timer = CFRunLoopAddTimer(kCopyPollSeconds, [&watch] { look(watch); });
+  watch.operations().timer = CFRunLoopAddTimer(kOperationsLookSeconds, [&watch] { look(watch); });
 }
 
 void look(FileManagerWatch& watch) {

@@ -1,7 +1,7 @@
 #pragma once
 // A file manager that shows no copy window (CopyWindowLayout::OperationsPopover): the region
 // of its main window's header bar that is shown while operations run is found once and read,
-// so that its toolkit tells of its size changes. A change starts a look once a second, which
+// so that its toolkit tells of its size changes. A change starts a look four times a second, which
 // ends when the region is hidden again: each look reads the toasts of ended operations, and,
 // while the user has the popover open, the progress in it. A toast is read as it comes too,
 // from the window's layout change. A toast shows only while the window is in front; without
