@@ -1,5 +1,6 @@
 #include "app/OperationsIndicator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -59,21 +60,50 @@ bool indicatorShown(Operations& operations, AXError* error) {
   return !*error && AXValueGetValue(value.get(), &size) && size.width > 0;
 }
 
-void lookAtToast(FileManagerWatch& watch) {
+// A toast's text, or empty while it has none.
+std::string textOf(const CopyWindowProfile& profile, Element* toast) {
+  Ref<Element> label = copyFirstBelow(toast, kAXStaticTextRole);
+  Ref<Object> text = label ? copyValueOfExistingAttribute(str(profile.statusAttribute), label.get()) : nullptr;
+  const String* string = as<String>(text.get());
+  return string ? string->text() : std::string();
+}
+
+void tellToast(FileManagerWatch& watch, const std::string& text) {
   Operations& operations = watch.operations();
   const CopyWindowProfile& profile = watch.profile();
-  Ref<Element> toast =
-      copyElementInChildren(operations.toastArea.get(), str(kAXTitleAttribute), str(profile.toastTitle));
-  if (!toast || toast.get() == operations.lastToast.get()) return;
-  operations.lastToast = toast;
-  Ref<Element> label = copyFirstBelow(toast.get(), kAXStaticTextRole);
-  if (!label) return;
   operations.endSeen = true;
-  Ref<Object> text = copyValueOfExistingAttribute(str(profile.statusAttribute), label.get());
-  if (!isStoppedStatusText(profile, as<String>(text.get())))
+  if (!isStoppedStatusText(profile, String::create(text).get()))
     postCopyEnd(profile, CopyEnd::Finished);
   else if (!operations.stopTold)
     postStopped(watch);
+}
+
+// Each toast is told once, known by its element or its text: GTK 4 makes its element anew
+// as it animates, a toast may be given its text after it shows, and one may still fade while
+// the next operation's comes.
+void lookAtToast(FileManagerWatch& watch) {
+  Operations& operations = watch.operations();
+  Ref<Array> toasts = copyElementsInChildren(operations.toastArea.get(), str(kAXTitleAttribute),
+                                             str(watch.profile().toastTitle));
+  std::vector<ToldToast> shown;
+  if (toasts)
+    for (const Ref<Object>& toast : toasts->items())
+      if (auto* element = as<Element>(toast.get()))
+        if (std::string text = textOf(watch.profile(), element); !text.empty())
+          shown.push_back({Ref<Element>::retain(element), std::move(text)});
+  auto same = [](const ToldToast& one, const ToldToast& other) {
+    return one.toast.get() == other.toast.get() || one.text == other.text;
+  };
+  std::erase_if(operations.toldToasts, [&](const ToldToast& told) {
+    return std::none_of(shown.begin(), shown.end(), [&](const ToldToast& each) { return same(each, told); });
+  });
+  for (ToldToast& toast : shown) {
+    if (std::any_of(operations.toldToasts.begin(), operations.toldToasts.end(),
+                    [&](const ToldToast& told) { return same(told, toast); }))
+      continue;
+    tellToast(watch, toast.text);
+    operations.toldToasts.push_back(std::move(toast));
+  }
 }
 
 void closePopover(Operations& operations) {

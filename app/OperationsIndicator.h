@@ -9,12 +9,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/CopyWindows.h"
 #include "app/Subscription.h"
 #include "platform/Accessibility.h"
 
 class FileManagerWatch;
+
+struct ToldToast {
+  platform::Ref<platform::Element> toast;
+  std::string text;
+};
 
 struct Operations {
   // The main window that holds the region.
@@ -24,8 +30,8 @@ struct Operations {
   platform::Ref<platform::Element> button;
   // Where toasts appear.
   platform::Ref<platform::Element> toastArea;
-  // The toast reported last: a toast stays a few seconds.
-  platform::Ref<platform::Element> lastToast;
+  // The toasts told that are still shown: a toast stays a few seconds.
+  std::vector<ToldToast> toldToasts;
   // The popover while open, its rows as jobs.
   CopyWindow popover;
   bool shown = false;
