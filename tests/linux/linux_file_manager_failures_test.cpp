@@ -88,7 +88,8 @@ const char* notFollowedYet(const std::string& manager, const std::string& test) 
   };
   static const Gap gaps[] = {
       {"thunar", "ADestinationTooSmallIsAFailedCopy",
-       "thunar's window waiting for space shows its job's parts, and its error dialog, to no event the watcher hears"},
+       "thunar asks about the space 0.04 s into the copy, before its progress window shows; the watcher ends that "
+       "copy complete"},
       {"dolphin", "ADestinationTooSmallIsAFailedCopy",
        "dolphin refuses the copy in an inline message of its main window, which the watcher does not read"},
       {"nautilus", "ADestinationTooSmallIsAFailedCopy", "nautilus's error dialog is not told from its operations yet"},
