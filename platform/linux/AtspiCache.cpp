@@ -15,8 +15,8 @@ constexpr struct {
 } kCacheSignals[] = {
     {"org.a11y.atspi.Event.Object", "ChildrenChanged"}, {"org.a11y.atspi.Event.Object", "PropertyChange"},
     {"org.a11y.atspi.Event.Object", "StateChanged"},    {"org.a11y.atspi.Event.Object", "TextChanged"},
-    {"org.a11y.atspi.Event.Window", "Destroy"},         {"org.a11y.atspi.Cache", "AddAccessible"},
-    {"org.a11y.atspi.Cache", "RemoveAccessible"},
+    {"org.a11y.atspi.Event.Window", "Destroy"},         {"org.a11y.atspi.Event.Window", "Create"},
+    {"org.a11y.atspi.Cache", "AddAccessible"},          {"org.a11y.atspi.Cache", "RemoveAccessible"},
 };
 }  // namespace
 
@@ -95,6 +95,10 @@ void AtspiCache::apply(const CacheChange& change) {
     applications_.erase(found);
     return;
   }
+  if (change.kind == CacheChange::kShown) {
+    forgetChildrenBelow(known, change.busName, change.path);
+    return;
+  }
   if (change.kind == CacheChange::kGone) {
     ++known.removals;
     last_.kept = nullptr;
@@ -133,6 +137,36 @@ void AtspiCache::apply(const CacheChange& change) {
   if (change.fields & kTextField)
     element.text = element.text && change.edit ? editedText(*element.text, *change.edit) : std::nullopt;
   if (change.fields & kInterfacesField) element.interfaces.reset();
+}
+
+void AtspiCache::forgetChildrenBelow(Application& known, const std::string& busName, const std::string& path) {
+  // Found by their parents, which every kept element knows (GTK's GetItems tells children
+  // by their count alone). Each chain is followed once: what is known may be old enough to
+  // hold a loop.
+  std::unordered_map<std::string, bool> below{{path, true}};
+  std::vector<std::string> chain;
+  for (auto& [elementPath, kept] : known.elements) {
+    chain.clear();
+    bool isBelow = false;
+    for (const std::string* at = &elementPath;;) {
+      if (auto answer = below.find(*at); answer != below.end()) {
+        isBelow = answer->second;
+        break;
+      }
+      chain.push_back(*at);
+      below.emplace(*at, false);
+      auto found = known.elements.find(*at);
+      if (found == known.elements.end() || !found->second.element.parent ||
+          found->second.element.parent->busName != busName)
+        break;
+      at = &found->second.element.parent->path;
+    }
+    for (const std::string& member : chain) below[member] = isBelow;
+    if (!isBelow) continue;
+    ++kept.changes;
+    kept.element.children.reset();
+    kept.element.childCount.reset();
+  }
 }
 
 AtspiCache::Application& AtspiCache::application(const std::string& busName) {

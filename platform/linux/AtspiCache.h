@@ -65,9 +65,11 @@ struct TextEdit {
   std::string text;
 };
 
-// One event as the filter hands it over.
+// One event as the filter hands it over. A window shown (again) makes the children known below
+// it old: GTK 3 tells of no child packed into a box (nemo packs a copy's job into its hidden
+// window, then shows it).
 struct CacheChange {
-  enum Kind { kFields, kGone, kApplicationGone } kind;
+  enum Kind { kFields, kGone, kApplicationGone, kShown } kind;
   std::string busName, path;
   std::uint32_t fields = 0;
   // With kTextField, when the event says what changed: the known text is edited, not read anew.
@@ -86,7 +88,7 @@ struct CacheChange {
 std::optional<std::string> editedText(const std::string& text, const TextEdit& edit);
 
 // The event types the cache needs the applications to send.
-extern const char* const kCacheEventTypes[5];
+extern const char* const kCacheEventTypes[6];
 // What an event on the bus means for the cache; false for events that change nothing kept.
 bool changesOf(GDBusMessage* message, const std::string& registryName, std::vector<CacheChange>* changes);
 
@@ -178,6 +180,7 @@ class AtspiCache {
   static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer inbox);
   void drain();
   void apply(const CacheChange& change);
+  void forgetChildrenBelow(Application& known, const std::string& busName, const std::string& path);
 
   AtspiBus& bus_;
   std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();

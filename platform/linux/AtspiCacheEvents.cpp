@@ -8,8 +8,8 @@
 
 namespace platform::lnx {
 
-const char* const kCacheEventTypes[5] = {"object:children-changed", "object:property-change", "object:state-changed",
-                                         "object:text-changed", "window:destroy"};
+const char* const kCacheEventTypes[6] = {"object:children-changed", "object:property-change", "object:state-changed",
+                                         "object:text-changed", "window:destroy", "window:create"};
 
 namespace {
 
@@ -133,6 +133,10 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
   std::string detail;
   gint32 detail1 = 0;
   if (std::strcmp(interface, "org.a11y.atspi.Event.Window") == 0) {
+    if (std::strcmp(member, "Create") == 0) {
+      changes->push_back({CacheChange::kShown, sender, path, 0});
+      return true;
+    }
     if (std::strcmp(member, "Destroy") != 0) return false;
     gone(sender, path);
     return true;

@@ -20,9 +20,9 @@ namespace {
 
 // How soon after a copy's last byte its end is told.
 constexpr double kEndSeconds = 5.0;
-// The second copy's file: smaller, so that its status text tells it from the first's, and
-// served at half the rate, so that it outlasts the first copy's end.
-constexpr SlowFile kSecondFile{48, 4};
+// The second copy's file: of its own name, smaller, so that its status text tells it from the
+// first's, and served at half the rate, so that it outlasts the first copy's end.
+constexpr SlowFile kSecondFile{"second.bin", 48, 4};
 
 // The cases of one file manager, and why the others skip them.
 struct OneFileManagersCase {
@@ -133,12 +133,30 @@ TEST_P(LinuxFileManagerCopiesTest, ASecondCopyStartedWhileTheFirstRunsIsFollowed
   }
 }
 
-// A tarnwick started again while the file manager runs follows its next copy as the first one
-// did.
+// A tarnwick started again after a copy follows the next one. nemo keeps its copy window
+// after a copy, hidden, and packs the next copy's job into it before it shows it again.
+// Started again once nautilus's toast of the first copy's end has gone (after some seconds):
+// a tarnwick that finds it tells that end again.
 TEST_P(LinuxFileManagerCopiesTest, TarnwickRestartedThenACopyIsFollowed) {
-  ASSERT_NO_FATAL_FAILURE(startTarnwick());
+  CopyRequest second = makeSecondCopy();
   ASSERT_NO_FATAL_FAILURE(startCopy());
-  expectCopiedAndComplete();
+  ASSERT_NO_FATAL_FAILURE(expectCopiedAndComplete());
+  // Only nautilus's tree is searched for it: reading all of dolphin's ends dolphin.
+  if (std::string(GetParam().name) == "nautilus") {
+    ASSERT_TRUE(runWatching([&] { return !toastShown(fileManager->application().get()); }, kStartSeconds))
+        << "nautilus still shows the first copy's toast: " << fileManager->log();
+  }
+  ASSERT_NO_FATAL_FAILURE(startTarnwick());
+  ASSERT_TRUE(fileManager->startCopy(second)) << fileManager->log();
+  ASSERT_TRUE(runWatching([&] { return secondSource->copiedFractionIn(secondDestination) == 1.0; }, kCopySeconds))
+      << secondSource->copiedFractionIn(secondDestination) << " copied; " << fileManager->log();
+  runWatching([&] { return notifications->named("File Copy Complete").size() >= 2; }, kNotificationSeconds);
+  EXPECT_EQ(notifications->named("File Copy Complete").size(), 2u) << notifications->all() << tarnwick->output(true);
+  EXPECT_TRUE(notifications->named("File Copy Stopped").empty()) << notifications->all();
+  if (!GetParam().showsProgressUnopened)
+    EXPECT_TRUE(notifications->named("File Copy Progress").empty()) << notifications->all();
+  else if (source->onSlowFilesystem())
+    expectRisingProgress(progressOf(secondSource->mebibytes()), secondSource->mebibytes());
 }
 
 TEST_P(LinuxFileManagerCopiesTest, AQuitMidCopyIsCutShort) {
@@ -171,7 +189,7 @@ TEST_P(LinuxFileManagerCopiesTest, ThunarAndNautilusRunningAtOnceEachCopyIsFollo
   CopyRequest second = makeSecondCopy();
   otherFileManager = std::make_unique<RunningFileManager>(
       fileManagerNamed("nautilus"), second, folder.path() + "/nautilus.log",
-      [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
+      [this](const std::function<bool()>& done, double seconds) { return runWatching(done, seconds); });
   ASSERT_TRUE(otherFileManager->ready()) << "nautilus did not start: " << otherFileManager->log();
   ASSERT_NO_FATAL_FAILURE(startCopy());
   ASSERT_TRUE(otherFileManager->startCopy()) << otherFileManager->log();

@@ -98,7 +98,7 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
 
     fileManager = std::make_unique<RunningFileManager>(
         GetParam(), CopyRequest{source->path(), source->folder(), destination}, folder.path() + "/file-manager.log",
-        [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
+        [this](const std::function<bool()>& done, double seconds) { return runWatching(done, seconds); });
     ASSERT_TRUE(fileManager->ready()) << GetParam().name << " did not start: " << fileManager->log();
 
     std::filesystem::create_directories(folder.path() + "/config/tarnwick");

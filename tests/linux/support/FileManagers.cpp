@@ -246,8 +246,8 @@ FileManager caja() {
   };
 }
 
-// dolphin: its main window's D-Bus actions, as its menus run them: open the source with the
-// file selected, Copy, open the destination, Paste. KIO's progress window (no Plasma job
+// dolphin: its main window's D-Bus actions, as its menus run them: open the source's folder
+// (which holds only the source), Select All, Copy, open the destination, Paste. KIO's progress window (no Plasma job
 // server here) is a top-level titled "Copying (25% of 96.0 MiB)" with a Cancel button. Only
 // that window is searched: reading the whole tree of dolphin's main window crashes it.
 FileManager dolphin() {
@@ -267,8 +267,20 @@ FileManager dolphin() {
         auto action = [&](const char* which) {
           return callSessionBus(name, window, "org.kde.KMainWindow", "activateAction", g_variant_new("(s)", which));
         };
-        // dolphin tells when the file is shown, not when it is selected: Copy may come too
-        // early for a dolphin that has just started, and then Paste finds nothing to paste.
+        // Its actions act on the view in front, whose folder names the main window; a folder
+        // opened in a tab of its own comes to the front a while after dolphin shows it.
+        auto inFront = [&](const std::string& folder) {
+          return running.runUntil(
+              [&] {
+                return topLevel(running.application().get(), [&](const std::string& title) {
+                         return title == nameOf(folder) || title.rfind(nameOf(folder) + " ", 0) == 0;
+                       }) != nullptr;
+              },
+              kStartSeconds);
+        };
+        // dolphin selects a file it opens a while after it shows it, so the file is selected
+        // once shown; a Copy that comes too early for a dolphin that has just started still
+        // leaves Paste nothing to paste (or the copy before's file).
         for (int attempt = 0; attempt < 3; ++attempt) {
           if (!callSessionBus(name, window, mainWindow, "openFiles",
                               g_variant_new("(@asb)", stringList({source}), false)) ||
@@ -278,13 +290,15 @@ FileManager dolphin() {
                                                 g_variant_new("(s)", source.c_str()));
                   },
                   kStartSeconds) ||
-              !action("edit_copy") ||
+              !inFront(copy.sourceFolder) || !action("edit_select_all") || !action("edit_copy") ||
               !callSessionBus(name, window, mainWindow, "openDirectories",
                               g_variant_new("(@asb)", stringList({uriOf(copy.destination)}), false)) ||
-              !action("edit_paste"))
+              !inFront(copy.destination) || !action("edit_paste"))
             return false;
           // The paste makes its partial file at once.
-          if (running.runUntil([&] { return !std::filesystem::is_empty(copy.destination); }, 5.0)) return true;
+          if (running.runUntil([&] { return std::filesystem::exists(copy.destination + "/" + nameOf(copy.source)); },
+                               5.0))
+            return true;
         }
         return false;
       },
@@ -408,6 +422,11 @@ const FileManager& fileManagerNamed(const std::string& name) {
 
 bool operationsPopoverOpen(Element* application) { return operationsProgressBar(application) != nullptr; }
 
+bool toastShown(Element* application) {
+  return findElement(application,
+                     [](Element* element) { return textOf(element, kAXTitleAttribute) == "AdwToastWidget"; }) != nullptr;
+}
+
 Ref<Element> findElement(Element* root, const std::function<bool(Element*)>& match) {
   for (const Ref<Element>& child : elementsOf(root, kAXChildrenAttribute)) {
     if (match(child.get())) return child;
@@ -461,8 +480,9 @@ bool RunningFileManager::cancel() { return kind.cancel(*this); }
 
 bool RunningFileManager::quit() {
   if (kind.quitOption) {
+    // What it answers does not matter (nautilus's answers 255 as it quits).
     ChildProcess quitter({std::string("/usr/bin/") + kind.name, kind.quitOption});
-    EXPECT_EQ(quitter.waitForExit(kStartSeconds), 0) << quitter.output(true);
+    quitter.waitForExit(kStartSeconds);
   } else {
     kill(pid(), SIGTERM);
   }

@@ -94,6 +94,8 @@ platform::Ref<platform::Element> findElement(platform::Element* root,
 bool press(platform::Element* element);
 // Whether nautilus's operations popover is open in `application`.
 bool operationsPopoverOpen(platform::Element* application);
+// Whether a toast of nautilus's shows in `application` (a copy's end shows one for some seconds).
+bool toastShown(platform::Element* application);
 
 // The element's children, in order.
 std::vector<platform::Ref<platform::Element>> childrenOf(platform::Element* element);

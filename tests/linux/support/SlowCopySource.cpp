@@ -11,7 +11,6 @@ namespace tarnwick::testing {
 
 namespace {
 
-constexpr const char* kFileName = "slow.bin";
 // Without FUSE: as many files as the slowest of the file managers copies in several seconds.
 constexpr int kSmallFiles = 15000;
 constexpr std::size_t kSmallFileBytes = 1024;
@@ -57,7 +56,7 @@ bool SlowCopySource::mountSlowFilesystem() {
   }
   close(device);
   auto filesystem = std::make_unique<ChildProcess>(
-      std::vector<std::string>{program, folder_, kFileName, std::to_string(file_.mebibytes),
+      std::vector<std::string>{program, folder_, file_.name, std::to_string(file_.mebibytes),
                                std::to_string(file_.mebibytesPerSecond)});
   if (!filesystem->waitForLine("ready", kMountSeconds)) {
     filesystem->collect(0);
@@ -65,7 +64,7 @@ bool SlowCopySource::mountSlowFilesystem() {
     return false;
   }
   filesystem_ = std::move(filesystem);
-  path_ = folder_ + "/" + kFileName;
+  path_ = folder_ + "/" + file_.name;
   return true;
 }
 

@@ -10,8 +10,10 @@
 
 namespace tarnwick::testing {
 
-// The big file's size and how fast the slow filesystem serves it (by default about 12 seconds).
+// The big file: its name, its size and how fast the slow filesystem serves it (by default
+// about 12 seconds).
 struct SlowFile {
+  const char* name = "slow.bin";
   int mebibytes = 96;
   int mebibytesPerSecond = 8;
 };
