@@ -22,6 +22,7 @@ namespace {
 // While operations run: a toast shows a few seconds, and the next operation's end replaces it
 // within a second; GTK 4 tells of neither.
 constexpr double kOperationsLookSeconds = 0.25;
+constexpr double kEndSettleSeconds = 0.5;
 
 
 // The first element below `element` with `role` (and `title`, when given).
@@ -163,6 +164,7 @@ void lookAtPopover(FileManagerWatch& watch) {
 }
 
 void look(FileManagerWatch& watch);
+void tellHiddenEnd(FileManagerWatch& watch);
 
 void lookLater(FileManagerWatch& watch) {
   watch.operations().timer = CFRunLoopAddTimer(kOperationsLookSeconds, [&watch] { look(watch); });
@@ -193,13 +195,30 @@ void look(FileManagerWatch& watch) {
   }
   closePopover(operations);
   // With its window not in front nautilus tells of the end itself, not in a toast: the
-  // region's hiding is the end, a stop only when the popover showed one.
+  // region's hiding is the end, a stop only when the popover showed one. It hides as
+  // nautilus quits too: the end waits a moment for the process's end, or a toast.
   if (!wasShown || operations.endSeen || operations.stopTold) return;
-  operations.endSeen = true;
-  if (operations.stopShown || !operations.failure.empty())
-    postStopped(watch);
-  else
-    postCopyEnd(profile, CopyEnd::Finished);
+  operations.endPending = true;
+  operations.timer = CFRunLoopAddTimer(kEndSettleSeconds, [&watch] { tellHiddenEnd(watch); });
+}
+
+void tellHiddenEnd(FileManagerWatch& watch) {
+  Operations& operations = watch.operations();
+  operations.timer = 0;
+  operations.endPending = false;
+  if (!operations.endSeen && !operations.stopTold) {
+    operations.endSeen = true;
+    Ref<Object> role;
+    bool windowStays = AXUIElementCopyAttributeValue(operations.window.get(), str(kAXRoleAttribute),
+                                                     role.InitializeInto()) == kAXErrorSuccess;
+    if (!windowStays || !watch.stillRuns())
+      postCopyEnd(watch.profile(), CopyEnd::CutShort);
+    else if (operations.stopShown || !operations.failure.empty())
+      postStopped(watch);
+    else
+      postCopyEnd(watch.profile(), CopyEnd::Finished);
+  }
+  look(watch);
 }
 
 }  // namespace
@@ -240,7 +259,7 @@ bool operationsWindowChanged(FileManagerWatch& watch, const void* window) {
 
 bool operationRunsUnended(FileManagerWatch& watch) {
   const Operations& operations = watch.operations();
-  return operations.shown && !operations.endSeen && !operations.stopTold;
+  return (operations.shown || operations.endPending) && !operations.endSeen && !operations.stopTold;
 }
 
 void stopWatchingOperations(FileManagerWatch& watch) {

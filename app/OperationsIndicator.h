@@ -36,6 +36,8 @@ struct Operations {
   CopyWindow popover;
   bool shown = false;
   bool endSeen = false;
+  // The region hid: its end is told a moment later, unless the process ends first.
+  bool endPending = false;
   // A row of the popover last read as stopped.
   bool stopShown = false;
   // A row was seen to turn stopped, and that was told.
