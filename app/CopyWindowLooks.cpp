@@ -168,14 +168,23 @@ void jobWent(FileManagerWatch& watch, CopyWindow& copy, std::vector<CopyJob>::it
   if (multipleJobs(watch) && copy.jobs.size() == 1) return;
   CopyJob ended = std::move(*job);
   copy.jobs.erase(job);
-  if (multipleJobs(watch)) tellJobEnd(watch, ended);
+  if (!multipleJobs(watch)) return;
+  if (ended.progress) copy.spentBars.push_back(std::move(ended.progress));
+  tellJobEnd(watch, ended);
+}
+
+bool holds(const std::vector<Ref<Element>>& elements, const Element* element) {
+  return std::any_of(elements.begin(), elements.end(), [&](const Ref<Element>& each) { return each.get() == element; });
 }
 
 }  // namespace
 
 void followWindow(FileManagerWatch& watch, Element* window) {
   // A file manager without copy windows shows its copies in its main window.
-  if (watch.profile().layout == CopyWindowLayout::OperationsPopover) return watchOperationsIndicator(watch, window);
+  if (watch.profile().layout == CopyWindowLayout::OperationsPopover) {
+    if (lookAtErrorDialog(watch, window) != DialogLook::Error) watchOperationsIndicator(watch, window);
+    return;
+  }
   // A window that is followed already keeps its subscriptions and its due date.
   if (CopyWindow* copy = watch.add(window)) lookAt(watch, *copy);
 }
@@ -191,6 +200,10 @@ void layoutChanged(FileManagerWatch& watch, const void* window) {
   CopyWindow* copy = watch.find(window);
   if (!copy || !copy->watched()) return;
   std::vector<CopyJob> found = copyJobsOf(watch.profile(), copy->window.get());
+  // A spent bar is remembered only while it is shown.
+  std::erase_if(copy->spentBars, [&](const Ref<Element>& bar) {
+    return std::none_of(found.begin(), found.end(), [&](const CopyJob& each) { return each.progress.get() == bar.get(); });
+  });
   // A copy no longer shown has ended; the last one ends with its window.
   for (auto job = copy->jobs.begin(); job != copy->jobs.end();) {
     bool shown = std::any_of(found.begin(), found.end(), [&](const CopyJob& each) { return each.status.get() == job->status.get(); });
@@ -200,10 +213,11 @@ void layoutChanged(FileManagerWatch& watch, const void* window) {
     }
     CopyJob ended = std::move(*job);
     job = copy->jobs.erase(job);
+    if (ended.progress) copy->spentBars.push_back(std::move(ended.progress));
     tellJobEnd(watch, ended);
   }
   for (CopyJob& job : found) {
-    if (jobWithStatus(*copy, job.status.get())) continue;
+    if (jobWithStatus(*copy, job.status.get()) || holds(copy->spentBars, job.progress.get())) continue;
     copy->jobs.push_back(std::move(job));
     if (!followJob(watch, *copy, copy->jobs.back())) copy->jobs.pop_back();
   }

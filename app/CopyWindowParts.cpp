@@ -132,10 +132,11 @@ bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
     // A bar whose range changed shows it by a value outside the one kept.
     if (value < job.minimum || value > job.maximum) readRange(profile, job);
     double fraction = (value - job.minimum) / (job.maximum - job.minimum);
+    // A copy seen to go on after an error was not the one that failed, or was retried: more
+    // than the step or two a bar can still take as the error is shown.
+    if (job.failed && fraction > job.fractionAtFailure + 2 * std::max(job.largestStep, 0.01)) job.failed = false;
     if (job.fraction >= 0) job.largestStep = std::max(job.largestStep, fraction - job.fraction);
     job.fraction = fraction;
-    // A copy seen to go on after an error was not the one that failed, or was retried.
-    if (job.failed && fraction > job.fractionAtFailure) job.failed = false;
     job.lastStatus = std::move(status);
     if (job.stopButton) job.stopped = !isEnabled(job.stopButton.get());
     return true;

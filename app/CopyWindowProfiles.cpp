@@ -44,8 +44,8 @@ CopyWindowProfile thunar() {
                     "ファイル操作の進捗",
                     "Voortgang van bestandbewerking"};
   profile.ending = CopyEnding::LastStatus;
-  // "Error splicing file.", "Error while copying to \"%s\".": a dialog titled "Question" or "Error".
-  profile.errorTexts = {"Error %s"};
+  // A dialog titled "Question" or "Error".
+  profile.errorTexts = {"Error splicing %s", "Error while copying %s"};
   profile.stoppedStatusTexts = {"Cancelling...",        "Wird abgebrochen …",     "Cancelando...",
                                 "Annulation en cours…", "Annullamento in corso…", "キャンセルしています...",
                                 "Afbreken...."};
@@ -73,7 +73,7 @@ CopyWindowProfile nemo() {
     profile.titles.push_back(std::string("%d%% ") + copying);
   profile.namedLater = true;
   profile.ending = CopyEnding::StopButtonDisabled;
-  profile.errorTexts = {"Error while %s"};
+  profile.errorTexts = {"Error while copying %s"};
   return profile;
 }
 
@@ -85,7 +85,7 @@ CopyWindowProfile caja() {
       "File Operations",     "Dateivorgänge",  "Operaciones sobre archivos", "Opérations sur les fichiers",
       "Operazioni sui file", "ファイルの操作", "Bestandsbewerkingen"};
   profile.ending = CopyEnding::StopButtonDisabled;
-  profile.errorTexts = {"Error while %s"};
+  profile.errorTexts = {"Error while copying %s"};
   return profile;
 }
 
@@ -101,8 +101,8 @@ CopyWindowProfile dolphin() {
   profile.role = kAXGroupRole;
   profile.statusAttribute = kAXTitleAttribute;
   profile.ending = CopyEnding::LastProgress;
-  // KIO's message box: "Could not read file %s.", "Could not write to file %s.".
-  profile.errorTexts = {"Could not %s"};
+  // KIO's message box.
+  profile.errorTexts = {"Could not read %s", "Could not write %s"};
   // "Keep this window open after transfer is complete" keeps it, full, until closed.
   profile.finishedAtFullBar = true;
   profile.windowsAreChildren = true;
@@ -123,6 +123,7 @@ CopyWindowProfile nautilus() {
   profile.toastAreaPath = {0, 0};  // libadwaita's toast overlay, the window's content
   profile.statusAttribute = kAXTitleAttribute;
   profile.ending = CopyEnding::Toast;
+  profile.errorTexts = {"Error while copying %s"};
   profile.stoppedStatusTexts = {"Canceled",
                                 "Abgebrochen",
                                 "Cancelado",

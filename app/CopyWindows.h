@@ -41,6 +41,8 @@ struct CopyWindow {
   // Its destruction, and the changes of what it holds where it can show several copies.
   Subscription destroyed;
   Subscription layoutChanged;
+  // The bars of copies that ended while their bars stayed: never paired with another text.
+  std::vector<platform::Ref<platform::Element>> spentBars;
   // The end of a window whose copy's parts were never found.
   bool ended = false;
   int rechecksLeft = 10;

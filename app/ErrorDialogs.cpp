@@ -1,9 +1,11 @@
 #include "app/ErrorDialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "accessibility/UIElement.h"
+#include "app/CopyNotifications.h"
 #include "app/CopyWindowTitles.h"
 #include "app/FileManagerWatch.h"
 #include "platform/AXNames.h"
@@ -34,6 +36,7 @@ std::string failureOf(const std::vector<std::string>& texts) {
 }
 
 bool copiesRun(FileManagerWatch& watch) {
+  if (operationRunsUnended(watch)) return true;
   for (CopyWindow* copy : watch.watched())
     for (const CopyJob& job : copy->jobs)
       if (!job.ended) return true;
@@ -44,7 +47,7 @@ bool copiesRun(FileManagerWatch& watch) {
 
 DialogLook lookAtErrorDialog(FileManagerWatch& watch, Element* window) {
   const CopyWindowProfile& profile = watch.profile();
-  if (profile.errorTexts.empty() || !copiesRun(watch)) return DialogLook::Other;
+  if (profile.errorTexts.empty()) return DialogLook::Other;
   Ref<Object> subrole = copyValueOfExistingAttribute(str(kAXSubroleAttribute), window);
   const String* subroleText = as<String>(subrole.get());
   if (!subroleText || subroleText->text() != kAXDialogSubrole) return DialogLook::Other;
@@ -52,12 +55,19 @@ DialogLook lookAtErrorDialog(FileManagerWatch& watch, Element* window) {
   if (texts.empty()) return DialogLook::NotYet;
   if (!isErrorText(profile, String::create(texts.front()).get())) return DialogLook::Other;
   std::string failure = failureOf(texts);
+  // A copy refused before it showed anything of its own ends here.
+  if (!copiesRun(watch)) {
+    postCopyEnd(profile, CopyEnd::Failed, failure);
+    return DialogLook::Error;
+  }
+  Operations& operations = watch.operations();
+  if (operationRunsUnended(watch)) operations.failure = failure;
   for (CopyWindow* copy : watch.watched())
     for (CopyJob& job : copy->jobs) {
       if (job.ended) continue;
       job.failed = true;
       job.failure = failure;
-      job.fractionAtFailure = job.fraction;
+      job.fractionAtFailure = std::max(job.fraction, 0.0);  // a copy not read yet is at its start
     }
   return DialogLook::Error;
 }

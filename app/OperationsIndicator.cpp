@@ -1,5 +1,6 @@
 #include "app/OperationsIndicator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -18,6 +19,11 @@ using namespace platform;
 
 namespace {
 
+// While operations run: a toast shows a few seconds, and the next operation's end replaces it
+// within a second; GTK 4 tells of neither.
+constexpr double kOperationsLookSeconds = 0.25;
+constexpr double kEndSettleSeconds = 0.5;
+
 
 // The first element below `element` with `role` (and `title`, when given).
 Ref<Element> copyFirstBelow(Element* element, const char* role, const std::string& title = "") {
@@ -32,6 +38,12 @@ Ref<Element> copyFirstBelow(Element* element, const char* role, const std::strin
     return false;
   });
   return found;
+}
+
+// An operation that ended short after an error shown for it failed; otherwise it was stopped.
+void postStopped(FileManagerWatch& watch) {
+  const std::string& failure = watch.operations().failure;
+  postCopyEnd(watch.profile(), failure.empty() ? CopyEnd::Stopped : CopyEnd::Failed, failure);
 }
 
 Ref<Element> copyToastArea(const CopyWindowProfile& profile, Element* window) {
@@ -49,21 +61,50 @@ bool indicatorShown(Operations& operations, AXError* error) {
   return !*error && AXValueGetValue(value.get(), &size) && size.width > 0;
 }
 
-void lookAtToast(FileManagerWatch& watch) {
+// A toast's text, or empty while it has none.
+std::string textOf(const CopyWindowProfile& profile, Element* toast) {
+  Ref<Element> label = copyFirstBelow(toast, kAXStaticTextRole);
+  Ref<Object> text = label ? copyValueOfExistingAttribute(str(profile.statusAttribute), label.get()) : nullptr;
+  const String* string = as<String>(text.get());
+  return string ? string->text() : std::string();
+}
+
+void tellToast(FileManagerWatch& watch, const std::string& text) {
   Operations& operations = watch.operations();
   const CopyWindowProfile& profile = watch.profile();
-  Ref<Element> toast =
-      copyElementInChildren(operations.toastArea.get(), str(kAXTitleAttribute), str(profile.toastTitle));
-  if (!toast || toast.get() == operations.lastToast.get()) return;
-  operations.lastToast = toast;
-  Ref<Element> label = copyFirstBelow(toast.get(), kAXStaticTextRole);
-  if (!label) return;
   operations.endSeen = true;
-  Ref<Object> text = copyValueOfExistingAttribute(str(profile.statusAttribute), label.get());
-  if (!isStoppedStatusText(profile, as<String>(text.get())))
+  if (!isStoppedStatusText(profile, String::create(text).get()))
     postCopyEnd(profile, CopyEnd::Finished);
   else if (!operations.stopTold)
-    postCopyEnd(profile, CopyEnd::Stopped);
+    postStopped(watch);
+}
+
+// Each toast is told once, known by its element or its text: GTK 4 makes its element anew
+// as it animates, a toast may be given its text after it shows, and one may still fade while
+// the next operation's comes.
+void lookAtToast(FileManagerWatch& watch) {
+  Operations& operations = watch.operations();
+  Ref<Array> toasts = copyElementsInChildren(operations.toastArea.get(), str(kAXTitleAttribute),
+                                             str(watch.profile().toastTitle));
+  std::vector<ToldToast> shown;
+  if (toasts)
+    for (const Ref<Object>& toast : toasts->items())
+      if (auto* element = as<Element>(toast.get()))
+        if (std::string text = textOf(watch.profile(), element); !text.empty())
+          shown.push_back({Ref<Element>::retain(element), std::move(text)});
+  auto same = [](const ToldToast& one, const ToldToast& other) {
+    return one.toast.get() == other.toast.get() || one.text == other.text;
+  };
+  std::erase_if(operations.toldToasts, [&](const ToldToast& told) {
+    return std::none_of(shown.begin(), shown.end(), [&](const ToldToast& each) { return same(each, told); });
+  });
+  for (ToldToast& toast : shown) {
+    if (std::any_of(operations.toldToasts.begin(), operations.toldToasts.end(),
+                    [&](const ToldToast& told) { return same(told, toast); }))
+      continue;
+    tellToast(watch, toast.text);
+    operations.toldToasts.push_back(std::move(toast));
+  }
 }
 
 void closePopover(Operations& operations) {
@@ -93,7 +134,7 @@ void lookAtRow(FileManagerWatch& watch, CopyJob& job) {
   // A row seen to turn stopped is told at once: nautilus keeps it, and the region, shown
   // while the popover stays open.
   if (noteStop(watch, job)) {
-    if (!operations.stopTold) postCopyEnd(watch.profile(), CopyEnd::Stopped);
+    if (!operations.stopTold) postStopped(watch);
     operations.stopTold = true;
     return;
   }
@@ -123,9 +164,10 @@ void lookAtPopover(FileManagerWatch& watch) {
 }
 
 void look(FileManagerWatch& watch);
+void tellHiddenEnd(FileManagerWatch& watch);
 
 void lookLater(FileManagerWatch& watch) {
-  watch.operations().timer = CFRunLoopAddTimer(kCopyPollSeconds, [&watch] { look(watch); });
+  watch.operations().timer = CFRunLoopAddTimer(kOperationsLookSeconds, [&watch] { look(watch); });
 }
 
 void look(FileManagerWatch& watch) {
@@ -141,7 +183,10 @@ void look(FileManagerWatch& watch) {
     return stopWatchingOperations(watch);
   }
   bool wasShown = operations.shown;
-  if (shown && !wasShown) operations.endSeen = operations.stopShown = operations.stopTold = false;
+  if (shown && !wasShown) {
+    operations.endSeen = operations.stopShown = operations.stopTold = false;
+    operations.failure.clear();
+  }
   operations.shown = shown;
   lookAtToast(watch);
   if (shown) {
@@ -150,10 +195,30 @@ void look(FileManagerWatch& watch) {
   }
   closePopover(operations);
   // With its window not in front nautilus tells of the end itself, not in a toast: the
-  // region's hiding is the end, a stop only when the popover showed one.
+  // region's hiding is the end, a stop only when the popover showed one. It hides as
+  // nautilus quits too: the end waits a moment for the process's end, or a toast.
   if (!wasShown || operations.endSeen || operations.stopTold) return;
-  operations.endSeen = true;
-  postCopyEnd(profile, operations.stopShown ? CopyEnd::Stopped : CopyEnd::Finished);
+  operations.endPending = true;
+  operations.timer = CFRunLoopAddTimer(kEndSettleSeconds, [&watch] { tellHiddenEnd(watch); });
+}
+
+void tellHiddenEnd(FileManagerWatch& watch) {
+  Operations& operations = watch.operations();
+  operations.timer = 0;
+  operations.endPending = false;
+  if (!operations.endSeen && !operations.stopTold) {
+    operations.endSeen = true;
+    Ref<Object> role;
+    bool windowStays = AXUIElementCopyAttributeValue(operations.window.get(), str(kAXRoleAttribute),
+                                                     role.InitializeInto()) == kAXErrorSuccess;
+    if (!windowStays || !watch.stillRuns())
+      postCopyEnd(watch.profile(), CopyEnd::CutShort);
+    else if (operations.stopShown || !operations.failure.empty())
+      postStopped(watch);
+    else
+      postCopyEnd(watch.profile(), CopyEnd::Finished);
+  }
+  look(watch);
 }
 
 }  // namespace
@@ -194,7 +259,7 @@ bool operationsWindowChanged(FileManagerWatch& watch, const void* window) {
 
 bool operationRunsUnended(FileManagerWatch& watch) {
   const Operations& operations = watch.operations();
-  return operations.shown && !operations.endSeen && !operations.stopTold;
+  return (operations.shown || operations.endPending) && !operations.endSeen && !operations.stopTold;
 }
 
 void stopWatchingOperations(FileManagerWatch& watch) {

@@ -1,19 +1,26 @@
 #pragma once
 // A file manager that shows no copy window (CopyWindowLayout::OperationsPopover): the region
 // of its main window's header bar that is shown while operations run is found once and read,
-// so that its toolkit tells of its size changes. A change starts a look once a second, which
+// so that its toolkit tells of its size changes. A change starts a look four times a second, which
 // ends when the region is hidden again: each look reads the toasts of ended operations, and,
 // while the user has the popover open, the progress in it. A toast is read as it comes too,
 // from the window's layout change. A toast shows only while the window is in front; without
 // one, the region's hiding is the end. Nothing in the window is opened or pressed.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/CopyWindows.h"
 #include "app/Subscription.h"
 #include "platform/Accessibility.h"
 
 class FileManagerWatch;
+
+struct ToldToast {
+  platform::Ref<platform::Element> toast;
+  std::string text;
+};
 
 struct Operations {
   // The main window that holds the region.
@@ -23,16 +30,20 @@ struct Operations {
   platform::Ref<platform::Element> button;
   // Where toasts appear.
   platform::Ref<platform::Element> toastArea;
-  // The toast reported last: a toast stays a few seconds.
-  platform::Ref<platform::Element> lastToast;
+  // The toasts told that are still shown: a toast stays a few seconds.
+  std::vector<ToldToast> toldToasts;
   // The popover while open, its rows as jobs.
   CopyWindow popover;
   bool shown = false;
   bool endSeen = false;
+  // The region hid: its end is told a moment later, unless the process ends first.
+  bool endPending = false;
   // A row of the popover last read as stopped.
   bool stopShown = false;
   // A row was seen to turn stopped, and that was told.
   bool stopTold = false;
+  // The error a dialog told of while an operation ran: how it ends.
+  std::string failure;
   std::uint64_t timer = 0;
   Subscription resized;
   Subscription layoutChanged;

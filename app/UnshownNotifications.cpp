@@ -1,7 +1,5 @@
 #include "app/UnshownNotifications.h"
 
-#include <utility>
-
 #include "platform/Log.h"
 
 using namespace platform;

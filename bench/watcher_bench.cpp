@@ -135,8 +135,9 @@ void BM_copyWindowsInARow(benchmark::State& state) {
 }
 
 // Copies one after another through thunar's one window, which stays open: each added to it,
-// found from the window's layout change, and taken away again. The requests to find one, and
-// what is left behind per copy (heap, objects, subscriptions, due dates): flat.
+// found from the window's layout change, and taken away again, a tenth of a second each. The
+// requests to find one, and what is left behind (heap, objects, subscriptions, due dates):
+// flat.
 void BM_copiesThroughOneWindow(benchmark::State& state) {
   const auto copies = state.range(0);
   for (auto _ : state) {
@@ -157,7 +158,8 @@ void BM_copiesThroughOneWindow(benchmark::State& state) {
       world.addBelow(jobs.get(), thunarJob("c.bin", 0));
       toFind += static_cast<double>(world.desktop.totalRequests());
       world.desktop.destroy(world.desktop.children(jobs.get()).at(1).get());
-      world.settle();
+      // A copy a tenth of a second: the notification server shows each end a few seconds.
+      world.desktop.runLoop().advance(0.1);
     }
     reportHeap(state, before);
     const auto each = static_cast<double>(copies);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,5 +200,75 @@ TEST_F(AccessOff, ACopyThatCanNoLongerBeSeenIsCutShortUnlessItWasAtItsEnd) {
   turnAccess(true);
   EXPECT_EQ(world.posted(), Strings{"File Copy Stopped: The file manager quit before the copy finished. [thunar]"});
 }
+
+}  // namespace
+
+namespace {
+
+TEST(RefusedCopy, IsAFailureToldAtOnceInTheFileManagersWords) {
+  WatchedFileManager world;
+  pid_t nemo = world.launch("nemo");
+  world.watch();
+  Ref<Element> dialog = world.open(nemo,
+                                   "++AXWindow AXTitle=\"Warning\" AXSubrole=\"AXDialog\"\n"
+                                   "++++AXStaticText AXValue=\"Error while copying to \\\"destination\\\".\"\n"
+                                   "++++AXStaticText AXValue=\"There is not enough space on the destination.\"\n"
+                                   "++++AXButton AXTitle=\"Cancel\"\n");
+  world.desktop.destroy(dialog.get());
+  dialog.reset();
+  world.settle();
+  EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error while copying to \"destination\".\nThere is not enough "
+                                    "space on the destination. [nemo]"});
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A captured copy window and, after it, the error dialog the file manager showed for it.
+struct CapturedError {
+  const char* identifier;
+  const char* tree;
+  const char* posted;
+};
+
+class CapturedErrors : public ::testing::TestWithParam<CapturedError> {};
+
+TEST_P(CapturedErrors, EndTheCopyFailedWhateverTheAnswer) {
+  WatchedFileManager world;
+  pid_t manager = world.launch(GetParam().identifier);
+  world.watch();
+  std::string tree = capturedWindow(GetParam().tree);
+  std::size_t dialogAt = tree.find("\n++AXWindow") + 1;
+  Ref<Element> window = world.open(manager, tree.substr(0, dialogAt));
+  world.at(2);
+  Ref<Element> dialog = world.open(manager, tree.substr(dialogAt));
+  world.desktop.destroy(dialog.get());
+  world.desktop.destroy(window.get());
+  dialog.reset();
+  window.reset();
+  world.settle();
+  EXPECT_EQ(world.posted(), Strings{GetParam().posted});
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captured, CapturedErrors,
+    ::testing::Values(CapturedError{"thunar", "thunar-error-no-space",
+                                    "File Copy Failed: Error while copying to \"destination\".\n66.0\u00A0MiB more space "
+                                    "is required to copy to the destination. [thunar]"},
+                      CapturedError{"thunar", "thunar-error-source-gone",
+                                    "File Copy Failed: Error splicing file.\nTransport endpoint is not connected. "
+                                    "[thunar]"}),
+    [](const ::testing::TestParamInfo<CapturedError>& info) {
+      std::string name = info.param.tree;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
 
 }  // namespace

@@ -273,7 +273,8 @@ TEST_F(Bridge, EndsPostedWhileTheServerIsAwayAreShownOnceWhenItComesBackAProgres
   EXPECT_TRUE(notifications.posted().empty());  // its return is heard on the main run loop
   desktop.runLoop().runUntilIdle();
   EXPECT_EQ(namesAndDescriptions(notifications.posted()),
-            (std::vector<std::string>{"File Copy Complete: ", "File Copy Stopped: The copy was stopped before it finished."}));
+            (std::vector<std::string>{"File Copy Complete: ",
+                                      "File Copy Stopped: The copy was stopped before it finished."}));
   for (const GrowlNotification& posted : notifications.posted()) {
     EXPECT_EQ(text(posted.title.get()), text(posted.notificationName.get()));
     EXPECT_EQ(posted.iconData.get(), delegate.iconData.get());
@@ -310,7 +311,8 @@ TEST_F(Bridge, AnEndNotShownIsPostedRightAfterTheNextNotificationThatIs) {
 TEST_F(Bridge, BeyondThirtyTwoKeptEndsTheOldestAreDroppedWithOneLogLine) {
   sim::SimLog log;
   notifications.setServerRunning(false);
-  for (int copy = 1; copy <= 34; ++copy) postAsTheWatcher(delegate, kFileCopyCompleteNotification, std::to_string(copy));
+  for (int copy = 1; copy <= 34; ++copy)
+    postAsTheWatcher(delegate, kFileCopyCompleteNotification, std::to_string(copy));
   EXPECT_EQ(log.lines(), (std::vector<std::string>{
                              "More than 32 notifications wait for a notification server: the oldest are dropped"}));
   notifications.setServerRunning(true);

@@ -2,6 +2,7 @@
 
 #include "platform/linux/AtspiAccessibility.h"
 
+#include "platform/Log.h"
 #include "platform/linux/AtspiCache.h"
 
 namespace platform::lnx {
@@ -16,15 +17,46 @@ AtspiAccessibility::AtspiAccessibility(GDBusConnection* session, AtspiBus* bus, 
     : session_(session), bus_(bus), runLoop_(runLoop), stacking_(stacking) {
   if (!bus_) return;
   remote_ = std::make_unique<AtspiRemote>(*bus_, *table_);
-  events_ = std::make_unique<AtspiEvents>(
-      *remote_, runLoop_,
-      [this](Element* target, const char* notification, Element* subject) { deliver(target, notification, subject); });
+  events_ = makeEvents();
+  connected_ = true;
+  if (!session_) return;
+  reconnection_ = std::make_unique<AtspiReconnection>(
+      session_, runLoop_, remote_->timeoutMs(nullptr), [this] { lost(); },
+      [this](GDBusConnection* connection, const std::string& address) { return found(connection, address); });
+  reconnection_->watch(bus_->connection());
 }
 
 AtspiAccessibility::~AtspiAccessibility() = default;
 
+std::unique_ptr<AtspiEvents> AtspiAccessibility::makeEvents() {
+  return std::make_unique<AtspiEvents>(
+      *remote_, runLoop_,
+      [this](Element* target, const char* notification, Element* subject) { deliver(target, notification, subject); });
+}
+
+void AtspiAccessibility::lost() {
+  NSLog("The accessibility bus ended: access is off until it is back");
+  connected_ = false;
+  table_->retireAll();
+  for (const auto& changed : busChanges_) changed();
+}
+
+bool AtspiAccessibility::found(GDBusConnection* connection, const std::string& address) {
+  // What listens on the old connection goes before it does.
+  events_.reset();
+  bool answers = false;
+  remote_->replaceBus([&] { answers = bus_->adopt(connection, address); });
+  if (!answers) return false;
+  events_ = makeEvents();
+  NSLog("The accessibility bus is back");
+  connected_ = true;
+  listenAgain();
+  for (const auto& changed : busChanges_) changed();
+  return true;
+}
+
 bool AtspiAccessibility::apiEnabled() {
-  if (!bus_ || !session_) return false;
+  if (!bus_ || !session_ || !connected_) return false;
   ErrorHandle error;
   VariantHandle reply(
       g_dbus_connection_call_sync(session_, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
@@ -65,7 +97,9 @@ Ref<Element> AtspiAccessibility::createSystemWide() { return table_->copyElement
 AtspiElement* AtspiAccessibility::remoteElement(Element* element, AXError* error) {
   AtspiElement* remote = asAtspi(element);
   *error = !remote_                    ? kAXErrorAPIDisabled
+           : !connected_               ? kAXErrorCannotComplete
            : !remote                   ? kAXErrorIllegalArgument
+           : remote->isRetired()       ? kAXErrorCannotComplete
            : remote->isGone()          ? kAXErrorInvalidUIElement
            : remote->busName().empty() ? (remote->isSystemWide() ? kAXErrorSuccess : kAXErrorCannotComplete)
                                        : kAXErrorSuccess;

@@ -1,7 +1,10 @@
 #pragma once
 // The accessibility interface over AT-SPI2, talking to the accessibility bus directly.
-// Without a bus every request fails with kAXErrorAPIDisabled and access is off.
+// Without a bus every request fails with kAXErrorAPIDisabled and access is off. A bus that ends
+// turns access off until it is found again (AtspiReconnection.h); every element handed out on
+// it then answers kAXErrorCannotComplete and is told nothing more.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiElement.h"
 #include "platform/linux/AtspiEvents.h"
+#include "platform/linux/AtspiReconnection.h"
 #include "platform/linux/AtspiRemote.h"
 #include "platform/linux/GMainRunLoop.h"
 #include "platform/linux/X11Stacking.h"
@@ -25,6 +29,10 @@ class AtspiAccessibility final : public AccessibilityService {
   // Handles of elements alive now (tests expect none once they have let go of everything).
   std::size_t liveElements() const { return table_->liveHandles(); }
   AtspiRemote* remote() const { return remote_.get(); }
+  // Whether the bus is there (it may have ended, and not be back yet).
+  bool isConnected() const { return connected_; }
+  // Calls `changed` after the bus ended and after it is back, connected anew.
+  void onBusChange(std::function<void()> changed) { busChanges_.push_back(std::move(changed)); }
   // Returns once the events the process sent so far have arrived: they and the answer to a
   // round trip to it come the same way.
   void awaitEventsOf(pid_t pid);
@@ -68,6 +76,11 @@ class AtspiAccessibility final : public AccessibilityService {
   void deliver(Element* target, const char* notification, Element* subject);
   // Soon (once the layer has ended what is ending now), ends the listeners no subscription needs.
   void pruneListenersSoon();
+  // Registers again, on a new bus, what is still subscribed to.
+  void listenAgain();
+  std::unique_ptr<AtspiEvents> makeEvents();
+  void lost();
+  bool found(GDBusConnection* connection, const std::string& address);
 
   GDBusConnection* session_;
   AtspiBus* bus_;
@@ -76,6 +89,9 @@ class AtspiAccessibility final : public AccessibilityService {
   std::shared_ptr<ElementTable> table_ = std::make_shared<ElementTable>();
   std::unique_ptr<AtspiRemote> remote_;
   std::unique_ptr<AtspiEvents> events_;
+  bool connected_ = false;
+  std::vector<std::function<void()>> busChanges_;
+  std::unique_ptr<AtspiReconnection> reconnection_;
   // Queued work holds it weakly: work that runs after the service is gone does nothing.
   std::shared_ptr<AtspiAccessibility*> self_ = std::make_shared<AtspiAccessibility*>(this);
 };

@@ -32,8 +32,11 @@ std::string busAddress(GDBusConnection* session, int timeoutMs, std::string* pro
 
 }  // namespace
 
-AtspiBus::AtspiBus(GDBusConnection* connection, std::string address)
-    : connection_(connection), address_(std::move(address)) {
+bool AtspiBus::adopt(GDBusConnection* connection, std::string address) {
+  connection_.reset(connection);
+  address_ = std::move(address);
+  registryName_.clear();
+  g_dbus_connection_set_exit_on_close(connection, FALSE);
   const gchar* name = nullptr;
   ErrorHandle error;
   // The registry may not have started yet: a request to its name starts it.
@@ -42,26 +45,25 @@ AtspiBus::AtspiBus(GDBusConnection* connection, std::string address)
   VariantHandle reply(g_dbus_connection_call_sync(
       connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
       g_variant_new("(s)", kRegistryName), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, error.out()));
-  if (reply) {
-    g_variant_get(reply.get(), "(&s)", &name);
-    registryName_ = name;
-  }
+  if (!reply) return false;
+  g_variant_get(reply.get(), "(&s)", &name);
+  registryName_ = name;
+  return true;
 }
 
 std::unique_ptr<AtspiBus> AtspiBus::connect(GDBusConnection* session, int timeoutMs, std::string* problem) {
   std::string address = busAddress(session, timeoutMs, problem);
   if (address.empty()) return nullptr;
   ErrorHandle error;
-  auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
   GDBusConnection* connection =
-      g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, error.out());
+      g_dbus_connection_new_for_address_sync(address.c_str(), kBusConnectionFlags, nullptr, nullptr, error.out());
   if (!connection) {
     *problem = std::string("the accessibility bus cannot be reached: ") + error->message;
     return nullptr;
   }
-  g_dbus_connection_set_exit_on_close(connection, FALSE);
-  return std::unique_ptr<AtspiBus>(new AtspiBus(connection, address));
+  std::unique_ptr<AtspiBus> bus(new AtspiBus());
+  bus->adopt(connection, address);
+  return bus;
 }
 
 AXError errorOfRequest(const GError* error) {

@@ -17,6 +17,9 @@ inline constexpr const char* kAccessibleInterface = "org.a11y.atspi.Accessible";
 inline constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 inline constexpr const char* kNullPath = "/org/a11y/atspi/null";
 inline constexpr const char* kRegistryName = "org.a11y.atspi.Registry";
+// How a connection to the accessibility bus is made.
+inline constexpr GDBusConnectionFlags kBusConnectionFlags = GDBusConnectionFlags(
+    G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
 
 // What the requests of a run cost, for the inspector and the benchmark.
 struct RequestStats {
@@ -49,9 +52,12 @@ class AtspiBus {
   }
   // The bus's address, for a further connection to it.
   const std::string& address() const { return address_; }
+  // Goes on over `connection` (owned), to the bus at `address` that replaced the one that ended;
+  // false when its registry does not answer.
+  bool adopt(GDBusConnection* connection, std::string address);
 
  private:
-  AtspiBus(GDBusConnection* connection, std::string address);
+  AtspiBus() = default;
 
   ObjectHandle<GDBusConnection> connection_;
   std::string registryName_;

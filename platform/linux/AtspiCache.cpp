@@ -58,9 +58,8 @@ bool AtspiCache::listen() {
           bus_.connection(), nullptr, signal.interface, signal.member, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
           [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer) {}, nullptr,
           nullptr));
-    auto flags = GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    registrar_.reset(g_dbus_connection_new_for_address_sync(bus_.address().c_str(), flags, nullptr, nullptr, nullptr));
+    registrar_.reset(g_dbus_connection_new_for_address_sync(bus_.address().c_str(), kBusConnectionFlags, nullptr,
+                                                            nullptr, nullptr));
     if (!registrar_) return false;
     g_dbus_connection_set_exit_on_close(registrar_.get(), FALSE);
   }

@@ -32,7 +32,8 @@ AtspiElement* ElementTable::find(const std::string& busName, const std::string& 
 
 AtspiElement* ElementTable::findUntoldGone(const std::string& busName, const std::string& path) const {
   for (AtspiElement* element : all_)
-    if (element->gone_ && !element->destructionDelivered && element->busName_ == busName && element->path_ == path)
+    if (element->gone_ && !element->retired_ && !element->destructionDelivered && element->busName_ == busName &&
+        element->path_ == path)
       return element;
   return nullptr;
 }
@@ -40,13 +41,20 @@ AtspiElement* ElementTable::findUntoldGone(const std::string& busName, const std
 std::vector<AtspiElement*> ElementTable::elementsOf(const std::string& busName) const {
   std::vector<AtspiElement*> found;
   for (AtspiElement* element : all_)
-    if (element->busName_ == busName) found.push_back(element);
+    if (element->busName_ == busName && !element->retired_) found.push_back(element);
   return found;
 }
 
 void ElementTable::markGone(AtspiElement* element) {
   element->gone_ = true;
   forget(element);
+}
+
+void ElementTable::retireAll() {
+  // The system-wide element, and those of processes not on the desktop, belong to no bus.
+  for (AtspiElement* element : all_)
+    if (!element->busName_.empty()) element->retired_ = true;
+  std::erase_if(elements_, [](const auto& application) { return !application.first.empty(); });
 }
 
 void ElementTable::forget(AtspiElement* element) {

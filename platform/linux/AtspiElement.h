@@ -30,6 +30,9 @@ class AtspiElement final : public Element {
   bool isSystemWide() const { return busName_.empty() && path_.empty(); }
   bool isApplication() const;
   bool isGone() const { return gone_; }
+  // Whether it was handed out on an accessibility bus that has since ended: it may be there
+  // still, but cannot be seen.
+  bool isRetired() const { return retired_; }
 
   // The process of an application element made for a process not on the desktop, else -1.
   pid_t processWithoutApplication = -1;
@@ -48,6 +51,7 @@ class AtspiElement final : public Element {
   std::string busName_;
   std::string path_;
   bool gone_ = false;
+  bool retired_ = false;
 };
 
 class ElementTable : public std::enable_shared_from_this<ElementTable> {
@@ -62,6 +66,8 @@ class ElementTable : public std::enable_shared_from_this<ElementTable> {
   // Every live handle of an application's elements, gone ones included.
   std::vector<AtspiElement*> elementsOf(const std::string& busName) const;
   void markGone(AtspiElement* element);
+  // Retires every handle of the bus's elements: a new bus may give their names to others.
+  void retireAll();
   // Handles alive now, gone ones included.
   std::size_t liveHandles() const { return all_.size(); }
 

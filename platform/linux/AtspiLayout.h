@@ -9,8 +9,9 @@
 // whose children changed or that were shown or hidden, the one nearest to the window (what is
 // inside comes with it), else the deepest that grew or shrank (its ancestors did because it
 // did). A child packed without a word also leaves without one from its parent: the cache's
-// forgetting it names the parent. Events of applications with nothing watched cost one lookup; an event's window is found
-// by following parents, a bounded number of steps (hostile applications make cycles).
+// forgetting it names the parent. Events of applications with nothing watched cost one lookup;
+// an event's window is found by following parents, a bounded number of steps (hostile
+// applications make cycles).
 
 #include <cstdint>
 #include <functional>

@@ -53,7 +53,15 @@ void AtspiAccessibility::pruneListenersSoon() {
   });
 }
 
+void AtspiAccessibility::listenAgain() {
+  for (const std::string& notification : AtspiEvents::notifications())
+    if (isSubscribedTo(notification.c_str(), isOurs)) events_->listen(notification, "");
+}
+
 void AtspiAccessibility::deliver(Element* target, const char* notification, Element* subject) {
+  // What was coming for an element of a bus that has ended is not told.
+  for (Element* element : {target, subject})
+    if (AtspiElement* remote = asAtspi(element); remote && remote->isRetired()) return;
   // An event nobody wants any more means its observer went without unsubscribing.
   if (!isSubscribedTo(notification, isOurs)) return pruneListenersSoon();
   // What the observers read while they handle it comes from one moment.

@@ -64,7 +64,7 @@ ToolkitTraits toolkitTraits(const char* name, const char* version) {
   bool qt = name && g_ascii_strncasecmp(name, "qt", 2) == 0;
   bool gtk = name && g_ascii_strcasecmp(name, "gtk") == 0;
   traits.answersGetAll = traits.announcesTitles = traits.announcesWindows = !qt;
-  traits.announcesValues = !(gtk && version && g_ascii_strtoull(version, nullptr, 10) >= 4);
+  traits.announcesValues = traits.announcesChildren = !(gtk && version && g_ascii_strtoull(version, nullptr, 10) >= 4);
   return traits;
 }
 

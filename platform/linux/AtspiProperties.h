@@ -33,6 +33,8 @@ struct ToolkitTraits {
   bool announcesWindows = true;
   // GTK 4's progress bars tell of no value change.
   bool announcesValues = true;
+  // GTK 4 tells of no child it gives most of its widgets (a toast in its overlay).
+  bool announcesChildren = true;
 };
 
 // From the application's toolkit name ("GTK", "Qt") and version ("4.8.3"), either null.

@@ -32,6 +32,14 @@ AtspiRemote::AtspiRemote(AtspiBus& bus, ElementTable& table)
 
 AtspiRemote::~AtspiRemote() = default;
 
+void AtspiRemote::replaceBus(const std::function<void()>& adopt) {
+  cache_.reset();
+  pids_.clear();
+  toolkits_.clear();
+  adopt();
+  cache_ = AtspiCache::createUnlessOff(bus_);
+}
+
 int AtspiRemote::timeoutMs(const AtspiElement* element) const {
   float seconds = element && element->timeout > 0 ? element->timeout : systemTimeout;
   return static_cast<int>(std::ceil(seconds * 1000.0f));
@@ -155,8 +163,10 @@ Ref<AtspiElement> AtspiRemote::elementOf(const RemoteReference& reference) {
 AXError AtspiRemote::children(AtspiElement* element, std::vector<Ref<AtspiElement>>* children) {
   std::vector<RemoteReference> references;
   std::int64_t count = -1;
+  const ToolkitTraits& toolkit = toolkitOf(element->busName(), timeoutMs(element));
   // An element known to have no children needs no request for them.
-  if (keeps(element) && !childCount(element, &count) && count == 0 && !element->isApplication())
+  if (keeps(element) && toolkit.announcesChildren && !childCount(element, &count) && count == 0 &&
+      !element->isApplication())
     cache_->entry(element->busName(), element->path()).children.emplace();
   auto fetch = [&](std::vector<RemoteReference>* out) {
     VariantHandle reply;
@@ -165,8 +175,8 @@ AXError AtspiRemote::children(AtspiElement* element, std::vector<Ref<AtspiElemen
     return kAXErrorSuccess;
   };
   AXError error = kAXErrorSuccess;
-  if (element->isApplication() && keeps(element) &&
-      !toolkitOf(element->busName(), timeoutMs(element)).announcesWindows) {
+  // Children their toolkit gives without a word are read afresh, once per snapshot.
+  if (keeps(element) && (!toolkit.announcesChildren || (element->isApplication() && !toolkit.announcesWindows))) {
     AtspiCache::Fresh* fresh = cache_->fresh(element->busName(), element->path());
     error = readFresh(fresh ? &fresh->children : nullptr, &references, fetch);
   } else {

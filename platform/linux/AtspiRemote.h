@@ -94,6 +94,9 @@ class AtspiRemote {
   AXError applications(std::vector<Ref<AtspiElement>>* applications);
   // The element of a (so) reference, or null for the null reference.
   Ref<AtspiElement> elementOf(GVariant* reference);
+  // Forgets everything read over the bus before `adopt` gives it a new connection (a new bus,
+  // whose names may be the old one's), and keeps what is read over the new one.
+  void replaceBus(const std::function<void()>& adopt);
   // Forgets what is known of an application that left the bus.
   void forgetApplication(const std::string& busName) {
     pids_.erase(busName);

@@ -4,21 +4,34 @@
 
 namespace platform::lnx {
 
-LinuxLaunches::LinuxLaunches(AtspiRemote* remote, LinuxWorkspace& workspace, GDBusConnection* session)
-    : remote_(remote), workspace_(workspace), session_(session) {
+LinuxLaunches::LinuxLaunches(AtspiAccessibility& accessibility, LinuxWorkspace& workspace, GDBusConnection* session)
+    : accessibility_(accessibility), workspace_(workspace), session_(session) {
   if (session_)
     statusSubscription_ = g_dbus_connection_signal_subscribe(
         session_, "org.a11y.Bus", "org.freedesktop.DBus.Properties", "PropertiesChanged", "/org/a11y/bus",
         "org.a11y.Status", G_DBUS_SIGNAL_FLAGS_NONE, onStatusChanged, this, nullptr);
-  if (!remote_) return;
-  subscription_ = g_dbus_connection_signal_subscribe(remote_->bus().connection(), remote_->bus().registryName().c_str(),
-                                                     "org.a11y.atspi.Event.Object", "ChildrenChanged", kRootPath, "add",
-                                                     G_DBUS_SIGNAL_FLAGS_NONE, onChildrenChanged, this, nullptr);
+  followLaunches();
+  // Handlers ask AXAPIEnabled() for the new state, as on every desktop.
+  accessibility_.onBusChange([this] {
+    followLaunches();
+    announce(kAXAPIEnabledDidChangeNotification, nullptr);
+  });
 }
 
 LinuxLaunches::~LinuxLaunches() {
-  if (subscription_) g_dbus_connection_signal_unsubscribe(remote_->bus().connection(), subscription_);
+  if (followed_) g_dbus_connection_signal_unsubscribe(followed_.get(), subscription_);
   if (statusSubscription_) g_dbus_connection_signal_unsubscribe(session_, statusSubscription_);
+}
+
+void LinuxLaunches::followLaunches() {
+  if (followed_) g_dbus_connection_signal_unsubscribe(followed_.get(), subscription_);
+  followed_.reset();
+  AtspiRemote* remote = accessibility_.remote();
+  if (!remote || !accessibility_.isConnected()) return;
+  followed_.reset(G_DBUS_CONNECTION(g_object_ref(remote->bus().connection())));
+  subscription_ = g_dbus_connection_signal_subscribe(followed_.get(), remote->bus().registryName().c_str(),
+                                                     "org.a11y.atspi.Event.Object", "ChildrenChanged", kRootPath, "add",
+                                                     G_DBUS_SIGNAL_FLAGS_NONE, onChildrenChanged, this, nullptr);
 }
 
 std::uint64_t LinuxLaunches::addObserver(const String* name, WorkspaceNotificationHandler handler) {
@@ -62,7 +75,7 @@ void LinuxLaunches::onStatusChanged(GDBusConnection*, const gchar*, const gchar*
 
 void LinuxLaunches::launched(const char* busName) {
   pid_t pid = -1;
-  if (handlers_.empty() || remote_->pidOf(busName, &pid)) return;
+  if (handlers_.empty() || accessibility_.remote()->pidOf(busName, &pid)) return;
   std::optional<RunningApplication> application = workspace_.describe(pid);
   if (!application) return;
   Ref<Dictionary> userInfo = Dictionary::create(3);

@@ -48,7 +48,7 @@ struct LinuxSystem::Services {
         accessibilityProblem(std::move(problem)),
         accessibility(session.get(), bus.get(), runLoop, &stacking),
         workspace(accessibility.remote(), parseIdentifierMapping(options.identifierMapping)),
-        launches(accessibility.remote(), workspace, session.get()),
+        launches(accessibility, workspace, session.get()),
         bundle(options.resourcesPath, preferredLanguages(LocaleVariables::fromEnvironment())),
         defaults(userConfigFolder() + "/tarnwick"),
         loginItems(userConfigFolder() + "/autostart", common::runningExecutable()),

@@ -499,4 +499,6 @@ std::string RunningFileManager::log() const {
   return text.str();
 }
 
+std::vector<Ref<Element>> childrenOf(Element* element) { return elementsOf(element, kAXChildrenAttribute); }
+
 }  // namespace tarnwick::testing

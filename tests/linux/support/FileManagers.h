@@ -99,4 +99,7 @@ bool operationsPopoverOpen(platform::Element* application);
 // Whether a toast of nautilus's shows in `application` (a copy's end shows one for some seconds).
 bool toastShown(platform::Element* application);
 
+// The element's children, in order.
+std::vector<platform::Ref<platform::Element>> childrenOf(platform::Element* element);
+
 }  // namespace tarnwick::testing

@@ -37,6 +37,10 @@ SlowCopySource::~SlowCopySource() {
   if (filesystem_) filesystem_->kill();
 }
 
+void SlowCopySource::vanish() {
+  if (filesystem_) filesystem_->kill();
+}
+
 std::string SlowCopySource::name() const { return std::filesystem::path(path_).filename().string(); }
 
 bool SlowCopySource::mountSlowFilesystem() {

@@ -40,6 +40,9 @@ class SlowCopySource {
   bool copiedCompletelyTo(const std::string& copy) const;
   // How much of it is in `folder` so far, 0 to 1, partial files (under any name) included.
   double copiedFractionIn(const std::string& folder) const;
+  // Takes the slow filesystem away under its readers, as a pulled USB stick goes: its server
+  // ends, and what is being read fails.
+  void vanish();
 
  private:
   bool mountSlowFilesystem();
