@@ -83,6 +83,7 @@ std::shared_ptr<Node> Desktop::newNode(pid_t pid, Node* parent, std::string role
   node->pid = pid;
   node->attributes.push_back(NodeAttribute{kAXRoleAttribute, String::create(std::move(role)), {}, false, false, true});
   node->parent = parent;
+  if (parent) node->topLevel = parent->topLevel ? parent->topLevel : node.get();
   if (parent) parent->children.push_back(node.get());
   if (parent && windowHolds(*parent)) insideWindow_.insert(node.get());
   nodes_.emplace(node.get(), node);
@@ -151,9 +152,9 @@ Ref<Element> Desktop::buildTree(pid_t pid, Node* parent, std::string_view tree) 
 }
 
 void Desktop::announceLayoutChange(Node& parent) {
-  Node* window = &parent;
-  while (window->parent && window->parent->parent) window = window->parent;
-  if (window->parent) emit(nodes_.at(window), kAXLayoutChangedNotification, nodes_.at(&parent));
+  Node* window = parent.topLevel;
+  // Only a window with a handle can have subscribers.
+  if (window && window->handle) emit(nodes_.at(window), kAXLayoutChangedNotification, nodes_.at(&parent));
 }
 
 void Desktop::announceIfWindow(const Node& node) {

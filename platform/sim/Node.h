@@ -35,6 +35,7 @@ struct Node {
   std::vector<NodeAction> actions;
   std::vector<std::string> suppressed;    // derived attributes this element lacks
   Node* parent = nullptr;                 // null at the top and once destroyed
+  Node* topLevel = nullptr;               // the application's child it is below (or is); null for the application
   std::vector<Node*> children;            // owned through the desktop's node table
   bool destroyed = false;
   Element* handle = nullptr;              // the one live handle, if any
