@@ -35,7 +35,8 @@ constexpr OneFileManagersCase kOneFileManagersCases[] = {
      "only nautilus: it has no copy window, so its quit is told from the application's going alone"},
     {"ThePopoverOpenAtTheEndStillTellsTheEnd", "nautilus",
      "only nautilus: the others show their copies in windows of their own, not a popover"},
-    {"ThunarAndNautilusRunningAtOnceEachCopyIsFollowed", "thunar", "only thunar: thunar's case runs nautilus beside it"},
+    {"ThunarAndNautilusRunningAtOnceEachCopyIsFollowed", "thunar",
+     "only thunar: thunar's case runs nautilus beside it"},
 };
 
 class LinuxFileManagerCopiesTest : public LinuxFileManagerCopyTest {
@@ -119,8 +120,7 @@ TEST_P(LinuxFileManagerCopiesTest, ASecondCopyStartedWhileTheFirstRunsIsFollowed
   ASSERT_NO_FATAL_FAILURE(startCopy());
   // Begun once the first has had its progress told, where it is shown unopened.
   if (GetParam().showsProgressUnopened)
-    ASSERT_TRUE(runWatching([&] { return !notifications->named("File Copy Progress").empty(); },
-                            kNotificationSeconds))
+    ASSERT_TRUE(runWatching([&] { return !notifications->named("File Copy Progress").empty(); }, kNotificationSeconds))
         << notifications->all() << tarnwick->output(true);
   else
     runWatching([] { return false; }, 1.0);
@@ -133,7 +133,9 @@ TEST_P(LinuxFileManagerCopiesTest, ASecondCopyStartedWhileTheFirstRunsIsFollowed
   if (!GetParam().showsProgressUnopened) {
     EXPECT_TRUE(notifications->named("File Copy Progress").empty()) << notifications->all();
   } else if (source->onSlowFilesystem()) {
-    expectRisingProgress(progressOf(source->mebibytes()), source->mebibytes());
+    // The first copy's posts come while the test starts the second one (caja's through its
+    // menus, many requests), and are read up to a second late.
+    expectRisingProgress(progressOf(source->mebibytes()), source->mebibytes(), 0.25);
     expectRisingProgress(progressOf(secondSource->mebibytes()), secondSource->mebibytes());
   }
 }

@@ -178,8 +178,9 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
     expectRisingProgress(notifications->named("File Copy Progress"), source->mebibytes());
   }
   // The same of one copy's posts, of a file of `mebibytes`; a copy that waits for another
-  // to finish may hold at 0%.
-  void expectRisingProgress(const std::vector<Posted>& progress, int mebibytes) {
+  // to finish may hold at 0%. Posts read while the test was busy are read late: they may
+  // seem closer than the interval by more than a quarter of it.
+  void expectRisingProgress(const std::vector<Posted>& progress, int mebibytes, double leastShareOfInterval = 0.75) {
     ASSERT_GE(progress.size(), 2u) << notifications->all();
     static const std::regex description(R"(^(\d+)%\\n(.+)$)");
     int previous = -1;
@@ -197,7 +198,7 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
             << progress[index].description;
       }
       if (index > 0) {
-        EXPECT_GE(progress[index].seconds - progress[index - 1].seconds, 0.75 * kProgressIntervalSeconds)
+        EXPECT_GE(progress[index].seconds - progress[index - 1].seconds, leastShareOfInterval * kProgressIntervalSeconds)
             << notifications->all();
       }
     }

@@ -152,10 +152,17 @@ std::string decimalSize(int mebibytes) { return sizeText(mebibytes * 1.048576, "
 
 std::string noBusName(pid_t) { return {}; }
 
+// Waits for the process to end, handling the run loop meanwhile; its exit status, or -1.
+int exitOf(ChildProcess& process, const RunUntil& runUntil) {
+  int status = -1;
+  runUntil([&] { return (status = process.waitForExit(0)) != -1; }, kStartSeconds);
+  return status;
+}
+
 // A second caja hands the folder to the running one, which opens a window on it.
-void openCajaWindow(const std::string& folder) {
+void openCajaWindow(RunningFileManager& running, const std::string& folder) {
   ChildProcess opener({"/usr/bin/caja", "--no-desktop", folder});
-  EXPECT_EQ(opener.waitForExit(kStartSeconds), 0) << opener.output(true);
+  EXPECT_EQ(exitOf(opener, running.runUntil), 0) << opener.output(true);
 }
 bool nothingToOpen(RunningFileManager&) { return true; }
 
@@ -222,12 +229,12 @@ FileManager caja() {
       noBusName,
       [](RunningFileManager& running, const CopyRequest& copy) {
         // caja was started on the first copy's source; another's is opened as the destination is.
-        if (copy.sourceFolder != running.copy.sourceFolder) openCajaWindow(copy.sourceFolder);
+        if (copy.sourceFolder != running.copy.sourceFolder) openCajaWindow(running, copy.sourceFolder);
         const std::string sourceWindow = nameOf(copy.sourceFolder);
         if (!pressMenuItem(running, sourceWindow, "Edit", "Select All") ||
             !pressMenuItem(running, sourceWindow, "Edit", "Copy"))
           return false;
-        openCajaWindow(copy.destination);
+        openCajaWindow(running, copy.destination);
         return pressMenuItem(running, nameOf(copy.destination), "Edit", "Paste");
       },
       [](Element* application) { return topLevelTitled(application, "File Operations"); },
@@ -482,11 +489,11 @@ bool RunningFileManager::quit() {
   if (kind.quitOption) {
     // What it answers does not matter (nautilus's answers 255 as it quits).
     ChildProcess quitter({std::string("/usr/bin/") + kind.name, kind.quitOption});
-    quitter.waitForExit(kStartSeconds);
+    exitOf(quitter, runUntil);
   } else {
     kill(pid(), SIGTERM);
   }
-  return process_->waitForExit(kStartSeconds) != -1;
+  return exitOf(*process_, runUntil) != -1;
 }
 
 std::string RunningFileManager::log() const {
