@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "accessibility/UIElement.h"
-#include "app/CopyNotifications.h"
 #include "app/CopyWindowTitles.h"
 #include "app/FileManagerWatch.h"
 #include "platform/AXNames.h"
@@ -55,9 +54,9 @@ DialogLook lookAtErrorDialog(FileManagerWatch& watch, Element* window) {
   if (texts.empty()) return DialogLook::NotYet;
   if (!isErrorText(profile, String::create(texts.front()).get())) return DialogLook::Other;
   std::string failure = failureOf(texts);
-  // A copy refused before it showed anything of its own ends here.
+  // Of a copy not shown yet, or refused before it showed anything of its own.
   if (!copiesRun(watch)) {
-    postCopyEnd(profile, CopyEnd::Failed, failure);
+    watch.holdFailure(failure);
     return DialogLook::Error;
   }
   Operations& operations = watch.operations();

@@ -1,6 +1,7 @@
 #include "app/FileManagerWatch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "accessibility/UIElement.h"
 #include "app/CopyEnds.h"
@@ -18,6 +19,8 @@ using namespace platform;
 namespace {
 
 constexpr double kRecheckSeconds = 0.5;
+// nemo names its copy window a few seconds after showing it, and may ask about an error first.
+constexpr double kHeldFailureSeconds = 5.0;
 // A file manager that hangs costs at most this much per request.
 constexpr float kFinderMessagingTimeout = 2.0f;
 
@@ -40,6 +43,7 @@ FileManagerWatch::FileManagerWatch(const CopyWindowProfile& profile, pid_t pid) 
 
 FileManagerWatch::~FileManagerWatch() {
   stopPolling();
+  CFRunLoopCancelTimer(heldFailureTimer_);
   stopWatchingOperations(*this);
   for (auto& [window, copy] : windows_) release(copy);
   windows_.clear();
@@ -182,6 +186,21 @@ Subscription FileManagerWatch::subscribe(CopyWindow& copy, Element* element, con
   Subscription made = Subscription::make(observer_.get(), element, notification, refcon, &error);
   logFailure(copy, "AXObserverAddNotification", error);
   return made;
+}
+
+void FileManagerWatch::holdFailure(const std::string& failure) {
+  heldFailure_ = failure;
+  CFRunLoopCancelTimer(heldFailureTimer_);
+  heldFailureTimer_ = CFRunLoopAddTimer(kHeldFailureSeconds, [this] {
+    heldFailureTimer_ = 0;
+    postCopyEnd(profile_, CopyEnd::Failed, takeHeldFailure());
+  });
+}
+
+std::string FileManagerWatch::takeHeldFailure() {
+  CFRunLoopCancelTimer(heldFailureTimer_);
+  heldFailureTimer_ = 0;
+  return std::exchange(heldFailure_, std::string());
 }
 
 void FileManagerWatch::armPolling() {

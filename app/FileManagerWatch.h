@@ -61,6 +61,13 @@ class FileManagerWatch {
   // Subscribes the observer; false, logged once for the window, when that fails.
   Subscription subscribe(CopyWindow& copy, platform::Element* element, const char* notification, void* refcon);
 
+  // --- an error shown before its copy ---
+  // Holds the failure a dialog told of while no copy ran: the copy found next takes it; with
+  // none found a few seconds later, it was refused before it showed, and its failure is told.
+  void holdFailure(const std::string& failure);
+  // The failure held, now the copy's (empty: none).
+  std::string takeHeldFailure();
+
   // --- the look once a second, while copies are watched ---
   void armPolling();
   void stopPolling();
@@ -76,6 +83,8 @@ class FileManagerWatch {
   // Each record holds its window, so no other window can have the same identity while it exists.
   std::unordered_map<const void*, CopyWindow> windows_;
   std::uint64_t pollTimer_ = 0;
+  std::string heldFailure_;
+  std::uint64_t heldFailureTimer_ = 0;
   Operations operations_;
 };
 

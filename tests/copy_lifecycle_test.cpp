@@ -115,6 +115,24 @@ TEST_F(Copies, ACopyRetriedAfterAnErrorThatFinishesIsComplete) {
                                      "File Copy Complete:  [thunar]"}));
 }
 
+TEST(ErrorBeforeItsCopy, IsTheFailureOfTheCopyShownNext) {
+  WatchedFileManager world;
+  pid_t thunar = world.launch("thunar");
+  world.watch();
+  Ref<Element> dialog = world.open(thunar, kErrorDialog);
+  world.at(1);
+  Ref<Element> window = world.open(thunar, capturedWindow("thunar-one-job"));
+  world.desktop.destroy(dialog.get());
+  world.desktop.destroy(window.get());
+  dialog.reset();
+  window.reset();
+  world.at(10);
+  EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error splicing file.\nTransport endpoint is not connected. [thunar]"});
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
 TEST_F(Copies, ADialogThatTellsOfNoErrorChangesNothing) {
   Ref<Element> dialog = world.open(thunar,
                                    "++AXWindow AXTitle=\"Confirm to replace files\" AXSubrole=\"AXDialog\"\n"
@@ -205,7 +223,7 @@ TEST_F(AccessOff, ACopyThatCanNoLongerBeSeenIsCutShortUnlessItWasAtItsEnd) {
 
 namespace {
 
-TEST(RefusedCopy, IsAFailureToldAtOnceInTheFileManagersWords) {
+TEST(RefusedCopy, IsAFailureToldAFewSecondsLaterInTheFileManagersWords) {
   WatchedFileManager world;
   pid_t nemo = world.launch("nemo");
   world.watch();
@@ -216,7 +234,9 @@ TEST(RefusedCopy, IsAFailureToldAtOnceInTheFileManagersWords) {
                                    "++++AXButton AXTitle=\"Cancel\"\n");
   world.desktop.destroy(dialog.get());
   dialog.reset();
-  world.settle();
+  world.at(4);
+  EXPECT_TRUE(world.posted().empty());
+  world.at(6);
   EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error while copying to \"destination\".\nThere is not enough "
                                     "space on the destination. [nemo]"});
   world.watcher.reset();

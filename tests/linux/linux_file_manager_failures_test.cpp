@@ -88,8 +88,8 @@ const char* notFollowedYet(const std::string& manager, const std::string& test) 
   };
   static const Gap gaps[] = {
       {"thunar", "ADestinationTooSmallIsAFailedCopy",
-       "thunar asks about the space 0.04 s into the copy, before its progress window shows; the watcher ends that "
-       "copy complete"},
+       "thunar asks about the space 0.04 s into the copy, before its progress window shows; the watcher tells "
+       "that copy failed in 1 of 3 runs and complete in the others"},
       {"dolphin", "ADestinationTooSmallIsAFailedCopy",
        "dolphin refuses the copy in an inline message of its main window, which the watcher does not read"},
       {"nautilus", "ADestinationTooSmallIsAFailedCopy", "nautilus's error dialog is not told from its operations yet"},
