@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/Globals.h"
+#include "app/NotificationText.h"
 #include "app/TarnwickAppDelegate.h"
 #include "platform/AXNames.h"
 #include "platform/UserDefaults.h"
@@ -28,14 +29,16 @@ void postCopyNotification(const CopyWindowProfile& profile, const char* name, co
   gTarnwickAppDelegate->useIconOfFile(profile.iconPath);
   Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(str(kClickActivateProcess),
                                                                          String::create(profile.identifier).get());
-  Ref<String> text = String::create(description);
+  // Every text of the file manager's that is told passes here.
+  Ref<String> text = String::create(notificationBody(description));
   gTarnwickAppDelegate->nortifyWithGrowlWithName_title_description_clickContext(str(name), str(name), text.get(),
                                                                                 context);
 }
 
 void postCopyProgress(const CopyWindowProfile& profile, const CopyJob& job) {
   postCopyNotification(profile, kFileCopyProgressNotification,
-                       format("%.0f%%\n%@", {job.fraction * 100.0, job.lastStatus.get()}));
+                       job.fractionKnown ? format("%.0f%%\n%@", {job.fraction * 100.0, job.lastStatus.get()})
+                                         : format("%@", {job.lastStatus.get()}));
 }
 
 void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const std::string& failure) {

@@ -10,8 +10,10 @@
 
 // The progress interval in seconds: the setting's low 32 bits as a signed number.
 double progressInterval();
+// `description` is posted without bidirectional controls and bounded (app/NotificationText.h).
 void postCopyNotification(const CopyWindowProfile& profile, const char* name, const std::string& description);
-// "NN%\n<status text>" of what was last read of the job.
+// "NN%\n<status text>" of what was last read of the job; the status text alone when its bar
+// told no usable fraction (app/ProgressFraction.h).
 void postCopyProgress(const CopyWindowProfile& profile, const CopyJob& job);
 // `failure`: the file manager's own words for a failed copy, when it had any.
 void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const std::string& failure = "");

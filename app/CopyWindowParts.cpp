@@ -1,9 +1,12 @@
 #include "app/CopyWindowParts.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "accessibility/UIElement.h"
 #include "accessibility/UIElementUtilities.h"
+#include "app/ProgressFraction.h"
 #include "platform/AXNames.h"
 
 using namespace platform;
@@ -25,14 +28,15 @@ AXError copyValue(Element* element, const char* attribute, Ref<Object>* value) {
   return unanswered(error) ? error : kAXErrorSuccess;
 }
 
-// The bar's range, once: its value is then the one request a post makes of it.
+// The bar's range, once: its value is then the one request a post makes of it. A range it
+// gives is kept even when it is of no use, so that its copy's progress is not guessed.
 void readRange(const CopyWindowProfile& profile, CopyJob& job) {
   if (profile.scale != ProgressScale::MinMax) return;
   Ref<Object> minimum, maximum;
   if (copyValue(job.progress.get(), kAXMinValueAttribute, &minimum) ||
       copyValue(job.progress.get(), kAXMaxValueAttribute, &maximum))
     return;
-  if (asNumber(minimum.get()) && asNumber(maximum.get()) && numberOf(maximum.get()) > numberOf(minimum.get())) {
+  if (asNumber(minimum.get()) && asNumber(maximum.get())) {
     job.minimum = numberOf(minimum.get());
     job.maximum = numberOf(maximum.get());
   }
@@ -44,6 +48,20 @@ Ref<Element> copyIndicatorOfStatusWindow(Element* status) {
   Ref<Element> scrollArea = copyElementInChildren(window, str(kAXRoleAttribute), str(kAXScrollAreaRole));
   if (!scrollArea) return nullptr;
   return copyElementInChildren(scrollArea.get(), str(kAXRoleAttribute), str(kAXProgressIndicatorRole));
+}
+
+// The value as a single-precision number, as the file manager's own bar holds it; one too
+// large for that is far outside any bar's range, and stays as it is.
+double asSinglePrecision(double value) {
+  return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : value;
+}
+
+// A fraction read: a copy seen to go on after an error was not the one that failed, or was
+// retried (more than the step or two a bar can still take as the error is shown).
+void noteFraction(CopyJob& job, double fraction) {
+  if (job.failed && fraction > job.fractionAtFailure + 2 * std::max(job.largestStep, 0.01)) job.failed = false;
+  if (job.fraction >= 0) job.largestStep = std::max(job.largestStep, fraction - job.fraction);
+  job.fraction = fraction;
 }
 
 bool isEnabled(Element* element) {
@@ -125,18 +143,13 @@ bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
     }
     // A status that went is told by its destruction.
     if (error || copyValue(job.status.get(), profile.statusAttribute.c_str(), &status)) return false;
-    // The value as a single-precision number, as the file manager's own bar holds it.
-    double value = profile.scale == ProgressScale::UnitInterval
-                       ? static_cast<double>(static_cast<float>(numberOf(progress.get())))
-                       : numberOf(progress.get());
-    // A bar whose range changed shows it by a value outside the one kept.
-    if (value < job.minimum || value > job.maximum) readRange(profile, job);
-    double fraction = (value - job.minimum) / (job.maximum - job.minimum);
-    // A copy seen to go on after an error was not the one that failed, or was retried: more
-    // than the step or two a bar can still take as the error is shown.
-    if (job.failed && fraction > job.fractionAtFailure + 2 * std::max(job.largestStep, 0.01)) job.failed = false;
-    if (job.fraction >= 0) job.largestStep = std::max(job.largestStep, fraction - job.fraction);
-    job.fraction = fraction;
+    double value = numberOf(progress.get());
+    if (profile.scale == ProgressScale::UnitInterval) value = asSinglePrecision(value);
+    // A bar whose range changed shows it by a value outside the one kept; one of no use is asked again.
+    if (value < job.minimum || value > job.maximum || !isUsableRange(job.minimum, job.maximum)) readRange(profile, job);
+    std::optional<double> fraction = progressFraction(value, job.minimum, job.maximum);
+    job.fractionKnown = fraction.has_value();
+    if (fraction) noteFraction(job, *fraction);
     job.lastStatus = std::move(status);
     if (job.stopButton) job.stopped = !isEnabled(job.stopButton.get());
     return true;

@@ -18,7 +18,8 @@ struct CopyJob {
   // The bar's range: 0 to 1 unless it says otherwise.
   double minimum = 0;
   double maximum = 1;
-  double fraction = -1;  // 0 to 1; below 0 until read
+  double fraction = -1;        // 0 to 1, the last one known; below 0 until one is
+  bool fractionKnown = false;  // the last read's bar told one
   // The largest rise between two reads: how far short of the end a finished copy's last can be.
   double largestStep = 0;
   platform::Ref<platform::Object> lastStatus;
