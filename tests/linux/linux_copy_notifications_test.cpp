@@ -2,15 +2,19 @@
 // for thunar, whose progress window moves; the notification server receives "File Copy
 // Progress" with the percentage and the status text, then "File Copy Complete" when the
 // window goes; a click on a notification makes the file manager's window active (under
-// openbox), and the notifications carry the file manager's icon.
+// openbox), and the notifications carry the file manager's icon. A hostile copy's bar and status
+// reach the server as a bounded text in its own order.
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "platform/AXNames.h"
 #include "platform/common/FileUserDefaults.h"
@@ -62,9 +66,12 @@ class LinuxCopyNotificationsTest : public LinuxDesktopTest {
                                  "XDG_CONFIG_HOME=" + config.path()});
   }
 
-  // Starts tarnwick once the fixture runs, and a copy whose job "a" moves until the server
-  // receives its progress; nothing when tarnwick does not watch it or posts nothing.
-  std::optional<Progress> startACopyUntilItsProgressIsPosted(ChildProcess& fixture) {
+  // Starts tarnwick once the fixture runs, and a copy whose job "a" moves, step by step (the
+  // job-progress arguments `step` gives for 1, 2, ...), until the server receives what `posted`
+  // finds; its groups, or nothing when tarnwick does not watch the copy or posts no such thing.
+  std::optional<std::vector<std::string>> startACopyUntilPosted(ChildProcess& fixture,
+                                                                const std::function<std::string(int)>& step,
+                                                                const std::regex& posted) {
     tarnwick = startTarnwick();
     bool watching = tarnwick->waitForLine("Watching process " + std::to_string(fixture.pid()) + " for new windows",
                                           kDeadlineSeconds, true);
@@ -75,16 +82,33 @@ class LinuxCopyNotificationsTest : public LinuxDesktopTest {
     command(fixture, std::string("job w a \"") + kJobTitle + "\" file00.bin");
     std::smatch found;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadlineSeconds);
-    for (int percent = 1; percent < 100 && std::chrono::steady_clock::now() < deadline; ++percent) {
-      command(fixture, "job-progress w a " + std::to_string(percent / 100.0) + " \"" + std::to_string(percent) +
-                           ".0 MiB of 100.0 MiB\"");
+    for (int i = 1; i < 100 && std::chrono::steady_clock::now() < deadline; ++i) {
+      command(fixture, "job-progress w a " + step(i));
       server->collect(0.2);
-      if (std::regex_search(server->output(), found, kProgressNotification))
-        return Progress{found[0], found[1], found[2], found[3], found[4]};
+      if (std::regex_search(server->output(), found, posted))
+        return std::vector<std::string>(found.begin(), found.end());
     }
-    ADD_FAILURE() << "no progress notification with a percentage and the status text:\n"
-                  << server->output() << tarnwick->output(true);
+    // The start of the last notification received: what a hostile copy made it can be megabytes.
+    const std::string& received = server->output();
+    std::size_t last = std::min(received.rfind("Notify "), received.size());
+    std::size_t end = std::min(received.find('\n', last), received.size());
+    ADD_FAILURE() << "not received; the last notification received (" << end - last << " bytes read of it):\n"
+                  << received.substr(last, 300) << "\n"
+                  << tarnwick->output(true);
     return std::nullopt;
+  }
+
+  // The same for a copy that moves a percent a step with a status that says so: the progress
+  // notification with a percentage and the status text.
+  std::optional<Progress> startACopyUntilItsProgressIsPosted(ChildProcess& fixture) {
+    std::optional<std::vector<std::string>> found = startACopyUntilPosted(
+        fixture,
+        [](int percent) {
+          return std::to_string(percent / 100.0) + " \"" + std::to_string(percent) + ".0 MiB of 100.0 MiB\"";
+        },
+        kProgressNotification);
+    if (!found) return std::nullopt;
+    return Progress{(*found)[0], (*found)[1], (*found)[2], (*found)[3], (*found)[4]};
   }
 
   lnx::XWindowId activeWindow() {
@@ -133,6 +157,19 @@ TEST_F(LinuxCopyNotificationsTest, ACopyStoppedByTheUserIsStopped) {
   ASSERT_EQ(AXUIElementPerformAction(stop.get(), str(kAXPressAction)), kAXErrorSuccess);
   EXPECT_TRUE(server->waitForLine("'File Copy Stopped', '", kDeadlineSeconds)) << server->output();
   EXPECT_EQ(server->output().find("File Copy Complete"), std::string::npos) << server->output();
+}
+
+// A hostile application's copy: its bar is no number and its status a megabyte with a
+// right-to-left override; the server receives the status alone, without the override, cut to
+// 4 KiB with an ellipsis.
+TEST_F(LinuxCopyNotificationsTest, AHostileBarAndStatusArePostedAsTextOfBoundedLengthInOrder) {
+  auto fixture = startFixture({"operations w"});
+  const std::string megabyte(1 << 20, 'x');
+  std::optional<std::vector<std::string>> body = startACopyUntilPosted(
+      *fixture, [&](int step) { return "nan \"" + std::to_string(step) + " \u202E" + megabyte + "\""; },
+      std::regex("'File Copy Progress', '(\\d+ x+)\u2026', "));
+  ASSERT_TRUE(body);
+  EXPECT_EQ((*body)[1].size() + std::string("\u2026").size(), 4096u);
 }
 
 }  // namespace
