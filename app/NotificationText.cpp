@@ -33,12 +33,14 @@ Character characterAt(std::string_view text, std::size_t at) {
   return {value, bytes};
 }
 
-// Unicode's Bidi_Control characters. Each can make a text read as another, unseen (an override
-// shows "txt.exe" as "exe.txt"; an embedding, an isolate or a mark can swap the words and numbers
-// around it), and none is needed to read a name: right-to-left scripts are still ordered by
-// their letters. Removed rather than held in an isolate, inside which they would still reorder.
-bool isBidiControl(char32_t c) {
-  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+// The explicit directional formatting characters: embeddings, overrides and isolates, and
+// their ends. Each reorders what follows it, unseen, up to its end (an override shows
+// "invoice\u202Efdp.exe" as "invoiceexe.pdf", also inside an isolate), and no file manager's
+// status text has one. The marks (U+200E, U+200F, U+061C) stay: each acts as one unseen letter,
+// as a letter of a right-to-left script would, and the right-to-left translations of the file
+// managers' status texts need them to read in order.
+bool isExplicitDirectionalFormatting(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // The common characters that belong to the one before them on the screen: combining marks,
@@ -82,7 +84,7 @@ std::string notificationBody(std::string_view text) {
     Character character = characterAt(text, at);
     if (character.value == kReplacementCharacter && character.bytes == 1)
       body += "\uFFFD";
-    else if (!isBidiControl(character.value))
+    else if (!isExplicitDirectionalFormatting(character.value))
       body += text.substr(at, character.bytes);
     at += character.bytes;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // What a notification's body may carry of the texts of other applications (status texts, file
-// names, error texts): none of the controls that reorder text, and a bounded length.
+// names, error texts): none of the controls that reorder text up to their end, and a bounded
+// length.
 
 #include <cstddef>
 #include <string>
@@ -9,8 +10,9 @@
 // The most bytes of a notification's body, its ellipsis included.
 inline constexpr std::size_t kMostNotificationBodyBytes = 4096;
 
-// `text` without the Unicode bidirectional controls (embeddings, overrides, isolates and marks),
-// each byte that starts no well-formed UTF-8 character as U+FFFD, and when longer than
-// kMostNotificationBodyBytes, cut before the character that would pass the bound, or before
-// the combining characters and emoji joined to it, with "…".
+// `text` without Unicode's explicit directional formatting characters (embeddings, overrides,
+// isolates and their ends; the marks stay), each byte that starts no well-formed UTF-8
+// character as U+FFFD, and when longer than kMostNotificationBodyBytes, cut before the
+// character that would pass the bound, or before the combining characters and emoji joined to
+// it, with "…".
 std::string notificationBody(std::string_view text);

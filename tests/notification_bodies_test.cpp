@@ -1,6 +1,6 @@
 // What the notifications say when another application's bar or texts are hostile: a
 // percentage only where the bar can tell one, from 0 to 100; bodies of a bounded length; no
-// control that reorders text.
+// control that reorders text up to its end.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ void PrintTo(const BodyCase& test, std::ostream* out) { *out << test.what; }
 
 class Bodies : public ::testing::TestWithParam<BodyCase> {};
 
-TEST_P(Bodies, AreBoundedWellFormedAndWithoutBidirectionalControls) {
+TEST_P(Bodies, AreBoundedWellFormedAndWithoutControlsThatReorderUpToTheirEnd) {
   EXPECT_EQ(notificationBody(GetParam().text), GetParam().body);
 }
 
@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"an override removed", "invoice\u202Egpj.exe", "invoicegpj.exe"},
         BodyCase{"embeddings removed", "\u202Aa\u202Bb\u202Cc\u202Dd\u202E", "abcd"},
         BodyCase{"isolates removed", "\u2066a\u2067b\u2068c\u2069", "abc"},
-        BodyCase{"marks removed", "a\u200Eb\u200Fc\u061Cd", "abcd"},
+        // nemo's Hebrew status text: its marks keep the sizes with their numbers.
+        BodyCase{"marks kept", "\u200F60.0 MB \u05DE\u05EA\u05D5\u05DA 188.7 MB \u200F\u2014 5 \u061C",
+                 "\u200F60.0 MB \u05DE\u05EA\u05D5\u05DA 188.7 MB \u200F\u2014 5 \u061C"},
         BodyCase{"malformed bytes replaced", "a\xFF\xC3z\xED\xA0\x80\xF0\x9F\x98",
                  "a\uFFFD\uFFFDz\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
         BodyCase{"the bound kept whole", std::string(kMostNotificationBodyBytes, 'x'),
