@@ -1,5 +1,7 @@
 #include "app/NotificationText.h"
 
+#include <vector>
+
 namespace {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
@@ -33,15 +35,18 @@ Character characterAt(std::string_view text, std::size_t at) {
   return {value, bytes};
 }
 
-// The explicit directional formatting characters: embeddings, overrides and isolates, and
-// their ends. Each reorders what follows it, unseen, up to its end (an override shows
-// "invoice\u202Efdp.exe" as "invoiceexe.pdf", also inside an isolate), and no file manager's
-// status text has one. The marks (U+200E, U+200F, U+061C) stay: each acts as one unseen letter,
-// as a letter of a right-to-left script would, and the right-to-left translations of the file
+// Unicode's directional embeddings and overrides, and their end: each reorders what follows
+// it, unseen, up to its end or its line's (an override shows "invoice\u202Efdp.exe" as
+// "invoiceexe.pdf", also inside an isolate), and Unicode has had isolates for what they did.
+bool isEmbeddingOrOverride(char32_t c) { return c >= 0x202A && c <= 0x202E; }
+
+// Isolates keep what they hold from the text around it, as nautilus's Persian status texts
+// keep the file names in them; one that is not closed on its line would reorder the rest of it.
+// The marks (U+200E, U+200F, U+061C) stay as they are: each acts as one unseen letter, as a
+// letter of a right-to-left script would, and the right-to-left translations of the file
 // managers' status texts need them to read in order.
-bool isExplicitDirectionalFormatting(char32_t c) {
-  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
+bool opensAnIsolate(char32_t c) { return c >= 0x2066 && c <= 0x2068; }
+constexpr char32_t kPopDirectionalIsolate = 0x2069;
 
 // The common characters that belong to the one before them on the screen: combining marks,
 // Japanese sound marks, Hangul vowels and finals of decomposed names, variation selectors,
@@ -75,6 +80,27 @@ std::size_t cutBefore(std::string_view text, std::size_t at) {
   return at;
 }
 
+// Well-formed `text` with only the isolates closed on their line, and only their ends.
+std::string withPairedIsolates(std::string_view text) {
+  std::string kept;
+  std::vector<std::size_t> open;  // where each isolate still open on the line starts in `kept`
+  auto dropOpen = [&] {
+    for (auto start = open.rbegin(); start != open.rend(); ++start) kept.erase(*start, 3);
+    open.clear();
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    Character character = characterAt(text, at);
+    if (character.value == '\n') dropOpen();
+    if (opensAnIsolate(character.value)) open.push_back(kept.size());
+    bool closes = character.value == kPopDirectionalIsolate;
+    if (!closes || !open.empty()) kept += text.substr(at, character.bytes);
+    if (closes && !open.empty()) open.pop_back();
+    at += character.bytes;
+  }
+  dropOpen();
+  return kept;
+}
+
 }  // namespace
 
 std::string notificationBody(std::string_view text) {
@@ -84,11 +110,14 @@ std::string notificationBody(std::string_view text) {
     Character character = characterAt(text, at);
     if (character.value == kReplacementCharacter && character.bytes == 1)
       body += "\uFFFD";
-    else if (!isExplicitDirectionalFormatting(character.value))
+    else if (!isEmbeddingOrOverride(character.value))
       body += text.substr(at, character.bytes);
     at += character.bytes;
   }
-  if (body.size() <= kMostNotificationBodyBytes) return body;
-  body.resize(cutBefore(body, kMostNotificationBodyBytes - kEllipsis.size()));
-  return body += kEllipsis;
+  if (body.size() > kMostNotificationBodyBytes) {
+    body.resize(cutBefore(body, kMostNotificationBodyBytes - kEllipsis.size()));
+    body += kEllipsis;
+  }
+  // After the cut, which can leave an isolate open.
+  return withPairedIsolates(body);
 }

@@ -54,7 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "\u05E7\u05D5\u05D1\u05E5 \u0645\u0644\u0641 1.txt"},
         BodyCase{"an override removed", "invoice\u202Egpj.exe", "invoicegpj.exe"},
         BodyCase{"embeddings removed", "\u202Aa\u202Bb\u202Cc\u202Dd\u202E", "abcd"},
-        BodyCase{"isolates removed", "\u2066a\u2067b\u2068c\u2069", "abc"},
+        // nautilus's Persian "Copying “%s” to “%s”" holds each name in an isolate.
+        BodyCase{"isolates closed on their line kept",
+                 "\u0631\u0648 \u00AB\u2068a.txt\u2069\u00BB \u00AB\u2068d\u2069\u00BB",
+                 "\u0631\u0648 \u00AB\u2068a.txt\u2069\u00BB \u00AB\u2068d\u2069\u00BB"},
+        BodyCase{"isolates not closed on their line dropped", "\u2067a\n\u2069b\u2066\u2068c\u2069",
+                 "a\nb\u2068c\u2069"},
+        BodyCase{"an isolate the cut leaves open dropped", "\u2068" + std::string(5000, 'x') + "\u2069",
+                 std::string(kKept - 3, 'x') + kEllipsis},
         // nemo's Hebrew status text: its marks keep the sizes with their numbers.
         BodyCase{"marks kept", "\u200F60.0 MB \u05DE\u05EA\u05D5\u05DA 188.7 MB \u200F\u2014 5 \u061C",
                  "\u200F60.0 MB \u05DE\u05EA\u05D5\u05DA 188.7 MB \u200F\u2014 5 \u061C"},
