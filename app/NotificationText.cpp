@@ -37,7 +37,7 @@ Character characterAt(std::string_view text, std::size_t at) {
 
 // Unicode's directional embeddings and overrides, and their end: each reorders what follows
 // it, unseen, up to its end or its line's (an override shows "invoice\u202Efdp.exe" as
-// "invoiceexe.pdf", also inside an isolate), and Unicode has had isolates for what they did.
+// "invoiceexe.pdf", also inside an isolate), and since Unicode 6.3 isolates do what they were for.
 bool isEmbeddingOrOverride(char32_t c) { return c >= 0x202A && c <= 0x202E; }
 
 // Isolates keep what they hold from the text around it, as nautilus's Persian status texts
@@ -46,6 +46,7 @@ bool isEmbeddingOrOverride(char32_t c) { return c >= 0x202A && c <= 0x202E; }
 // letter of a right-to-left script would, and the right-to-left translations of the file
 // managers' status texts need them to read in order.
 bool opensAnIsolate(char32_t c) { return c >= 0x2066 && c <= 0x2068; }
+constexpr std::size_t kIsolateBytes = 3;  // in UTF-8
 constexpr char32_t kPopDirectionalIsolate = 0x2069;
 
 // The common characters that belong to the one before them on the screen: combining marks,
@@ -80,12 +81,13 @@ std::size_t cutBefore(std::string_view text, std::size_t at) {
   return at;
 }
 
-// Well-formed `text` with only the isolates closed on their line, and only their ends.
+// Well-formed `text` without the isolates left open at the end of their line, nor the ends of
+// isolates that were not open.
 std::string withPairedIsolates(std::string_view text) {
   std::string kept;
   std::vector<std::size_t> open;  // where each isolate still open on the line starts in `kept`
   auto dropOpen = [&] {
-    for (auto start = open.rbegin(); start != open.rend(); ++start) kept.erase(*start, 3);
+    for (auto start = open.rbegin(); start != open.rend(); ++start) kept.erase(*start, kIsolateBytes);
     open.clear();
   };
   for (std::size_t at = 0; at < text.size();) {
