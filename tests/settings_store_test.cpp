@@ -131,7 +131,7 @@ TEST_F(SettingsStore, AChangeThatCannotBeSavedIsLoggedAndHoldsForTheSession) {
        },
        {"Settings file PATH is damaged and could not be moved aside: every name up to settings.json.unreadable-100 is "
         "taken; using the defaults"},
-       "the damaged file there could not be moved aside"},
+       "the file there could not be moved aside"},
   };
   for (const Unsaveable& row : rows) {
     TempFolder otherHome;
