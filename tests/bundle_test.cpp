@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -80,8 +81,11 @@ TEST_F(Bundle, AMalformedTableOrOneThatIsNoRegularFileOfItsSizeCountsAsMissing) 
   std::filesystem::create_directory(table("ja"));
   std::filesystem::create_symlink("/dev/zero", table("es"));
   std::ofstream(table("fr")) << "\"Copy\" = \"Copier\";";
+  // An open that waits for a FIFO's writer would hang the test: the alarm ends it as a failure.
+  alarm(60);
   sim::SimBundle bundle(std::nullopt, resources.path(), {std::begin(languages), std::end(languages)});
   EXPECT_EQ(copyTitle(), "Copier");
+  alarm(0);
 }
 
 TEST(StringsTable, ReadsEntriesCommentsAndEscapes) {

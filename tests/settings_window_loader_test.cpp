@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,8 @@ TEST_F(SettingsWindowLoaderTest, ABadResourceOrDelegateClassIsAnErrorAndBuildsNo
       {"delegate RecordingDelegate\nwindow\n", path + ": line 2: expected a name after window"},
       {"delegate Nobody\nwindow settings\noutlet window=settings\n", path + ": no delegate class named Nobody"},
   };
+  // An open that waits for a FIFO's writer would hang the test: the alarm ends it as a failure.
+  alarm(60);
   for (const Case& bad : cases) {
     SCOPED_TRACE(bad.error);
     std::filesystem::remove(path);
@@ -245,6 +248,7 @@ TEST_F(SettingsWindowLoaderTest, ABadResourceOrDelegateClassIsAnErrorAndBuildsNo
     EXPECT_EQ(loader->delegate(), nullptr);
     EXPECT_TRUE(log.empty()) << log.front();
   }
+  alarm(0);
 }
 
 }  // namespace

@@ -203,6 +203,8 @@ TEST_F(LinuxLoginItemsTest, WhatIsNoEntryThereIsUnreadableAndSaidOnce) {
        },
        "File too large"},
   };
+  // An open that waits for a FIFO's writer would hang the test: the alarm ends it as a failure.
+  alarm(60);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::filesystem::remove_all(autostart());
@@ -215,6 +217,7 @@ TEST_F(LinuxLoginItemsTest, WhatIsNoEntryThereIsUnreadableAndSaidOnce) {
     EXPECT_EQ(std::vector<std::string>(log.lines().begin() + std::ptrdiff_t(before), log.lines().end()),
               std::vector<std::string>{"The login item " + loginItems.entryPath() + " cannot be read: " + row.reason});
   }
+  alarm(0);
 }
 
 // As a user meets it: tarnwick starting with a FIFO there goes on and answers a second start.
