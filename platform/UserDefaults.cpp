@@ -27,7 +27,7 @@ Ref<Object> copyWithin(const Object* value, int depth) {
   if (const Dictionary* dictionary = as<Dictionary>(value)) {
     Ref<Dictionary> copy = Dictionary::create(dictionary->count());
     for (const auto& [key, item] : dictionary->entries()) {
-      if (!isValidUtf8(key)) return nullptr;
+      if (!isUtf8(key)) return nullptr;
       Ref<Object> itemCopy = copyWithin(item.get(), depth - 1);
       if (!itemCopy) return nullptr;
       copy->set(key, std::move(itemCopy));
@@ -37,7 +37,7 @@ Ref<Object> copyWithin(const Object* value, int depth) {
   // Texts and numbers cannot change, so the copy may share them.
   const Number* number = asNumber(value);
   const String* text = as<String>(value);
-  if ((text && isValidUtf8(text->text())) || (number && std::isfinite(number->doubleValue())))
+  if ((text && isUtf8(text->text())) || (number && std::isfinite(number->doubleValue())))
     return Ref<Object>::retain(const_cast<Object*>(value));
   return nullptr;
 }

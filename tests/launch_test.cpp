@@ -182,7 +182,7 @@ TEST_F(SimulatedLaunch, ACopyWindowTitleThatIsNotUTF8IsRefusedAndTheFileStaysJSO
   EXPECT_EQ(setting("CopyWindowTitle"), "Kopieren");
   std::ifstream file(home.path() + "/settings.json", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_TRUE(isValidUtf8(text)) << text;
+  EXPECT_TRUE(isUtf8(text)) << text;
   EXPECT_TRUE(common::parseSettingsFile(text)) << text;
 }
 

@@ -134,7 +134,7 @@ TEST_F(UserDefaults, RefusesWhatTheStoreCannotHoldAndKeepsThePreviousValue) {
   EXPECT_EQ(defaultsObjectForKey(str("Kop\xffie")), nullptr);
   // What is written stays a settings file that any JSON reader takes.
   const std::string written = readFile(store->filePath());
-  EXPECT_TRUE(isValidUtf8(written));
+  EXPECT_TRUE(isUtf8(written));
   EXPECT_TRUE(common::parseSettingsFile(written));
   store.emplace(folder);
   EXPECT_EQ(defaultsIntegerForKey(str("Value")), 7);

@@ -29,7 +29,7 @@ TEST(Utf8, TakesWellFormedTextOnly) {
       {"\xf5\x80\x80\x80", false},      // a lead byte beyond it
       {"\xe3\x82\xc3\xb3", false},      // a lead byte where a continuation must be
   };
-  for (const auto& [text, valid] : rows) EXPECT_EQ(platform::isValidUtf8(text), valid) << testing::PrintToString(text);
+  for (const auto& [text, valid] : rows) EXPECT_EQ(platform::isUtf8(text), valid) << testing::PrintToString(text);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ Ref<Object> FileUserDefaults::objectForKey(const String& key) {
 void FileUserDefaults::setObject_forKey(const Object* value, const String& key) {
   if (!value && !values_->get(key.text())) return;
   Ref<Object> copy = copyPropertyList(value);
-  if ((value && !copy) || !isValidUtf8(key.text())) {
+  if ((value && !copy) || !isUtf8(key.text())) {
     NSLog("Settings: a value was refused, as the settings file holds only UTF-8 texts, finite numbers, booleans and "
           "lists and dictionaries of those");
     return;

@@ -146,7 +146,7 @@ class Reader {
     while (!atEnd()) {
       char c = text_[pos_++];
       if (c == '"') {
-        if (!isValidUtf8(out)) ++nonTexts_;
+        if (!isUtf8(out)) ++nonTexts_;
         return true;
       }
       if (static_cast<unsigned char>(c) < 0x20) return false;

@@ -33,7 +33,7 @@ std::string execArgument(std::string_view argument) {
 }
 
 std::optional<std::string> execLineStarting(std::string_view program) {
-  if (!isValidUtf8(program)) return std::nullopt;
+  if (!isUtf8(program)) return std::nullopt;
   if (program.find('%') == std::string_view::npos) return execArgument(program);
   // GLib checks that the program exists as the value reads before its field codes are
   // expanded, so "%%" in it names no program there; a "%" only in an argument is expanded
