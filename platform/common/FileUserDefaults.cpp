@@ -55,9 +55,9 @@ bool FileUserDefaults::save(const Dictionary& values) {
   // A file the store would not read back at the next launch is never written.
   if (text.size() > kMostFileBytes) return false;
   std::string reason = notSaving_;
-  // The change still holds for this session.
   if (!reason.empty() || !replaceFileAtomically(path_, text, Links::WriteThrough, reason))
     NSLog("Settings could not be saved to %s: %s", {path_, reason});
+  // Saved or not, the change holds for this session.
   return true;
 }
 

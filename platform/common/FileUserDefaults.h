@@ -42,7 +42,8 @@ class FileUserDefaults final : public UserDefaultsService {
   void load();
   // Moves the file found at start aside; `because` says what is wrong with it, for the log.
   void setAside(const char* because);
-  // Writes `values` when the file can hold them (false when too large: nothing is written).
+  // Writes `values`, or logs why it could not; false, with nothing written or logged, when
+  // the file would be larger than it may be.
   bool save(const Dictionary& values);
 
   std::string path_;
