@@ -72,8 +72,11 @@ TEST_F(Bundle, WithoutABundleServiceTheKeyServesAndThereIsNoPath) {
 TEST_F(Bundle, AMalformedTableOrOneThatIsNoRegularFileOfItsSizeCountsAsMissing) {
   TempFolder resources;
   const std::string languages[] = {"de", "nl", "it", "ja", "es", "fr"};
-  for (const std::string& language : languages) std::filesystem::create_directory(resources.path() + "/" + language + ".lproj");
-  auto table = [&](const std::string& language) { return resources.path() + "/" + language + ".lproj/Localizable.strings"; };
+  for (const std::string& language : languages)
+    std::filesystem::create_directory(resources.path() + "/" + language + ".lproj");
+  auto table = [&](const std::string& language) {
+    return resources.path() + "/" + language + ".lproj/Localizable.strings";
+  };
   std::ofstream(table("de")) << "\"Copy\" = \"Kopieren\"";
   ASSERT_EQ(mkfifo(table("nl").c_str(), 0600), 0);
   std::ofstream(table("it")) << "\"Copy\" = \"Copia\";";

@@ -1,8 +1,6 @@
 // The one reader of files: whatever stands at a path, it neither waits nor reads more than
 // the bound, and it reads only a regular file, also through a link.
 
-#include "platform/base/RegularFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/base/RegularFile.h"
 #include "tools/TempFolder.h"
 
 using platform::FileRead;
@@ -41,8 +40,9 @@ TEST(RegularFile, ReadsARegularFileWithinItsBoundAndNothingElse) {
        FileRead::TooLarge, "File too large"},
       {"a FIFO with no writer", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, FileRead::Failed,
        "Not a regular file"},
-      {"a link to a device that never ends", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-       FileRead::Failed, "Not a regular file"},
+      {"a link to a device that never ends",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }, FileRead::Failed,
+       "Not a regular file"},
       {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }, FileRead::Failed,
        "Is a directory"},
   };

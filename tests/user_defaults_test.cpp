@@ -116,13 +116,20 @@ TEST_F(UserDefaults, RefusesWhatTheStoreCannotHoldAndKeepsThePreviousValue) {
   badName->set("Kop\xffie", String::create("ok"));
   // Texts that are not UTF-8: a stray byte, a sequence cut short, an overlong "/", a
   // surrogate, beyond U+10FFFF.
-  Ref<Object> refused[] = {URL::fileURL("/tmp", true), Date::create(1), Data::create({1, 2}),
+  Ref<Object> refused[] = {URL::fileURL("/tmp", true),
+                           Date::create(1),
+                           Data::create({1, 2}),
                            Number::floating(std::numeric_limits<double>::quiet_NaN()),
-                           Number::floating(std::numeric_limits<double>::infinity()), tooDeep,
+                           Number::floating(std::numeric_limits<double>::infinity()),
+                           tooDeep,
                            Array::create({String::create("ok"), URL::fileURL("/tmp", true)}),
-                           String::create("Kopie\xff"), String::create("Kopi\xc3"), String::create("\xc0\xaf"),
-                           String::create("\xed\xa0\x80"), String::create("\xf4\x90\x80\x80"),
-                           Array::create({String::create("ok"), String::create("\xfe")}), badName,
+                           String::create("Kopie\xff"),
+                           String::create("Kopi\xc3"),
+                           String::create("\xc0\xaf"),
+                           String::create("\xed\xa0\x80"),
+                           String::create("\xf4\x90\x80\x80"),
+                           Array::create({String::create("ok"), String::create("\xfe")}),
+                           badName,
                            String::create(std::string(FileUserDefaults::kMostFileBytes, 'x'))};
   for (const Ref<Object>& value : refused) {
     SCOPED_TRACE(value->description().substr(0, 80));
@@ -155,8 +162,9 @@ TEST_F(UserDefaults, ASettingWhoseTextIsNotUTF8IsLeftOutAndTheOthersRead) {
                                                     "/settings.json: 3 settings whose names or values are not UTF-8 "
                                                     "text were left out"});
   defaultsSetBool_forKey(true, str("ShowSettingsOnLaunch"));
-  EXPECT_EQ(readFile(folder + "/settings.json"),
-            "{\n  \"HideDockIcon\": false,\n  \"ShowProgressMessageInterval\": 12,\n  \"ShowSettingsOnLaunch\": true\n}\n");
+  EXPECT_EQ(
+      readFile(folder + "/settings.json"),
+      "{\n  \"HideDockIcon\": false,\n  \"ShowProgressMessageInterval\": 12,\n  \"ShowSettingsOnLaunch\": true\n}\n");
 }
 
 // Larger than any settings the store writes: not read, but kept whole beside the new file.
@@ -180,9 +188,9 @@ TEST_F(UserDefaults, AFileOfMoreThan1MiBIsSetAsideUnread) {
     expectApplicationDefaults();
     EXPECT_EQ(store->setAsidePath(), file + ".unreadable");
     EXPECT_EQ(std::filesystem::file_size(file + ".unreadable"), row.size);
-    EXPECT_EQ(newLogLines(), std::vector<std::string>{"Settings file " + file +
-                                                      " was larger than 1 MiB and has been moved to " + file +
-                                                      ".unreadable; using the defaults"});
+    EXPECT_EQ(newLogLines(),
+              std::vector<std::string>{"Settings file " + file + " was larger than 1 MiB and has been moved to " +
+                                       file + ".unreadable; using the defaults"});
     defaultsSetBool_forKey(false, str("HideDockIcon"));
     EXPECT_EQ(readFile(file), "{\n  \"HideDockIcon\": false\n}\n");
   }

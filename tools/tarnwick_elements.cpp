@@ -271,8 +271,8 @@ int runSimulated(const Options& options) {
   constexpr std::size_t kMostTreeBytes = std::size_t(256) << 20;
   std::string tree, reason;
   if (platform::readRegularFile(options.simTree, kMostTreeBytes, tree, reason) != platform::FileRead::Read) {
-    std::fprintf(stderr, "tarnwick-inspect: %s cannot be read%s%s\n", options.simTree.c_str(), reason.empty() ? "" : ": ",
-                 reason.c_str());
+    std::fprintf(stderr, "tarnwick-inspect: %s cannot be read%s%s\n", options.simTree.c_str(),
+                 reason.empty() ? "" : ": ", reason.c_str());
     return kUsage;
   }
   sim::Desktop desktop;

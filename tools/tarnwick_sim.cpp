@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "platform/base/CommandLine.h"
-#include "platform/common/ResourcesFolder.h"
 #include "platform/base/RegularFile.h"
+#include "platform/common/ResourcesFolder.h"
 #include "tools/Player.h"
 #include "tools/Scenario.h"
 #include "tools/SettingsHome.h"

@@ -76,8 +76,9 @@ void FileUserDefaults::setObject_forKey(const Object* value, const String& key) 
   if (!value && !values_->get(key.text())) return;
   Ref<Object> copy = copyPropertyList(value);
   if ((value && !copy) || !isUtf8(key.text())) {
-    NSLog("Settings: a value was refused, as the settings file holds only UTF-8 texts, finite numbers, booleans and "
-          "lists and dictionaries of those");
+    NSLog(
+        "Settings: a value was refused, as the settings file holds only UTF-8 texts, finite numbers, booleans and "
+        "lists and dictionaries of those");
     return;
   }
   // The settings as they would be, so that a refused change leaves them as they are.

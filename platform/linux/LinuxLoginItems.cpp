@@ -106,9 +106,10 @@ std::optional<std::uint64_t> LinuxLoginItems::insert(std::size_t, const LoginIte
   // What a link there leads to may be anyone's: the entry takes the link's place instead.
   struct stat info {};
   if (::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-    NSLog("The login item %s is a symbolic link; it is replaced by a file of its own and what it led to is left as "
-          "it is",
-          {path_});
+    NSLog(
+        "The login item %s is a symbolic link; it is replaced by a file of its own and what it led to is left as "
+        "it is",
+        {path_});
   std::string reason;
   if (!common::replaceFileAtomically(path_, entryText(*exec, entry.target), common::Links::Replace, reason)) {
     NSLog("The login item could not be written to %s: %s", {path_, reason});

@@ -109,8 +109,8 @@ TEST_F(LinuxLoginItemsTest, TheSwitchWritesFindsAndRemovesTheEntryAndLeavesOther
 // GLib's reader, which desktops start their autostart entries with, takes the entry and
 // starts the very program, whatever its folder's name holds.
 TEST_F(LinuxLoginItemsTest, GLibStartsTheProgramWhateverItsPathHolds) {
-  const char* const folders[] = {"plain", "My Apps", "a\"b$c`d\\e", "it's (1) & <2>; ~#*?|", "100%", "%u %f %%", "new\nline",
-                                 "50% \"off\" $HOME"};
+  const char* const folders[] = {"plain", "My Apps",  "a\"b$c`d\\e", "it's (1) & <2>; ~#*?|",
+                                 "100%",  "%u %f %%", "new\nline",   "50% \"off\" $HOME"};
   TempFolder programs;
   const std::string ran = programs.path() + "/ran";
   for (const char* folder : folders) {
