@@ -116,7 +116,8 @@ TEST_F(LinuxLoginItemsTest, GLibStartsTheProgramWhateverItsPathHolds) {
   for (const char* folder : folders) {
     SCOPED_TRACE(folder);
     const std::string program = programs.path() + "/" + folder + "/tarnwick";
-    writeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + ran + "'\n");
+    // Renamed into place once written, so that the test never reads it half written.
+    writeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > '" + ran + ".part' && mv '" + ran + ".part' '" + ran + "'\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     std::filesystem::remove(ran);
     lnx::LinuxLoginItems loginItems(autostart(), program);
