@@ -1,9 +1,8 @@
 #include "platform/Bundle.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 
+#include "platform/base/RegularFile.h"
 #include "platform/base/ReleaseScope.h"
 #include "platform/base/StringsTable.h"
 
@@ -14,12 +13,9 @@ namespace {
 BundleService* service() { return installed<BundleService>(); }
 
 std::optional<StringsTable> readTable(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return parseStringsTable(contents.str());
+  std::string contents, reason;
+  if (readRegularFile(path, kMostResourceBytes, contents, reason) != FileRead::Read) return std::nullopt;
+  return parseStringsTable(contents);
 }
 
 // "fr-CA" (or "fr_CA") is tried as itself, then as "fr".

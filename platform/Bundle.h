@@ -1,8 +1,10 @@
 #pragma once
 // The main bundle: where the running application's bundle is, and its localised texts. The
 // texts live in the bundle's resources folder as "<language>.lproj/<table>.strings" (see
-// StringsTable.h); the table of a missing or empty name is "Localizable".
+// StringsTable.h); the table of a missing or empty name is "Localizable". A table that is not
+// a regular file of at most kMostResourceBytes is missing.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,10 @@
 #include "platform/base/Values.h"
 
 namespace platform {
+
+// The most of a resource file read (the settings window's description, a strings table):
+// hundreds of times what any of them takes.
+inline constexpr std::size_t kMostResourceBytes = 1 << 20;
 
 class BundleService {
  public:

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/base/ReleaseScope.h"
+#include "platform/base/Utf8.h"
 
 namespace platform {
 
@@ -26,6 +27,7 @@ Ref<Object> copyWithin(const Object* value, int depth) {
   if (const Dictionary* dictionary = as<Dictionary>(value)) {
     Ref<Dictionary> copy = Dictionary::create(dictionary->count());
     for (const auto& [key, item] : dictionary->entries()) {
+      if (!isUtf8(key)) return nullptr;
       Ref<Object> itemCopy = copyWithin(item.get(), depth - 1);
       if (!itemCopy) return nullptr;
       copy->set(key, std::move(itemCopy));
@@ -34,7 +36,8 @@ Ref<Object> copyWithin(const Object* value, int depth) {
   }
   // Texts and numbers cannot change, so the copy may share them.
   const Number* number = asNumber(value);
-  if (as<String>(value) || (number && std::isfinite(number->doubleValue())))
+  const String* text = as<String>(value);
+  if ((text && isUtf8(text->text())) || (number && std::isfinite(number->doubleValue())))
     return Ref<Object>::retain(const_cast<Object*>(value));
   return nullptr;
 }

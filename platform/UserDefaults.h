@@ -25,8 +25,9 @@ class UserDefaultsService {
   virtual void setObject_forKey(const Object* value, const String& key) = 0;
 };
 
-// What a settings store holds, a property list: texts, finite numbers, booleans, and arrays
-// and dictionaries of those nested at most kPropertyListMaxDepth deep (a cycle never is one).
+// What a settings store holds, a property list: texts (UTF-8), finite numbers, booleans, and
+// arrays and dictionaries of those (named by texts) nested at most kPropertyListMaxDepth deep
+// (a cycle never is one).
 inline constexpr int kPropertyListMaxDepth = 32;
 // A deep copy of a property list, so later changes to the caller's collections do not
 // reach the store; null when `value` is not one.

@@ -2,6 +2,8 @@
 // table, and a text the tables lack falls back to the value given or the key.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -66,13 +68,27 @@ TEST_F(Bundle, WithoutABundleServiceTheKeyServesAndThereIsNoPath) {
   EXPECT_EQ(text(mainBundlePath()), "/Applications/Tarnwick.app");
 }
 
-TEST_F(Bundle, AMalformedTableCountsAsMissing) {
+// Neither a FIFO nor a device is waited on, and a table larger than any is not read.
+TEST_F(Bundle, AMalformedTableOrOneThatIsNoRegularFileOfItsSizeCountsAsMissing) {
   TempFolder resources;
-  for (const char* language : {"de", "fr"}) std::filesystem::create_directory(resources.path() + "/" + language + ".lproj");
-  std::ofstream(resources.path() + "/de.lproj/Localizable.strings") << "\"Copy\" = \"Kopieren\"";
-  std::ofstream(resources.path() + "/fr.lproj/Localizable.strings") << "\"Copy\" = \"Copier\";";
-  sim::SimBundle bundle(std::nullopt, resources.path(), {"de", "fr"});
+  const std::string languages[] = {"de", "nl", "it", "ja", "es", "fr"};
+  for (const std::string& language : languages)
+    std::filesystem::create_directory(resources.path() + "/" + language + ".lproj");
+  auto table = [&](const std::string& language) {
+    return resources.path() + "/" + language + ".lproj/Localizable.strings";
+  };
+  std::ofstream(table("de")) << "\"Copy\" = \"Kopieren\"";
+  ASSERT_EQ(mkfifo(table("nl").c_str(), 0600), 0);
+  std::ofstream(table("it")) << "\"Copy\" = \"Copia\";";
+  std::filesystem::resize_file(table("it"), kMostResourceBytes + 1);
+  std::filesystem::create_directory(table("ja"));
+  std::filesystem::create_symlink("/dev/zero", table("es"));
+  std::ofstream(table("fr")) << "\"Copy\" = \"Copier\";";
+  // An open that waits for a FIFO's writer would hang the test: the alarm ends it as a failure.
+  alarm(60);
+  sim::SimBundle bundle(std::nullopt, resources.path(), {std::begin(languages), std::end(languages)});
   EXPECT_EQ(copyTitle(), "Copier");
+  alarm(0);
 }
 
 TEST(StringsTable, ReadsEntriesCommentsAndEscapes) {

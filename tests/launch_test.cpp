@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
 #include "platform/UserDefaults.h"
+#include "platform/base/Utf8.h"
+#include "platform/common/SettingsFile.h"
 #include "tests/support/CopyDesktopDrivers.h"
 #include "tools/TempFolder.h"
 
@@ -169,6 +172,18 @@ TEST_F(SimulatedLaunch, ApplyingSettingsAddsAndRemovesTheLoginItem) {
   simulation().application.useControl("launchAtLogin", Ref<Object>::retain(Number::boolean(false)));
   settle();
   EXPECT_TRUE(simulation().loginItems.items().empty());
+}
+
+TEST_F(SimulatedLaunch, ACopyWindowTitleThatIsNotUTF8IsRefusedAndTheFileStaysJSON) {
+  start();
+  simulation().application.useControl("copyWindowTitle", String::create("Kopieren"));
+  simulation().application.useControl("copyWindowTitle", String::create("Kop\xffieren"));
+  settle();
+  EXPECT_EQ(setting("CopyWindowTitle"), "Kopieren");
+  std::ifstream file(home.path() + "/settings.json", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(isUtf8(text)) << text;
+  EXPECT_TRUE(common::parseSettingsFile(text)) << text;
 }
 
 TEST_F(SimulatedLaunch, ReopenAlwaysShowsTheWindow) {

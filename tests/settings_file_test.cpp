@@ -97,6 +97,33 @@ TEST(SettingsFile, RejectsAnythingElseWhole) {
   }
 }
 
+// A text that is not UTF-8 anywhere in a setting, its name included, leaves that setting out.
+TEST(SettingsFile, LeavesOutSettingsWhoseTextsAreNotUTF8) {
+  const struct {
+    std::string text;
+    std::string description;
+    std::size_t leftOut;
+  } rows[] = {
+      {"{\"a\": \"\xff\", \"b\": 1}", "{b = 1}", 1},
+      {"{\"\xc3\": 1, \"b\": \"ok\"}", "{b = ok}", 1},
+      {"{\"a\": {\"inner\": [\"ok\", \"\xed\xa0\x80\"]}, \"b\": {\"\xc0\xaf\": 2}, \"c\": true}", "{c = 1}", 2},
+      {"{\"a\": \"\xff\"}", "{}", 1},
+      {"{\"a\": \"\\u00ff \xc3\xbf\"}", "{a = \xc3\xbf \xc3\xbf}", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::size_t leftOut = 99;
+    Ref<Dictionary> settings = parseSettingsFile(row.text, &leftOut);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->description(), row.description);
+    EXPECT_EQ(leftOut, row.leftOut);
+  }
+  // A file that is no settings file leaves out nothing: it is not read at all.
+  std::size_t leftOut = 99;
+  EXPECT_FALSE(parseSettingsFile("{\"a\": \"\xff\",", &leftOut));
+  EXPECT_EQ(leftOut, 0u);
+}
+
 TEST(SettingsFile, WritesOneSettingPerLineAndReadsItBack) {
   Ref<Dictionary> settings = parseSettingsFile(
       R"({"HideDockIcon": false, "ShowProgressMessageInterval": 30, "CopyWindowTitle": "Copy \"window\"\n",

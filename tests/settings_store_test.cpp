@@ -1,6 +1,7 @@
 // The settings store against the file system it finds: every change it cannot save and every
 // file it cannot use is one line in the log; only damaged contents are moved aside; new files
-// left by writes cut short go at the next write; a symbolic link is written through.
+// left by writes cut short go at the next write; a symbolic link is written through, and the
+// file it leads to keeps its permissions.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ TEST_F(SettingsStore, AChangeThatCannotBeSavedIsLoggedAndHoldsForTheSession) {
        },
        {"Settings file PATH is damaged and could not be moved aside: every name up to settings.json.unreadable-100 is "
         "taken; using the defaults"},
-       "the damaged file there could not be moved aside"},
+       "the file there could not be moved aside"},
   };
   for (const Unsaveable& row : rows) {
     TempFolder otherHome;
@@ -279,7 +280,13 @@ TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenThroughToTheFileItLeadsTo) {
     folder = settingsFolderIn(otherHome.path());
     fs::create_directories(otherHome.path() + "/dotfiles");
     const std::string target = otherHome.path() + "/" + row.target;
-    if (row.contents) writeFile(target, row.contents);
+    // The user's own permissions, which a rewrite keeps; a new file is the user's alone.
+    const fs::perms mode = row.contents ? fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                        : fs::perms::owner_read | fs::perms::owner_write;
+    if (row.contents) {
+      writeFile(target, row.contents);
+      fs::permissions(target, mode);
+    }
     for (const auto& [name, to] : row.links) {
       std::string destination = to;
       if (destination.starts_with("HOME")) destination.replace(0, 4, otherHome.path());
@@ -296,6 +303,7 @@ TEST_F(SettingsStore, ALinkedSettingsFileIsWrittenThroughToTheFileItLeadsTo) {
     // The links stay as they were, and no new file is left in either folder.
     expected[row.target] = "file: " + written;
     EXPECT_EQ(treeOf(otherHome.path()), expected);
+    EXPECT_EQ(fs::status(target).permissions(), mode);
     EXPECT_EQ(newLogLines(), std::vector<std::string>{});
     launch(folder);
     EXPECT_FALSE(defaultsBoolForKey(str("HideDockIcon")));

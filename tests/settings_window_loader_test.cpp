@@ -3,6 +3,8 @@
 // order of a control's write and action, the order of teardown, and its errors.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -222,24 +224,31 @@ TEST_F(SettingsWindowLoaderTest, TheDelegateGoesBeforeTheWidgetsItsOutletsPointA
 TEST_F(SettingsWindowLoaderTest, ABadResourceOrDelegateClassIsAnErrorAndBuildsNothing) {
   const std::string path = resources.path() + "/MainMenu.ui";
   struct Case {
-    const char* resource;  // null: there is no resource file
+    const char* resource;  // null: there is no resource file; "FIFO": a FIFO, never waited on
     std::string error;
   };
   const Case cases[] = {
       {nullptr, path + ": cannot be read"},
+      {"FIFO", path + ": cannot be read: Not a regular file"},
       {"delegate RecordingDelegate\nwindow\n", path + ": line 2: expected a name after window"},
       {"delegate Nobody\nwindow settings\noutlet window=settings\n", path + ": no delegate class named Nobody"},
   };
+  // An open that waits for a FIFO's writer would hang the test: the alarm ends it as a failure.
+  alarm(60);
   for (const Case& bad : cases) {
     SCOPED_TRACE(bad.error);
     std::filesystem::remove(path);
-    if (bad.resource) writeResource(bad.resource);
+    if (bad.resource && std::string(bad.resource) == "FIFO")
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else if (bad.resource)
+      writeResource(bad.resource);
     loader.emplace();
     EXPECT_FALSE(loader->launch(widgets));
     EXPECT_EQ(loader->error(), bad.error);
     EXPECT_EQ(loader->delegate(), nullptr);
     EXPECT_TRUE(log.empty()) << log.front();
   }
+  alarm(0);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <limits>
 
 #include "platform/UserDefaults.h"
+#include "platform/base/Utf8.h"
+#include "platform/common/SettingsFile.h"
 #include "tests/support/UserDefaultsTest.h"
 
 using namespace platform;
@@ -110,17 +112,88 @@ TEST_F(UserDefaults, RefusesWhatTheStoreCannotHoldAndKeepsThePreviousValue) {
   EXPECT_NE(defaultsObjectForKey(str("Deep")), nullptr);  // as deep as the store goes
 
   Ref<Array> tooDeep = Array::create({deep});
-  Ref<Object> refused[] = {URL::fileURL("/tmp", true), Date::create(1), Data::create({1, 2}),
+  Ref<Dictionary> badName = Dictionary::create();
+  badName->set("Kop\xffie", String::create("ok"));
+  // Texts that are not UTF-8: a stray byte, a sequence cut short, an overlong "/", a
+  // surrogate, beyond U+10FFFF.
+  Ref<Object> refused[] = {URL::fileURL("/tmp", true),
+                           Date::create(1),
+                           Data::create({1, 2}),
                            Number::floating(std::numeric_limits<double>::quiet_NaN()),
-                           Number::floating(std::numeric_limits<double>::infinity()), tooDeep,
-                           Array::create({String::create("ok"), URL::fileURL("/tmp", true)})};
+                           Number::floating(std::numeric_limits<double>::infinity()),
+                           tooDeep,
+                           Array::create({String::create("ok"), URL::fileURL("/tmp", true)}),
+                           String::create("Kopie\xff"),
+                           String::create("Kopi\xc3"),
+                           String::create("\xc0\xaf"),
+                           String::create("\xed\xa0\x80"),
+                           String::create("\xf4\x90\x80\x80"),
+                           Array::create({String::create("ok"), String::create("\xfe")}),
+                           badName,
+                           String::create(std::string(FileUserDefaults::kMostFileBytes, 'x'))};
   for (const Ref<Object>& value : refused) {
-    SCOPED_TRACE(value->description());
+    SCOPED_TRACE(value->description().substr(0, 80));
     defaultsSetObject_forKey(value.get(), str("Value"));
     EXPECT_EQ(defaultsIntegerForKey(str("Value")), 7);
+    EXPECT_EQ(newLogLines().size(), 1u);
   }
+  defaultsSetObject_forKey(str("ok"), str("Kop\xffie"));
+  EXPECT_EQ(defaultsObjectForKey(str("Kop\xffie")), nullptr);
+  // What is written stays a settings file that any JSON reader takes.
+  const std::string written = readFile(store->filePath());
+  EXPECT_TRUE(isUtf8(written));
+  EXPECT_TRUE(common::parseSettingsFile(written));
   store.emplace(folder);
   EXPECT_EQ(defaultsIntegerForKey(str("Value")), 7);
+}
+
+TEST_F(UserDefaults, ASettingWhoseTextIsNotUTF8IsLeftOutAndTheOthersRead) {
+  std::filesystem::create_directories(folder);
+  writeFile(folder + "/settings.json",
+            "{\"HideDockIcon\": false, \"CopyWindowTitle\": \"Kop\xffie\", \"\xfe\": 1,\n"
+            " \"Nested\": {\"list\": [\"ok\", \"\xc3\"]}, \"ShowProgressMessageInterval\": 12}");
+  launch(folder);
+  EXPECT_FALSE(defaultsBoolForKey(str("HideDockIcon")));
+  EXPECT_EQ(defaultsIntegerForKey(str("ShowProgressMessageInterval")), 12);
+  EXPECT_EQ(stringFor("CopyWindowTitle"), "Copy");
+  EXPECT_EQ(defaultsObjectForKey(str("Nested")), nullptr);
+  EXPECT_TRUE(store->setAsidePath().empty());
+  EXPECT_EQ(newLogLines(), std::vector<std::string>{"Settings file " + folder +
+                                                    "/settings.json: 3 settings whose names or values are not UTF-8 "
+                                                    "text were left out"});
+  defaultsSetBool_forKey(true, str("ShowSettingsOnLaunch"));
+  EXPECT_EQ(
+      readFile(folder + "/settings.json"),
+      "{\n  \"HideDockIcon\": false,\n  \"ShowProgressMessageInterval\": 12,\n  \"ShowSettingsOnLaunch\": true\n}\n");
+}
+
+// Larger than any settings the store writes: not read, but kept whole beside the new file.
+TEST_F(UserDefaults, AFileOfMoreThan1MiBIsSetAsideUnread) {
+  const std::string start = R"({"HideDockIcon": false, "CopyWindowTitle": "Kopie")";
+  struct Row {
+    const char* name;
+    std::uintmax_t size;
+    bool filled;  // settings to the last byte (white space before the closing brace); else a sparse file
+  } rows[] = {{"settings one byte too many", FileUserDefaults::kMostFileBytes + 1, true},
+              {"200 MiB", std::uintmax_t(200) << 20, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder home;
+    const std::string folder = home.path() + "/tarnwick", file = folder + "/settings.json";
+    std::filesystem::create_directories(folder);
+    writeFile(file, row.filled ? start + std::string(row.size - start.size() - 1, ' ') + "}" : start);
+    std::filesystem::resize_file(file, row.size);
+
+    launch(folder);
+    expectApplicationDefaults();
+    EXPECT_EQ(store->setAsidePath(), file + ".unreadable");
+    EXPECT_EQ(std::filesystem::file_size(file + ".unreadable"), row.size);
+    EXPECT_EQ(newLogLines(),
+              std::vector<std::string>{"Settings file " + file + " was larger than 1 MiB and has been moved to " +
+                                       file + ".unreadable; using the defaults"});
+    defaultsSetBool_forKey(false, str("HideDockIcon"));
+    EXPECT_EQ(readFile(file), "{\n  \"HideDockIcon\": false\n}\n");
+  }
 }
 
 TEST_F(UserDefaults, CollectionsAreCopiedInAndOut) {

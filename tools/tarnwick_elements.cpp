@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Workspace.h"
 #include "platform/base/CommandLine.h"
+#include "platform/base/RegularFile.h"
 #include "platform/base/ReleaseScope.h"
 #include "platform/common/ResourcesFolder.h"
 #include "platform/sim/Desktop.h"
@@ -267,17 +267,18 @@ int runWithStats(const Options& options, const Backend& backend) {
 }
 
 int runSimulated(const Options& options) {
-  std::ifstream file(options.simTree);
-  if (!file) {
-    std::fprintf(stderr, "tarnwick-inspect: %s cannot be read\n", options.simTree.c_str());
+  // A tree of a few hundred thousand elements fits, and a FIFO or a device is refused.
+  constexpr std::size_t kMostTreeBytes = std::size_t(256) << 20;
+  std::string tree, reason;
+  if (platform::readRegularFile(options.simTree, kMostTreeBytes, tree, reason) != platform::FileRead::Read) {
+    std::fprintf(stderr, "tarnwick-inspect: %s cannot be read%s%s\n", options.simTree.c_str(),
+                 reason.empty() ? "" : ": ", reason.c_str());
     return kUsage;
   }
-  std::stringstream tree;
-  tree << file.rdbuf();
   sim::Desktop desktop;
   sim::SimProcessManager processes{desktop};
   sim::SimWorkspace workspace{desktop, processes};
-  pid_t pid = desktop.launch({"com.example.simulated", "Simulated", "/Applications/Simulated.app"}, tree.str());
+  pid_t pid = desktop.launch({"com.example.simulated", "Simulated", "/Applications/Simulated.app"}, tree);
   if (pid < 0) {
     std::fprintf(stderr, "tarnwick-inspect: %s: %s\n", options.simTree.c_str(), desktop.lastError().c_str());
     return kUsage;

@@ -16,8 +16,8 @@
 #include <utility>
 
 #include "platform/base/CommandLine.h"
+#include "platform/base/RegularFile.h"
 #include "platform/common/ResourcesFolder.h"
-#include "platform/common/SettingsFolder.h"
 #include "tools/Player.h"
 #include "tools/Scenario.h"
 #include "tools/SettingsHome.h"
@@ -108,15 +108,17 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 // the scenario's size: /dev/zero or a FIFO would never end.
 std::optional<std::string> readScenarioFile(const std::string& path) {
   std::string contents, reason;
-  switch (platform::common::readRegularFile(path, contents, reason, tool::kMostScenarioBytes)) {
-    case platform::common::FileRead::Read:
+  switch (platform::readRegularFile(path, tool::kMostScenarioBytes, contents, reason)) {
+    case platform::FileRead::Read:
       return contents;
-    case platform::common::FileRead::Missing:
+    case platform::FileRead::Missing:
       complain("scenario " + path + ": no such file");
       break;
-    case platform::common::FileRead::Failed:
-      complain("scenario " + path + ": cannot be read: " + reason +
-               (reason == std::strerror(EFBIG) ? " (a scenario has at most 64 MiB)" : ""));
+    case platform::FileRead::TooLarge:
+      complain("scenario " + path + ": cannot be read: " + reason + " (a scenario has at most 64 MiB)");
+      break;
+    case platform::FileRead::Failed:
+      complain("scenario " + path + ": cannot be read: " + reason);
       break;
   }
   return std::nullopt;

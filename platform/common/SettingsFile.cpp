@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/UserDefaults.h"
+#include "platform/base/Utf8.h"
 
 namespace platform::common {
 
@@ -12,13 +13,14 @@ class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
 
-  Ref<Dictionary> file() {
+  Ref<Dictionary> file(std::size_t& leftOut) {
     skipSpace();
+    if (peek() != '{') return nullptr;
     // The object itself is one level above the settings, each of which may be as deep as the store allows.
-    Ref<Object> top = peek() == '{' ? value(kPropertyListMaxDepth + 1) : nullptr;
+    Ref<Dictionary> settings = object(kPropertyListMaxDepth, &leftOut);
     skipSpace();
-    if (!top || pos_ != text_.size()) return nullptr;
-    return Ref<Dictionary>::retain(as<Dictionary>(top.get()));
+    if (!settings || pos_ != text_.size()) return nullptr;
+    return settings;
   }
 
  private:
@@ -54,20 +56,26 @@ class Reader {
     return number();
   }
 
-  Ref<Object> object(int depth) {
+  // `leftOut`, for the settings object only, counts its members left out for holding a text
+  // that is not UTF-8 anywhere in them; nested objects leave that to the setting they are in.
+  Ref<Dictionary> object(int depth, std::size_t* leftOut = nullptr) {
     ++pos_;
     Ref<Dictionary> dictionary = Dictionary::create();
     skipSpace();
     if (take('}')) return dictionary;
     do {
       skipSpace();
+      const std::size_t nonTextsBefore = nonTexts_;
       std::string key;
       if (peek() != '"' || !string(key)) return nullptr;
       skipSpace();
       if (!take(':')) return nullptr;
       Ref<Object> item = value(depth);
       if (!item) return nullptr;
-      dictionary->set(key, std::move(item));
+      if (leftOut && nonTexts_ != nonTextsBefore)
+        ++*leftOut;
+      else
+        dictionary->set(key, std::move(item));
       skipSpace();
     } while (take(','));
     return take('}') ? dictionary : nullptr;
@@ -137,7 +145,10 @@ class Reader {
     ++pos_;
     while (!atEnd()) {
       char c = text_[pos_++];
-      if (c == '"') return true;
+      if (c == '"') {
+        if (!isUtf8(out)) ++nonTexts_;
+        return true;
+      }
       if (static_cast<unsigned char>(c) < 0x20) return false;
       if (c != '\\') {
         out += c;
@@ -189,6 +200,8 @@ class Reader {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  // Strings read so far whose bytes are not UTF-8.
+  std::size_t nonTexts_ = 0;
 };
 
 void writeString(std::string& out, const std::string& text) {
@@ -259,7 +272,12 @@ void writeValue(std::string& out, const Object* value, const std::string& indent
 
 }  // namespace
 
-Ref<Dictionary> parseSettingsFile(std::string_view text) { return Reader(text).file(); }
+Ref<Dictionary> parseSettingsFile(std::string_view text, std::size_t* leftOut) {
+  std::size_t left = 0;
+  Ref<Dictionary> settings = Reader(text).file(left);
+  if (leftOut) *leftOut = settings ? left : 0;
+  return settings;
+}
 
 std::string settingsFileText(const Dictionary& settings) {
   std::string out;

@@ -6,6 +6,8 @@
 // number is a floating-point value; arrays and objects nest as in the store. JSON's null,
 // numbers beyond the floating-point range, nesting deeper than the store allows and anything
 // after the object make the whole file unreadable. A repeated member keeps its last value.
+// Texts must be UTF-8: a setting whose name or value holds bytes that are not is left out,
+// and the others are read (the store never writes one: it refuses such a text).
 
 #include <string>
 #include <string_view>
@@ -14,8 +16,9 @@
 
 namespace platform::common {
 
-// The settings in `text`, or null when it is not a settings file. Pure: reads nothing else.
-Ref<Dictionary> parseSettingsFile(std::string_view text);
+// The settings in `text`, or null when it is not a settings file; `leftOut`, when given, is
+// how many settings were left out for text that is not UTF-8. Pure: reads nothing else.
+Ref<Dictionary> parseSettingsFile(std::string_view text, std::size_t* leftOut = nullptr);
 // The file text for `settings`, which must hold property-list values only; parsing it gives
 // back equal settings.
 std::string settingsFileText(const Dictionary& settings);

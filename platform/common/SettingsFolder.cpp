@@ -13,24 +13,11 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/base/FileDescriptor.h"
+
 namespace platform::common {
 
 namespace {
-
-// Owns a file descriptor for the length of one operation.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The system's words for `error`, the reason a log line gives.
 std::string errorText(int error) { return std::strerror(error); }
@@ -83,29 +70,6 @@ bool followLinks(const std::string& path, std::string& target, std::string& reas
   return false;
 }
 
-FileRead readFailure(std::string& reason, std::string text) {
-  reason = std::move(text);
-  return FileRead::Failed;
-}
-
-FileRead readOpened(int fd, std::string& contents, std::string& reason, std::size_t most = SIZE_MAX) {
-  contents.clear();
-  char buffer[8192];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return readFailure(reason, errorText(errno));
-    if (got == 0) return FileRead::Read;
-    if (std::size_t(got) > most - contents.size()) return readFailure(reason, errorText(EFBIG));
-    contents.append(buffer, std::size_t(got));
-  }
-}
-
-FileRead openFailure(std::string& reason) {
-  if (errno == ENOENT || errno == ENOTDIR) return FileRead::Missing;
-  return readFailure(reason, errorText(errno));
-}
-
 bool writeAll(int fd, const std::string& contents) {
   std::size_t done = 0;
   while (done < contents.size()) {
@@ -120,7 +84,7 @@ bool writeAll(int fd, const std::string& contents) {
 
 // Best effort: the new file is in place either way, only its durability is at stake.
 void syncFolder(const std::string& folder) {
-  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
@@ -146,43 +110,26 @@ void removeAbandonedNewFiles(const std::string& path) {
   const std::string file = nameOf(path);
   while (const dirent* entry = ::readdir(folder.get())) {
     if (!isNewFileOf(entry->d_name, file)) continue;
-    Descriptor fd(::openat(::dirfd(folder.get()), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd(::openat(::dirfd(folder.get()), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() >= 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlinkat(::dirfd(folder.get()), entry->d_name, 0);
   }
 }
 
 }  // namespace
 
-FileRead readWholeFile(const std::string& path, std::string& contents) {
-  std::string reason;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return openFailure(reason);
-  return readOpened(fd.get(), contents, reason);
-}
-
-FileRead readRegularFile(const std::string& path, std::string& contents, std::string& reason, std::size_t most) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return openFailure(reason);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return readFailure(reason, errorText(errno));
-  if (!S_ISREG(info.st_mode))
-    return readFailure(reason, S_ISDIR(info.st_mode) ? errorText(EISDIR) : "Not a regular file");
-  // Checked before the read too, so that a huge file costs nothing.
-  if (std::uintmax_t(info.st_size) > most) return readFailure(reason, errorText(EFBIG));
-  return readOpened(fd.get(), contents, reason, most);
-}
-
-bool replaceFileAtomically(const std::string& path, const std::string& contents, std::string& reason) {
-  std::string target;
+bool replaceFileAtomically(const std::string& path, const std::string& contents, Links links, std::string& reason) {
+  std::string target = path;
   if (!makeFolders(folderOf(path))) return failed(reason);
-  if (!followLinks(path, target, reason)) return false;
+  if (links == Links::WriteThrough && !followLinks(path, target, reason)) return false;
   std::string temporary = target + std::string(kNewFileMark) + std::string(kUniqueLength, 'X');
-  Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) return failed(reason);
+  struct stat replaced {};
+  const bool keepsMode = ::lstat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
   // The lock lasts until the rename is done, so that no other write takes this file for an
   // abandoned one; flushed first, so that the name never stands for a part of the contents.
-  if (::flock(fd.get(), LOCK_EX) != 0 || !writeAll(fd.get(), contents) || ::fsync(fd.get()) != 0 ||
-      ::rename(temporary.c_str(), target.c_str()) != 0) {
+  if ((keepsMode && ::fchmod(fd.get(), replaced.st_mode & 07777) != 0) || ::flock(fd.get(), LOCK_EX) != 0 ||
+      !writeAll(fd.get(), contents) || ::fsync(fd.get()) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
     failed(reason);
     ::unlink(temporary.c_str());
     return false;

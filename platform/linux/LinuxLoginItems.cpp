@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/Log.h"
+#include "platform/base/RegularFile.h"
 #include "platform/common/SettingsFolder.h"
 #include "platform/linux/DesktopEntry.h"
 
@@ -14,11 +16,11 @@ namespace {
 
 constexpr const char* kTargetKey = "X-Tarnwick-Target";
 
-std::string entryText(const std::string& executable, const std::string& target) {
+std::string entryText(const std::string& exec, const std::string& target) {
   KeyFileHandle entry(g_key_file_new());
   g_key_file_set_string(entry.get(), kDesktopEntryGroup, "Type", "Application");
   g_key_file_set_string(entry.get(), kDesktopEntryGroup, "Name", "Tarnwick");
-  g_key_file_set_string(entry.get(), kDesktopEntryGroup, "Exec", execArgument(executable).c_str());
+  g_key_file_set_string(entry.get(), kDesktopEntryGroup, "Exec", exec.c_str());
   g_key_file_set_string(entry.get(), kDesktopEntryGroup, kTargetKey, target.c_str());
   CharsHandle text(g_key_file_to_data(entry.get(), nullptr, nullptr));
   return text.get();
@@ -32,7 +34,7 @@ LinuxLoginItems::LinuxLoginItems(std::string folder, std::string executable)
 LinuxLoginItems::Refresh LinuxLoginItems::refresh() {
   struct stat info {};
   if (::stat(path_.c_str(), &info) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) return Refresh::Unreadable;
+    if (errno != ENOENT && errno != ENOTDIR) return unreadable(std::strerror(errno));
     see(std::nullopt);
     return Refresh::Read;
   }
@@ -40,20 +42,21 @@ LinuxLoginItems::Refresh LinuxLoginItems::refresh() {
       current_->modified.tv_sec == info.st_mtim.tv_sec && current_->modified.tv_nsec == info.st_mtim.tv_nsec &&
       current_->size == info.st_size)
     return Refresh::Read;
-  std::string contents;
-  switch (common::readWholeFile(path_, contents)) {
-    case common::FileRead::Failed:
-      return Refresh::Unreadable;
-    case common::FileRead::Missing:
+  std::string contents, reason;
+  switch (readRegularFile(path_, kMostDesktopEntryBytes, contents, reason)) {
+    case FileRead::Failed:
+    case FileRead::TooLarge:
+      return unreadable(reason);
+    case FileRead::Missing:
       see(std::nullopt);
       return Refresh::Read;
-    case common::FileRead::Read:
+    case FileRead::Read:
       break;
   }
-  KeyFileHandle entry(g_key_file_new());
+  unreadable_.clear();
   std::string target;
   // A file that is no desktop entry is still this program's entry, one that resolves to nothing.
-  if (g_key_file_load_from_data(entry.get(), contents.data(), contents.size(), G_KEY_FILE_NONE, nullptr)) {
+  if (KeyFileHandle entry = parseDesktopEntry(contents)) {
     if (g_key_file_get_boolean(entry.get(), kDesktopEntryGroup, "Hidden", nullptr)) {
       see(std::nullopt);
       return Refresh::Read;
@@ -63,6 +66,13 @@ LinuxLoginItems::Refresh LinuxLoginItems::refresh() {
   }
   see(Seen{info.st_dev, info.st_ino, info.st_mtim, info.st_size, std::move(target)});
   return Refresh::Read;
+}
+
+LinuxLoginItems::Refresh LinuxLoginItems::unreadable(const std::string& reason) {
+  // Said once, not at every look at the list, until it is read again.
+  if (reason != unreadable_) NSLog("The login item %s cannot be read: %s", {path_, reason});
+  unreadable_ = reason;
+  return Refresh::Unreadable;
 }
 
 void LinuxLoginItems::see(std::optional<Seen> seen) {
@@ -88,8 +98,20 @@ LoginItemTarget LinuxLoginItems::resolve(std::uint64_t identifier, bool, bool) {
 }
 
 std::optional<std::uint64_t> LinuxLoginItems::insert(std::size_t, const LoginItemEntry& entry) {
+  std::optional<std::string> exec = execLineStarting(executable_);
+  if (!exec) {
+    NSLog("The login item cannot start %s: a desktop entry holds only UTF-8 text, and its path is not", {executable_});
+    return std::nullopt;
+  }
+  // What a link there leads to may be anyone's: the entry takes the link's place instead.
+  struct stat info {};
+  if (::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    NSLog(
+        "The login item %s is a symbolic link; it is replaced by a file of its own and what it led to is left as "
+        "it is",
+        {path_});
   std::string reason;
-  if (!common::replaceFileAtomically(path_, entryText(executable_, entry.target), reason)) {
+  if (!common::replaceFileAtomically(path_, entryText(*exec, entry.target), common::Links::Replace, reason)) {
     NSLog("The login item could not be written to %s: %s", {path_, reason});
     return std::nullopt;
   }

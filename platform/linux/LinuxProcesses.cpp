@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <climits>
-#include <fstream>
 #include <sstream>
+
+#include "platform/base/RegularFile.h"
 
 namespace platform::lnx {
 
@@ -21,11 +22,12 @@ std::string executableName(pid_t pid) {
     std::string path(target, static_cast<std::size_t>(length));
     return path.substr(path.find_last_of('/') + 1);
   }
-  // Another user's process hides its executable but not its name.
-  std::ifstream comm(proc + "/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
+  // Another user's process hides its executable but not its name (at most 16 bytes and a
+  // line break).
+  constexpr std::size_t kMostNameBytes = 64;
+  std::string name, reason;
+  if (readRegularFile(proc + "/comm", kMostNameBytes, name, reason) != FileRead::Read) return {};
+  return name.substr(0, name.find('\n'));
 }
 
 std::string identifierOfProcess(pid_t pid, const IdentifierMapping& mapping) {

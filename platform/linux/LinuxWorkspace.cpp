@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/base/RegularFile.h"
 #include "platform/linux/DesktopEntry.h"
 
 namespace platform::lnx {
@@ -9,6 +10,8 @@ namespace platform::lnx {
 namespace {
 
 constexpr int kIconSize = 48;
+// The most of an icon file read: far more than any icon theme's largest picture.
+constexpr std::size_t kMostIconFileBytes = 8 << 20;
 constexpr std::string_view kDesktopEntryExtension = ".desktop";
 
 // Older entries give a themed icon's name with its file's extension, which the theme's
@@ -28,7 +31,13 @@ ObjectHandle<GIcon> copyIconOfFile(const std::string& path) {
                                                           nullptr, nullptr)
                            : nullptr);
     if (!name || !*name.get()) return {};
-    if (g_path_is_absolute(name.get())) return ObjectHandle<GIcon>(g_icon_new_for_string(name.get(), nullptr));
+    if (g_path_is_absolute(name.get())) {
+      // Read here, so that GTK decodes bytes and never opens a FIFO or a device that an entry names.
+      std::string bytes, reason;
+      if (readRegularFile(name.get(), kMostIconFileBytes, bytes, reason) != FileRead::Read) return {};
+      GHandle<GBytes, g_bytes_unref> data(g_bytes_new(bytes.data(), bytes.size()));
+      return ObjectHandle<GIcon>(g_bytes_icon_new(data.get()));
+    }
     return ObjectHandle<GIcon>(g_themed_icon_new(withoutImageExtension(name.get()).c_str()));
   }
   ObjectHandle<GFile> file(g_file_new_for_path(path.c_str()));

@@ -2,6 +2,7 @@
 // answers its own Icon from the icon theme, any other file the icon of its content type, and
 // a file or icon that is not there answers nothing.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,6 +56,10 @@ TEST_F(LinuxWorkspaceIconsTest, EachFileAnswersItsIconOrNothing) {
   write(folder.path() + "/without.desktop", desktopEntry(""));
   write(folder.path() + "/empty.desktop", desktopEntry("Icon=\n"));
   write(folder.path() + "/damaged.desktop", "not a desktop entry\n");
+  // Neither is waited on.
+  mkfifo((folder.path() + "/fifo.desktop").c_str(), 0600);
+  mkfifo((folder.path() + "/fifo.png").c_str(), 0600);
+  write(folder.path() + "/fifo-icon.desktop", desktopEntry("Icon=" + folder.path() + "/fifo.png\n"));
   write(folder.path() + "/notes.txt", "some text\n");
   std::filesystem::create_directory(folder.path() + "/folder");
   struct Case {
@@ -68,12 +73,17 @@ TEST_F(LinuxWorkspaceIconsTest, EachFileAnswersItsIconOrNothing) {
       {"without.desktop", "no image"},
       {"empty.desktop", "no image"},
       {"damaged.desktop", "no image"},
+      {"fifo.desktop", "no image"},
+      {"fifo-icon.desktop", "no image"},
       {"notes.txt", "48x48"},
       {"folder", "48x48"},
       {"missing.txt", "no image"},
       {"missing.desktop", "no image"},
   };
+  // An open that waits for a FIFO's writer would hang the test: the alarm ends it as a failure.
+  alarm(60);
   for (const Case& c : cases) EXPECT_EQ(iconSizeOf(folder.path() + "/" + c.file), c.size) << c.file;
+  alarm(0);
   // The simulated file manager's file is not on this desktop.
   EXPECT_EQ(iconSizeOf("/System/Library/CoreServices/Finder.app"), "no image");
   EXPECT_FALSE(workspaceIconTIFFForFile(nullptr));

@@ -1,6 +1,6 @@
-#include "tools/Utf8.h"
+#include "platform/base/Utf8.h"
 
-namespace tool {
+namespace platform {
 
 std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -35,4 +35,4 @@ bool isUtf8(std::string_view text) {
   return true;
 }
 
-}  // namespace tool
+}  // namespace platform
