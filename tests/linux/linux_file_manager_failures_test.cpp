@@ -23,6 +23,8 @@ constexpr const char* kFailedFallback = "The copy failed before it finished.";
 constexpr int kSmallDestinationMebibytes = 30;
 // How long dolphin may take to refuse a paste it took; it refuses at once.
 constexpr double kRefusalSeconds = 10.0;
+// How long a user takes to read an error before answering it.
+constexpr double kReadingSeconds = 1.0;
 // How soon after the last byte a copy whose window stays open is told complete.
 constexpr double kKeptOpenEndSeconds = 2.0;
 
@@ -46,6 +48,8 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
     if (!error) return {};
     const std::string text = primaryText(error.get());
     std::cout << GetParam().name << " showed the error \"" << text << "\" after " << secondsSince(copyStart) << " s\n";
+    // Its user reads it before answering.
+    runWatching([] { return false; }, kReadingSeconds);
     // dolphin's message in its main window offers only Close. GTK 4 adds a dialog's buttons
     // a moment after the dialog.
     EXPECT_TRUE(runWatching([&] { return answer(error.get(), {"Cancel", "Close"}); }, kStartSeconds))
@@ -87,13 +91,8 @@ const char* notFollowedYet(const std::string& manager, const std::string& test) 
     const char *manager, *test, *why;
   };
   static const Gap gaps[] = {
-      {"thunar", "ADestinationTooSmallIsAFailedCopy",
-       "thunar asks about the space 0.04 s into the copy, before its progress window shows; the watcher tells "
-       "that copy failed in 1 of 3 runs and complete in the others"},
       {"dolphin", "ADestinationTooSmallIsAFailedCopy",
        "dolphin refuses the copy in an inline message of its main window, which the watcher does not read"},
-      {"nautilus", "ADestinationTooSmallIsAFailedCopy", "nautilus's error dialog is not told from its operations yet"},
-      {"nautilus", "ASourceThatVanishesIsAFailedCopy", "nautilus's error dialog is not told from its operations yet"},
   };
   for (const Gap& gap : gaps)
     if (manager == gap.manager && test == gap.test) return gap.why;
