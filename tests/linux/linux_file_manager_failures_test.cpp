@@ -60,11 +60,12 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
   }
 
   // Starts a copy that the file manager refuses before it copies. dolphin's copy command
-  // waits for the partial file a copy makes at once, which a refused one never makes: a file
-  // already in the destination stands for it, and the command is given again when dolphin
+  // waits for the partial file a copy makes at once, which a refused one never makes: an
+  // empty file of its name already in the destination stands for it (dolphin refuses for the
+  // space before it looks for a file in the way), and the command is given again when dolphin
   // took it too early to copy anything (as the command itself does).
   void startRefusedCopy(const CopyErrors& errors) {
-    std::ofstream(destination + "/already-there");
+    std::ofstream(destination + "/" + source->name());
     const bool waitsForAPartialFile = std::string(GetParam().name) == "dolphin";
     copyStart = Clock::now();
     for (int attempt = 0; attempt < (waitsForAPartialFile ? 3 : 1); ++attempt) {
@@ -85,23 +86,7 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
   }
 };
 
-// What the watcher does not follow yet, by file manager and case: the test says so and skips.
-const char* notFollowedYet(const std::string& manager, const std::string& test) {
-  struct Gap {
-    const char *manager, *test, *why;
-  };
-  static const Gap gaps[] = {
-      {"dolphin", "ADestinationTooSmallIsAFailedCopy",
-       "dolphin refuses the copy in an inline message of its main window, which the watcher does not read"},
-  };
-  for (const Gap& gap : gaps)
-    if (manager == gap.manager && test == gap.test) return gap.why;
-  return nullptr;
-}
-
 TEST_P(LinuxFileManagerFailuresTest, ASourceThatVanishesIsAFailedCopy) {
-  if (const char* why = notFollowedYet(GetParam().name, "ASourceThatVanishesIsAFailedCopy"))
-    GTEST_SKIP() << "not followed yet: " << why;
   if (!source->onSlowFilesystem()) GTEST_SKIP() << "the source cannot vanish: " << source->fallbackReason();
   ASSERT_NO_FATAL_FAILURE(startCopy());
   // nautilus: the test opens the operations popover as its user would, to see the progress.
@@ -118,8 +103,6 @@ TEST_P(LinuxFileManagerFailuresTest, ASourceThatVanishesIsAFailedCopy) {
 }
 
 TEST_P(LinuxFileManagerFailuresTest, ADestinationTooSmallIsAFailedCopy) {
-  if (const char* why = notFollowedYet(GetParam().name, "ADestinationTooSmallIsAFailedCopy"))
-    GTEST_SKIP() << "not followed yet: " << why;
   if (!source->onSlowFilesystem()) GTEST_SKIP() << "the small files would fit: " << source->fallbackReason();
   SmallFilesystem small(destination, kSmallDestinationMebibytes);
   if (!small.mounted()) GTEST_SKIP() << small.problem();
