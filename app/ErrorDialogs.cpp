@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "accessibility/UIElement.h"
+#include "app/CopyWindowParts.h"
 #include "app/CopyWindowTitles.h"
 #include "app/FileManagerWatch.h"
 #include "platform/AXNames.h"
@@ -69,6 +70,9 @@ void tellFailure(FileManagerWatch& watch, const std::string& failure) {
   for (CopyWindow* copy : watch.watched())
     for (CopyJob& job : copy->jobs) {
       if (job.ended) continue;
+      // Read afresh: its changes may not all have been told yet (a machine under load), and a
+      // bar that moved since would seem to go on after the error.
+      readJob(watch.profile(), *copy, job);
       job.failed = true;
       job.failure = failure;
       job.fractionAtFailure = std::max(job.fraction, 0.0);  // a copy not read yet is at its start

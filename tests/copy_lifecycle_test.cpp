@@ -105,6 +105,22 @@ TEST_F(Copies, AnErrorDialogMakesTheCopyThatMovesNoMoreFailedInTheFileManagersWo
                                      "File Copy Complete:  [thunar]"}));
 }
 
+TEST_F(Copies, ACopyWhoseChangesAreToldLateStillFailsAtItsError) {
+  progress(0, 0.1, "12.0 MiB of 120.0 MiB");
+  // Its bar moves on before its changes are told (a machine under load)...
+  world.desktop.setAttribute(parts(0).bar.get(), kAXValueAttribute, Number::floating(0.4));
+  world.desktop.resetRequests();
+  Ref<Element> dialog = world.open(thunar, kErrorDialog);
+  // ...read afresh as the error shows: the dialog's two texts, then the bar and the status.
+  EXPECT_EQ(world.desktop.requestCount(Request::CopyAttributeValue, kAXValueAttribute), 2u + 2u);
+  // One step more as the error shows is not going on.
+  progress(0, 0.45, "54.0 MiB of 120.0 MiB");
+  world.desktop.destroy(dialog.get());
+  dialog.reset();
+  closeWindow();
+  EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error splicing file.\nTransport endpoint is not connected. [thunar]"});
+}
+
 TEST_F(Copies, ACopyRetriedAfterAnErrorThatFinishesIsComplete) {
   world.at(3);
   Ref<Element> dialog = world.open(thunar, kErrorDialog);
