@@ -17,7 +17,6 @@ namespace {
 // A dialog's first two texts: what went wrong, and why.
 constexpr std::size_t kTextsRead = 2;
 
-
 std::vector<std::string> textsOf(const CopyWindowProfile& profile, Element* dialog) {
   std::vector<std::string> texts;
   visitDescendantsInDocumentOrder(dialog, kDescendantSearchBudget, [&](Element* element, const String* role) {

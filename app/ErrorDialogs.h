@@ -27,7 +27,7 @@ struct MessageWindow {
   Subscription layout;
 };
 
-// The windows whose messages are read, and the message last told, while it shows.
+// The windows whose messages are read, and the message told last.
 struct InlineErrors {
   std::vector<MessageWindow> windows;
   platform::Ref<platform::Element> told;
