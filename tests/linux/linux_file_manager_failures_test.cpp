@@ -65,8 +65,8 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
   // space before it looks for a file in the way), and the command is given again when dolphin
   // took it too early to copy anything (as the command itself does).
   void startRefusedCopy(const CopyErrors& errors) {
-    std::ofstream(destination + "/" + source->name());
     const bool waitsForAPartialFile = std::string(GetParam().name) == "dolphin";
+    if (waitsForAPartialFile) std::ofstream(destination + "/" + source->name());
     copyStart = Clock::now();
     for (int attempt = 0; attempt < (waitsForAPartialFile ? 3 : 1); ++attempt) {
       if (attempt > 0) std::cout << GetParam().name << " copied nothing; the copy is started again\n";
