@@ -185,6 +185,7 @@ bool holds(const std::vector<Ref<Element>>& elements, const Element* element) {
 }  // namespace
 
 void followWindow(FileManagerWatch& watch, Element* window) {
+  watchInlineErrors(watch, window);
   // A file manager without copy windows shows its copies in its main window.
   if (watch.profile().layout == CopyWindowLayout::OperationsPopover) {
     if (lookAtErrorDialog(watch, window) != DialogLook::Error) watchOperationsIndicator(watch, window);

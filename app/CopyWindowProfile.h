@@ -86,6 +86,9 @@ struct CopyWindowProfile {
   // or patterns as in `titles`) tells of an error: the copies running then have failed,
   // unless they are seen to go on afterwards.
   std::vector<std::string> errorTexts;
+  // It may refuse a copy before it shows any, in a message inside its main window (a window
+  // nested there) whose first text is one of `errorTexts`.
+  bool inlineErrors = false;
   // A copy is finished once its bar is full: the window may be kept open after the end.
   bool finishedAtFullBar = false;
   // The top-level windows are the application's children, not its "AXWindows".

@@ -101,8 +101,10 @@ CopyWindowProfile dolphin() {
   profile.role = kAXGroupRole;
   profile.statusAttribute = kAXTitleAttribute;
   profile.ending = CopyEnding::LastProgress;
-  // KIO's message box.
-  profile.errorTexts = {"Could not read %s", "Could not write %s"};
+  // KIO's message box, and its refusal of a copy too big for the destination, in a message in
+  // the main window's view.
+  profile.errorTexts = {"Could not read %s", "Could not write %s", "There is not enough space on the disk to write %s"};
+  profile.inlineErrors = true;
   // "Keep this window open after transfer is complete" keeps it, full, until closed.
   profile.finishedAtFullBar = true;
   profile.windowsAreChildren = true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "accessibility/UIElement.h"
+#include "app/CopyWindowParts.h"
 #include "app/CopyWindowTitles.h"
 #include "app/FileManagerWatch.h"
 #include "platform/AXNames.h"
@@ -42,31 +43,93 @@ bool copiesRun(FileManagerWatch& watch) {
   return false;
 }
 
-}  // namespace
+bool hasText(Element* element, const char* attribute, const char* text) {
+  Ref<Object> value = copyValueOfExistingAttribute(str(attribute), element);
+  const String* string = as<String>(value.get());
+  return string && string->text() == text;
+}
 
-DialogLook lookAtErrorDialog(FileManagerWatch& watch, Element* window) {
-  const CopyWindowProfile& profile = watch.profile();
-  if (profile.errorTexts.empty()) return DialogLook::Other;
-  Ref<Object> subrole = copyValueOfExistingAttribute(str(kAXSubroleAttribute), window);
-  const String* subroleText = as<String>(subrole.get());
-  if (!subroleText || subroleText->text() != kAXDialogSubrole) return DialogLook::Other;
-  std::vector<std::string> texts = textsOf(profile, window);
-  if (texts.empty()) return DialogLook::NotYet;
-  if (!isErrorText(profile, String::create(texts.front()).get())) return DialogLook::Other;
-  std::string failure = failureOf(texts);
-  // Of a copy not shown yet, or refused before it showed anything of its own.
-  if (!copiesRun(watch)) {
-    watch.holdFailure(failure);
-    return DialogLook::Error;
-  }
+// The messages at `subject` inside a window: windows of their own there (Qt's message
+// widgets), the subject or its children.
+std::vector<Ref<Element>> messagesAt(Element* subject) {
+  if (hasText(subject, kAXRoleAttribute, kAXWindowRole)) return {Ref<Element>::retain(subject)};
+  std::vector<Ref<Element>> messages;
+  if (Ref<Array> windows = copyElementsInChildren(subject, str(kAXRoleAttribute), str(kAXWindowRole)))
+    for (const Ref<Object>& window : windows->items())
+      if (auto* element = as<Element>(window.get())) messages.push_back(Ref<Element>::retain(element));
+  return messages;
+}
+
+// The copies running have failed; with none, the copy was not shown yet, or was refused
+// before it showed anything of its own.
+void tellFailure(FileManagerWatch& watch, const std::string& failure) {
+  if (!copiesRun(watch)) return watch.holdFailure(failure);
   Operations& operations = watch.operations();
   if (operationRunsUnended(watch)) operations.failure = failure;
   for (CopyWindow* copy : watch.watched())
     for (CopyJob& job : copy->jobs) {
       if (job.ended) continue;
+      // Read afresh: its changes may not all have been told yet (a machine under load), and a
+      // bar that moved since would seem to go on after the error.
+      readJob(watch.profile(), *copy, job);
       job.failed = true;
       job.failure = failure;
       job.fractionAtFailure = std::max(job.fraction, 0.0);  // a copy not read yet is at its start
     }
+}
+
+// The failure `element` tells in its texts, or empty when it tells of none.
+std::string failureIn(const CopyWindowProfile& profile, Element* element, bool* textsRead) {
+  std::vector<std::string> texts = textsOf(profile, element);
+  *textsRead = !texts.empty();
+  if (texts.empty() || !isErrorText(profile, String::create(texts.front()).get())) return {};
+  return failureOf(texts);
+}
+
+}  // namespace
+
+DialogLook lookAtErrorDialog(FileManagerWatch& watch, Element* window) {
+  const CopyWindowProfile& profile = watch.profile();
+  if (profile.errorTexts.empty() || !hasText(window, kAXSubroleAttribute, kAXDialogSubrole)) return DialogLook::Other;
+  bool textsRead = false;
+  std::string failure = failureIn(profile, window, &textsRead);
+  if (!textsRead) return DialogLook::NotYet;
+  if (failure.empty()) return DialogLook::Other;
+  tellFailure(watch, failure);
   return DialogLook::Error;
+}
+
+void watchInlineErrors(FileManagerWatch& watch, Element* window) {
+  InlineErrors& errors = watch.inlineErrors();
+  auto same = [&](const MessageWindow& each) { return each.window.get() == window; };
+  if (!watch.profile().inlineErrors || std::any_of(errors.windows.begin(), errors.windows.end(), same) ||
+      !hasText(window, kAXSubroleAttribute, kAXStandardWindowSubrole))
+    return;
+  // Main windows are few: those that went are let go as another comes.
+  std::erase_if(errors.windows, [](const MessageWindow& each) {
+    Ref<Object> role;
+    return AXUIElementCopyAttributeValue(each.window.get(), str(kAXRoleAttribute), role.InitializeInto()) ==
+           kAXErrorInvalidUIElement;
+  });
+  AXError error = kAXErrorSuccess;
+  Subscription layout =
+      Subscription::make(watch.observer(), window, kAXLayoutChangedNotification, kInlineErrorsRefcon, &error);
+  if (layout) errors.windows.push_back({Ref<Element>::retain(window), std::move(layout)});
+}
+
+void inlineErrorsChanged(FileManagerWatch& watch, Element* subject) {
+  InlineErrors& errors = watch.inlineErrors();
+  // The window itself changed: nothing in it is read, a walk of it all is slow.
+  if (std::any_of(errors.windows.begin(), errors.windows.end(),
+                  [&](const MessageWindow& each) { return each.window.get() == subject; }))
+    return;
+  for (Ref<Element>& message : messagesAt(subject)) {
+    // Qt tells neither the size it gives a message nor its hiding: each is told once.
+    if (message.get() == errors.told.get()) continue;
+    bool textsRead = false;
+    std::string failure = failureIn(watch.profile(), message.get(), &textsRead);
+    if (failure.empty()) continue;
+    errors.told = std::move(message);
+    return tellFailure(watch, failure);
+  }
 }

@@ -82,6 +82,8 @@ void FileManagerWatch::handle(Element* element, const std::string& name, void* r
     operationsIndicatorResized(*this, element);
   else if (name == kAXValueChangedNotification)
     statusChanged(*this, element, refcon);
+  else if (name == kAXLayoutChangedNotification && refcon == kInlineErrorsRefcon)
+    inlineErrorsChanged(*this, element);
   else if (name == kAXLayoutChangedNotification)
     layoutChanged(*this, refcon);
   else if (name == kAXUIElementDestroyedNotification && refcon == kWindowRefcon)

@@ -14,6 +14,7 @@
 
 #include "app/CopyWindowProfile.h"
 #include "app/CopyWindows.h"
+#include "app/ErrorDialogs.h"
 #include "app/OperationsIndicator.h"
 #include "app/Subscription.h"
 #include "platform/Accessibility.h"
@@ -73,6 +74,7 @@ class FileManagerWatch {
   void stopPolling();
 
   Operations& operations() { return operations_; }
+  InlineErrors& inlineErrors() { return inlineErrors_; }
 
  private:
   const CopyWindowProfile& profile_;
@@ -86,6 +88,7 @@ class FileManagerWatch {
   std::string heldFailure_;
   std::uint64_t heldFailureTimer_ = 0;
   Operations operations_;
+  InlineErrors inlineErrors_;
 };
 
 // Reference values of the subscriptions; a status text's value changes carry its window.

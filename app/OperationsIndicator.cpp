@@ -73,10 +73,10 @@ void tellToast(FileManagerWatch& watch, const std::string& text) {
   Operations& operations = watch.operations();
   const CopyWindowProfile& profile = watch.profile();
   operations.endSeen = true;
-  if (!isStoppedStatusText(profile, String::create(text).get()))
-    postCopyEnd(profile, CopyEnd::Finished);
-  else if (!operations.stopTold)
-    postStopped(watch);
+  if (!isStoppedStatusText(profile, String::create(text).get())) return postCopyEnd(profile, CopyEnd::Finished);
+  // The row of the operation may still turn stopped: that is the same end.
+  if (!operations.stopTold) postStopped(watch);
+  operations.stopTold = true;
 }
 
 // Each toast is told once, known by its element or its text: GTK 4 makes its element anew
@@ -185,7 +185,8 @@ void look(FileManagerWatch& watch) {
   bool wasShown = operations.shown;
   if (shown && !wasShown) {
     operations.endSeen = operations.stopShown = operations.stopTold = false;
-    operations.failure.clear();
+    // An error shown before its operation is how it ends.
+    operations.failure = watch.takeHeldFailure();
   }
   operations.shown = shown;
   lookAtToast(watch);

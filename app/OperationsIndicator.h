@@ -40,7 +40,7 @@ struct Operations {
   bool endPending = false;
   // A row of the popover last read as stopped.
   bool stopShown = false;
-  // A row was seen to turn stopped, and that was told.
+  // A stop was told: a row seen to turn stopped, or a toast of a stopped operation.
   bool stopTold = false;
   // The error a dialog told of while an operation ran: how it ends.
   std::string failure;

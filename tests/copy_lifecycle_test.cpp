@@ -1,7 +1,8 @@
 // Each copy a file manager shows, followed from its start to its one true end: copies added
 // to and taken from a window that is followed already, a dialog that tells of an error, a
-// window kept open after its copy's end, and copies that ended while access was off. The
-// windows are the real file managers' captured trees.
+// copy refused in a message inside the main window, a window kept open after its copy's end,
+// and copies that ended while access was off. The windows are the real file managers'
+// captured trees.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,22 @@ TEST_F(Copies, AnErrorDialogMakesTheCopyThatMovesNoMoreFailedInTheFileManagersWo
   EXPECT_EQ(world.posted(), (Strings{"File Copy Progress: 30%\n30.0 MiB of 96.0 MiB [thunar]",
                                      "File Copy Failed: Error splicing file.\nTransport endpoint is not connected. [thunar]",
                                      "File Copy Complete:  [thunar]"}));
+}
+
+TEST_F(Copies, ACopyWhoseChangesAreToldLateStillFailsAtItsError) {
+  progress(0, 0.1, "12.0 MiB of 120.0 MiB");
+  // Its bar moves on before its changes are told (a machine under load)...
+  world.desktop.setAttribute(parts(0).bar.get(), kAXValueAttribute, Number::floating(0.4));
+  world.desktop.resetRequests();
+  Ref<Element> dialog = world.open(thunar, kErrorDialog);
+  // ...read afresh as the error shows: the dialog's two texts, then the bar and the status.
+  EXPECT_EQ(world.desktop.requestCount(Request::CopyAttributeValue, kAXValueAttribute), 2u + 2u);
+  // One step more as the error shows is not going on.
+  progress(0, 0.45, "54.0 MiB of 120.0 MiB");
+  world.desktop.destroy(dialog.get());
+  dialog.reset();
+  closeWindow();
+  EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error splicing file.\nTransport endpoint is not connected. [thunar]"});
 }
 
 TEST_F(Copies, ACopyRetriedAfterAnErrorThatFinishesIsComplete) {
@@ -290,5 +307,72 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace(name.begin(), name.end(), '-', '_');
       return name;
     });
+
+}  // namespace
+
+namespace {
+
+// --- dolphin: a copy refused in a message inside its main window ---
+
+// dolphin's main window as captured, without the message its view shows.
+constexpr const char* kDolphinMainWindow =
+    "++AXWindow AXSubrole=\"AXStandardWindow\" AXTitle=\"destination\"\n"
+    "++++AXGroup\n"
+    "++++++AXGroup #view\n"
+    "++++++++AXGroup\n"
+    "++++++++++AXStaticText AXTitle=\"0 Folders, 0 Files\"\n";
+
+// A message of the view (a window of its own there, Qt's message widget) saying `text`.
+std::string dolphinMessage(const std::string& text) {
+  return "++AXWindow AXSubrole=\"AXStandardWindow\"\n"
+         "++++AXStaticText\n"
+         "++++AXStaticText AXTitle=\"" + text + "\"\n"
+         "++++AXButton AXTitle=\"Close\" AXDescription=\"Close message\"\n";
+}
+
+struct InlineMessage {
+  const char* name;
+  const char* text;
+  Strings posted;
+};
+
+class DolphinMessages : public ::testing::TestWithParam<InlineMessage> {};
+
+TEST_P(DolphinMessages, ARefusedCopyIsToldFailedOnceInItsWords) {
+  WatchedFileManager world;
+  pid_t dolphin = world.launch("dolphin", kDolphinMainWindow);
+  world.watch();
+  Ref<Element> view = world.desktop.element(dolphin, "view");
+  world.desktop.resetRequests();
+  Ref<Element> message = world.addBelow(view.get(), dolphinMessage(GetParam().text));
+  // Its texts and the children of where it shows: no walk of the main window.
+  EXPECT_LE(world.desktop.totalRequests(), 10u);
+  // Whatever else changes in the view while it shows, it is told once.
+  Ref<Element> other = world.addBelow(view.get(), "++AXGroup\n");
+  world.at(4);
+  EXPECT_TRUE(world.posted().empty());
+  world.at(6);
+  EXPECT_EQ(world.posted(), GetParam().posted);
+  world.desktop.destroy(message.get());
+  message.reset();
+  other.reset();
+  view.reset();
+  world.at(20);
+  EXPECT_EQ(world.posted(), GetParam().posted);
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.subscriptionCount(), 0u);
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captured, DolphinMessages,
+    ::testing::Values(
+        InlineMessage{"no_space", "There is not enough space on the disk to write file:///media/slow/slow.bin.",
+                      {"File Copy Failed: There is not enough space on the disk to write file:///media/slow/slow.bin. "
+                       "[dolphin]"}},
+        // dolphin warns its root user in such a message.
+        InlineMessage{"no_error", "Running Dolphin as root can be dangerous. Please be careful.", {}}),
+    [](const ::testing::TestParamInfo<InlineMessage>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -28,6 +28,8 @@ enum class Action {
   Progress,      // a row of the open popover shows `progress` and `status`
   Toast,         // a toast (`tree`) appears, its text `status` when given
   RemoveToast,   // the last toast goes
+  Dialog,        // an error dialog (`tree`) is shown
+  CloseDialog,   // and answered
   Quit,          // nautilus quits
 };
 
@@ -65,6 +67,7 @@ class NautilusWorld : public ::testing::Test {
     toasts.reset();
     popover.reset();
     toast.reset();
+    dialog.reset();
   }
 
   void setWidth(double width) {
@@ -80,7 +83,7 @@ class NautilusWorld : public ::testing::Test {
 
   WatchedFileManager world;
   pid_t pid = -1;
-  Ref<Element> indicator, button, toasts, popover, toast;
+  Ref<Element> indicator, button, toasts, popover, toast, dialog;
 };
 
 class Nautilus : public NautilusWorld, public ::testing::WithParamInterface<NautilusCase> {
@@ -126,6 +129,13 @@ class Nautilus : public NautilusWorld, public ::testing::WithParamInterface<Naut
         world.desktop.destroy(toast.get());
         toast.reset();
         return;
+      case Action::Dialog:
+        dialog = world.open(pid, capturedWindow(step.tree));
+        return;
+      case Action::CloseDialog:
+        world.desktop.destroy(dialog.get());
+        dialog.reset();
+        return;
       case Action::Quit:
         released();
         world.desktop.quit(pid);
@@ -149,6 +159,12 @@ TEST_P(Nautilus, ShowsTheCopyWithoutOpeningAnything) {
 constexpr const char* kOneJob = "nautilus-popover-one-job";
 constexpr const char* kCopied = "nautilus-toast-copied";
 constexpr const char* kCancelled = "nautilus-toast-cancelled";
+constexpr const char* kSourceGone =
+    "File Copy Failed: Error while copying “slow.bin”.\nThere was an error copying the file into "
+    "/media/dst/destination. [nautilus]";
+constexpr const char* kNoSpace =
+    "File Copy Failed: Error while copying to “destination”.\nThere is not enough space on the destination. Try to "
+    "remove files to make space. [nautilus]";
 
 INSTANTIATE_TEST_SUITE_P(
     Captured, Nautilus,
@@ -232,6 +248,48 @@ INSTANTIATE_TEST_SUITE_P(
              {45, Action::Progress, nullptr, 0, 0.5, "Canceled"},
              {50, Action::Quit}},
             {"File Copy Progress: 50%\n62.9 MB / 125.8 MB — 10 seconds left (6.2 MB/sec) [nautilus]", kStopped}},
+        // A stopped toast and the row that turns stopped tell of one end.
+        NautilusCase{"cancelled_in_the_open_popover_with_a_toast",
+                     false,
+                     {{1, Action::Reveal},
+                      {2, Action::OpenPopover, kOneJob},
+                      {5, Action::Toast, kCancelled},
+                      {5.5, Action::Progress, nullptr, 0, 0.4, "Canceled"},
+                      {20, Action::Quit}},
+                     {kStopped}},
+        // An error dialog while the operation runs: answered, the operation shows what a
+        // user's cancel shows, or nothing at all.
+        NautilusCase{"an_error_answered_in_the_open_popover",
+                     false,
+                     {{1, Action::Reveal},
+                      {2, Action::OpenPopover, kOneJob},
+                      {5, Action::Dialog, "nautilus-error-source-gone"},
+                      {7, Action::CloseDialog},
+                      {7, Action::Progress, nullptr, 0, 0.385, "Canceled"},
+                      {7.5, Action::Toast, kCancelled},
+                      {20, Action::Quit}},
+                     {kSourceGone}},
+        NautilusCase{"an_error_answered_with_the_popover_closed",
+                     false,
+                     {{1, Action::Reveal},
+                      {5, Action::Dialog, "nautilus-error-source-gone"},
+                      {7, Action::CloseDialog},
+                      {7, Action::Hide}},
+                     {kSourceGone}},
+        // Refused before any operation shows: told a few seconds later, or by the operation
+        // that shows after its error.
+        NautilusCase{"a_copy_refused",
+                     false,
+                     {{1, Action::Dialog, "nautilus-error-no-space"}, {2, Action::CloseDialog}, {8, Action::Hide}},
+                     {kNoSpace}},
+        NautilusCase{"an_error_before_its_operation_shows",
+                     false,
+                     {{1, Action::Dialog, "nautilus-error-no-space"},
+                      {1.5, Action::Reveal},
+                      {2, Action::CloseDialog},
+                      {3, Action::Hide},
+                      {8, Action::Hide}},
+                     {kNoSpace}},
         NautilusCase{"quits_while_copying",
                      false,
                      {{1, Action::Reveal}, {5, Action::Quit}},

@@ -48,6 +48,15 @@ std::optional<std::int32_t> heightIn(GVariant* body) {
   return height;
 }
 
+// The object path of the child a children-changed event tells of, or empty.
+std::string childIn(GVariant* body) {
+  VariantHandle child = eventDataIn(body);
+  if (!child || !g_variant_is_of_type(child.get(), G_VARIANT_TYPE("(so)"))) return {};
+  const gchar* path = nullptr;
+  g_variant_get(child.get(), "(&s&o)", nullptr, &path);
+  return path;
+}
+
 }  // namespace
 
 bool AtspiEvents::SignalKey::operator<(const SignalKey& other) const {
@@ -170,10 +179,16 @@ void AtspiEvents::translate(const std::string& sender, const std::string& path, 
   if (!eventDetailIn(parameters, &detail, &detail1)) return;
   // The desktop's own (launches and exits) come through its subscription.
   if (member == "ChildrenChanged") {
-    if (sender != remote_.bus().registryName()) layout_.changed(sender, path);
+    if (sender == remote_.bus().registryName()) return;
+    layout_.changed(sender, path);
+    // GTK 4 names the application itself as the top-level it adds: its top-levels are looked
+    // at as when it came.
+    if (path == kRootPath && detail == "add" && childIn(parameters) == kRootPath) applicationAdded(sender);
     return;
   }
   if (member == "window:Create") return windowShown(sender, path);
+  // Nor does it always add a dialog it shows: the dialog becomes active (its showing is told false).
+  if (member == "StateChanged" && detail == "active" && detail1 == 1) return topLevelShowing(sender, path, true);
   if (member == "StateChanged" && detail == "showing") {
     layout_.changed(sender, path);
     return topLevelShowing(sender, path, detail1 == 1);

@@ -23,6 +23,8 @@ constexpr const char* kFailedFallback = "The copy failed before it finished.";
 constexpr int kSmallDestinationMebibytes = 30;
 // How long dolphin may take to refuse a paste it took; it refuses at once.
 constexpr double kRefusalSeconds = 10.0;
+// How long a user takes to read an error before answering it.
+constexpr double kReadingSeconds = 1.0;
 // How soon after the last byte a copy whose window stays open is told complete.
 constexpr double kKeptOpenEndSeconds = 2.0;
 
@@ -46,6 +48,8 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
     if (!error) return {};
     const std::string text = primaryText(error.get());
     std::cout << GetParam().name << " showed the error \"" << text << "\" after " << secondsSince(copyStart) << " s\n";
+    // Its user reads it before answering.
+    runWatching([] { return false; }, kReadingSeconds);
     // dolphin's message in its main window offers only Close. GTK 4 adds a dialog's buttons
     // a moment after the dialog.
     EXPECT_TRUE(runWatching([&] { return answer(error.get(), {"Cancel", "Close"}); }, kStartSeconds))
@@ -56,12 +60,13 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
   }
 
   // Starts a copy that the file manager refuses before it copies. dolphin's copy command
-  // waits for the partial file a copy makes at once, which a refused one never makes: a file
-  // already in the destination stands for it, and the command is given again when dolphin
+  // waits for the partial file a copy makes at once, which a refused one never makes: an
+  // empty file of its name already in the destination stands for it (dolphin refuses for the
+  // space before it looks for a file in the way), and the command is given again when dolphin
   // took it too early to copy anything (as the command itself does).
   void startRefusedCopy(const CopyErrors& errors) {
-    std::ofstream(destination + "/already-there");
     const bool waitsForAPartialFile = std::string(GetParam().name) == "dolphin";
+    if (waitsForAPartialFile) std::ofstream(destination + "/" + source->name());
     copyStart = Clock::now();
     for (int attempt = 0; attempt < (waitsForAPartialFile ? 3 : 1); ++attempt) {
       if (attempt > 0) std::cout << GetParam().name << " copied nothing; the copy is started again\n";
@@ -81,28 +86,7 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
   }
 };
 
-// What the watcher does not follow yet, by file manager and case: the test says so and skips.
-const char* notFollowedYet(const std::string& manager, const std::string& test) {
-  struct Gap {
-    const char *manager, *test, *why;
-  };
-  static const Gap gaps[] = {
-      {"thunar", "ADestinationTooSmallIsAFailedCopy",
-       "thunar asks about the space 0.04 s into the copy, before its progress window shows; the watcher tells "
-       "that copy failed in 1 of 3 runs and complete in the others"},
-      {"dolphin", "ADestinationTooSmallIsAFailedCopy",
-       "dolphin refuses the copy in an inline message of its main window, which the watcher does not read"},
-      {"nautilus", "ADestinationTooSmallIsAFailedCopy", "nautilus's error dialog is not told from its operations yet"},
-      {"nautilus", "ASourceThatVanishesIsAFailedCopy", "nautilus's error dialog is not told from its operations yet"},
-  };
-  for (const Gap& gap : gaps)
-    if (manager == gap.manager && test == gap.test) return gap.why;
-  return nullptr;
-}
-
 TEST_P(LinuxFileManagerFailuresTest, ASourceThatVanishesIsAFailedCopy) {
-  if (const char* why = notFollowedYet(GetParam().name, "ASourceThatVanishesIsAFailedCopy"))
-    GTEST_SKIP() << "not followed yet: " << why;
   if (!source->onSlowFilesystem()) GTEST_SKIP() << "the source cannot vanish: " << source->fallbackReason();
   ASSERT_NO_FATAL_FAILURE(startCopy());
   // nautilus: the test opens the operations popover as its user would, to see the progress.
@@ -119,8 +103,6 @@ TEST_P(LinuxFileManagerFailuresTest, ASourceThatVanishesIsAFailedCopy) {
 }
 
 TEST_P(LinuxFileManagerFailuresTest, ADestinationTooSmallIsAFailedCopy) {
-  if (const char* why = notFollowedYet(GetParam().name, "ADestinationTooSmallIsAFailedCopy"))
-    GTEST_SKIP() << "not followed yet: " << why;
   if (!source->onSlowFilesystem()) GTEST_SKIP() << "the small files would fit: " << source->fallbackReason();
   SmallFilesystem small(destination, kSmallDestinationMebibytes);
   if (!small.mounted()) GTEST_SKIP() << small.problem();
