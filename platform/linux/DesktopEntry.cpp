@@ -3,8 +3,16 @@
 namespace platform::lnx {
 
 KeyFileHandle loadDesktopEntry(const std::string& path) {
+  CharsHandle text;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), text.out(), &length, nullptr)) return {};
+  return parseDesktopEntry(std::string_view(text.get(), length));
+}
+
+KeyFileHandle parseDesktopEntry(std::string_view text) {
   KeyFileHandle entry(g_key_file_new());
-  if (!g_key_file_load_from_file(entry.get(), path.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) return {};
+  if (!g_key_file_load_from_data(entry.get(), text.data(), text.size(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr))
+    return {};
   return entry;
 }
 
