@@ -228,6 +228,9 @@ TEST_F(SettingsWindowLoaderTest, ABadResourceOrDelegateClassIsAnErrorAndBuildsNo
   const Case cases[] = {
       {nullptr, path + ": cannot be read"},
       {"delegate RecordingDelegate\nwindow\n", path + ": line 2: expected a name after window"},
+      {"delegate RecordingDelegate\nwindow \"\"\n", path + ": line 2: expected a name after window"},
+      {"delegate RecordingDelegate\nwindow settings\noutlet =settings\n",
+       path + ": line 3: expected outlet=object, got \"=settings\""},
       {"delegate Nobody\nwindow settings\noutlet window=settings\n", path + ": no delegate class named Nobody"},
   };
   for (const Case& bad : cases) {

@@ -12,8 +12,9 @@
 namespace fuzz {
 
 // A reader that misuses GLib (a wrong type, a null where none may be) makes GLib complain
-// and go on; here that ends the run like a crash.
-inline void failOnGLibComplaints() { g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)); }
+// and go on; here that ends the run like a crash. GLib's warnings are its own business (its
+// key-file parser warns of a GError set twice on a value such as `Name=\q\`).
+inline void failOnGLibComplaints() { g_log_set_always_fatal(G_LOG_LEVEL_CRITICAL); }
 
 // The message in `data`, or null when GDBus would refuse it.
 inline platform::lnx::ObjectHandle<GDBusMessage> messageIn(const std::uint8_t* data, std::size_t size) {
