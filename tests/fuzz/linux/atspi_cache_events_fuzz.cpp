@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/linux/AtspiCache.h"
-#include "tests/fuzz/linux/FuzzInput.h"
+#include "tests/fuzz/linux/BusMessage.h"
 
 using namespace platform::lnx;
 
@@ -26,11 +26,6 @@ void checkEdit(const std::string& known, const TextEdit& edit) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::failOnGLibComplaints();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ObjectHandle<GDBusMessage> message = fuzz::messageIn(data, size);

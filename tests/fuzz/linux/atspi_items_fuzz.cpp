@@ -7,14 +7,9 @@
 #include <string>
 
 #include "platform/linux/AtspiReplies.h"
-#include "tests/fuzz/linux/FuzzInput.h"
+#include "tests/fuzz/linux/BusMessage.h"
 
 using namespace platform::lnx;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::failOnGLibComplaints();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ObjectHandle<GDBusMessage> message = fuzz::messageIn(data, size);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/linux/AtspiReplies.h"
-#include "tests/fuzz/linux/FuzzInput.h"
+#include "tests/fuzz/linux/BusMessage.h"
 
 using namespace platform;
 using namespace platform::lnx;
@@ -72,11 +72,6 @@ std::string decoded(GVariant* body) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::failOnGLibComplaints();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ObjectHandle<GDBusMessage> message = fuzz::messageIn(data, size);

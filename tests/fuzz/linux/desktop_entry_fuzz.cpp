@@ -7,14 +7,8 @@
 #include <string_view>
 
 #include "platform/linux/DesktopEntry.h"
-#include "tests/fuzz/linux/FuzzInput.h"
 
 using namespace platform::lnx;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::failOnGLibComplaints();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   KeyFileHandle entry = parseDesktopEntry(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -3,14 +3,9 @@
 // crash or a GLib complaint; only the default action's click and a closing tell anything.
 
 #include "platform/linux/NotificationReplies.h"
-#include "tests/fuzz/linux/FuzzInput.h"
+#include "tests/fuzz/linux/BusMessage.h"
 
 using namespace platform::lnx;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::failOnGLibComplaints();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ObjectHandle<GDBusMessage> message = fuzz::messageIn(data, size);

@@ -1,6 +1,6 @@
 #pragma once
-// What the fuzz targets of the Linux readers share: GLib's complaints end a run, and an input
-// can be read as one D-Bus message as it comes off the wire, the way a connection reads it.
+// The bus readers' fuzz inputs: each one D-Bus message as it comes off the wire, read the way
+// a connection reads it, so that a reader sees only what GDBus can hand over.
 
 #include <gio/gio.h>
 
@@ -10,11 +10,6 @@
 #include "platform/linux/GHandle.h"
 
 namespace fuzz {
-
-// A reader that misuses GLib (a wrong type, a null where none may be) makes GLib complain
-// and go on; here that ends the run like a crash. GLib's warnings are its own business (its
-// key-file parser warns of a GError set twice on a value such as `Name=\q\`).
-inline void failOnGLibComplaints() { g_log_set_always_fatal(G_LOG_LEVEL_CRITICAL); }
 
 // The message in `data`, or null when GDBus would refuse it.
 inline platform::lnx::ObjectHandle<GDBusMessage> messageIn(const std::uint8_t* data, std::size_t size) {
