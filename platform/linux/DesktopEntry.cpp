@@ -3,6 +3,8 @@
 namespace platform::lnx {
 
 KeyFileHandle loadDesktopEntry(const std::string& path) {
+  // Only a regular file, as GLib's own loader takes: a device would be read without end.
+  if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return {};
   CharsHandle text;
   gsize length = 0;
   if (!g_file_get_contents(path.c_str(), text.out(), &length, nullptr)) return {};
