@@ -231,6 +231,9 @@ TEST_F(SettingsWindowLoaderTest, ABadResourceOrDelegateClassIsAnErrorAndBuildsNo
       {nullptr, path + ": cannot be read"},
       {"FIFO", path + ": cannot be read: Not a regular file"},
       {"delegate RecordingDelegate\nwindow\n", path + ": line 2: expected a name after window"},
+      {"delegate RecordingDelegate\nwindow \"\"\n", path + ": line 2: expected a name after window"},
+      {"delegate RecordingDelegate\nwindow settings\noutlet =settings\n",
+       path + ": line 3: expected outlet=object, got \"=settings\""},
       {"delegate Nobody\nwindow settings\noutlet window=settings\n", path + ": no delegate class named Nobody"},
   };
   // An open that waits for a FIFO's writer would hang the test: the alarm ends it as a failure.

@@ -18,6 +18,14 @@ namespace {
 
 constexpr const char* kApp = "AXApplication\n";
 
+// Outside the fixture: clang takes a nested class's member initialisers as unparsed until the
+// fixture ends, so that the fixture's own std::optional of it cannot be constructed in place.
+struct World {
+  sim::Desktop desktop;
+  sim::SimProcessManager processes{desktop};
+  sim::SimWorkspace workspace{desktop, processes};
+};
+
 class Workspace : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -39,11 +47,6 @@ class Workspace : public ::testing::Test {
   }
 
   const std::size_t before = Object::liveCount();
-  struct World {
-    sim::Desktop desktop;
-    sim::SimProcessManager processes{desktop};
-    sim::SimWorkspace workspace{desktop, processes};
-  };
   std::optional<World> world{std::in_place};
   sim::Desktop& desktop = world->desktop;
   sim::SimProcessManager& processes = world->processes;

@@ -79,11 +79,13 @@ UserInterfaceDescription parseUserInterface(std::string_view text) {
     } else if (kind == "outlet") {
       for (std::size_t i = 1; i < words.size(); ++i) {
         std::size_t equals = words[i].find('=');
-        if (equals == std::string::npos) return fail("expected outlet=object, got \"" + words[i] + "\"");
+        if (equals == std::string::npos || equals == 0 || equals + 1 == words[i].size())
+          return fail("expected outlet=object, got \"" + words[i] + "\"");
         description.outlets.push_back({words[i].substr(0, equals), words[i].substr(equals + 1)});
       }
     } else if (isKind(kind)) {
-      if (words.size() < 2 || words[1].find('=') != std::string::npos) return fail("expected a name after " + kind);
+      if (words.size() < 2 || words[1].empty() || words[1].find('=') != std::string::npos)
+        return fail("expected a name after " + kind);
       UserInterfaceObject object{kind, words[1], {}, {}, {}, {}, {}, {}};
       for (std::size_t i = 2; i < words.size(); ++i) {
         std::size_t equals = words[i].find('=');

@@ -16,51 +16,9 @@ namespace {
 
 constexpr const char* kCachePath = "/org/a11y/atspi/cache";
 
-VariantHandle childOf(GVariant* tuple, gsize index, const char* type) {
-  if (g_variant_n_children(tuple) <= index) return VariantHandle();
-  VariantHandle child(g_variant_get_child_value(tuple, index));
-  return g_variant_is_of_type(child.get(), G_VARIANT_TYPE(type)) ? std::move(child) : VariantHandle();
-}
-
-std::string textAt(GVariant* tuple, gsize index) {
-  VariantHandle text = childOf(tuple, index, "s");
-  return text ? g_variant_get_string(text.get(), nullptr) : std::string();
-}
-
-// Keeps what an application's answer to GetItems says of each element. Items are
-// (so)(so)(so), then either index and child count (ii) or the children (a(so)), then
-// interfaces, name, role, description and states. The children are not taken from the
-// indices: GTK's index of an element need not be its place among its parent's children.
+// Keeps what an application's answer to GetItems says of each element.
 void keepItems(AtspiCache& cache, const std::string& busName, GVariant* reply) {
-  VariantHandle items(g_variant_get_child_value(reply, 0));
-  for (gsize i = 0, n = g_variant_n_children(items.get()); i < n; ++i) {
-    VariantHandle item(g_variant_get_child_value(items.get(), i));
-    if (!g_variant_is_container(item.get())) continue;
-    bool indexed = g_variant_n_children(item.get()) == 10;
-    gsize after = indexed ? 5 : 4;
-    VariantHandle self = childOf(item.get(), 0, "(so)"), parent = childOf(item.get(), 2, "(so)");
-    VariantHandle interfaces = childOf(item.get(), after, "as"), role = childOf(item.get(), after + 2, "u");
-    VariantHandle states = childOf(item.get(), after + 4, "au");
-    if (!self || !parent || !interfaces || !role || !states || !childOf(item.get(), after + 1, "s") ||
-        !childOf(item.get(), after + 3, "s"))
-      continue;
-    RemoteReference reference = referenceIn(self.get());
-    if (reference.busName != busName) continue;
-    CachedElement& kept = cache.entryAsIs(busName, reference.path);
-    kept.parent = referenceIn(parent.get());
-    kept.interfaces = interfacesIn(interfaces.get());
-    kept.name = textAt(item.get(), after + 1);
-    kept.role = g_variant_get_uint32(role.get());
-    kept.description = textAt(item.get(), after + 3);
-    if (std::uint64_t bits = statesIn(states.get()); !isStateOfGone(bits)) kept.states = bits;
-    if (VariantHandle children = childOf(item.get(), 3, "a(so)")) {
-      kept.children = referencesIn(children.get());
-      kept.childCount = static_cast<std::int64_t>(kept.children->size());
-    } else if (VariantHandle count = childOf(item.get(), 4, "i"); count && g_variant_get_int32(count.get()) >= 0) {
-      // An element that manages its descendants gives -1: it does not say.
-      kept.childCount = g_variant_get_int32(count.get());
-    }
-  }
+  itemsIn(reply, busName, [&](const std::string& path) -> CachedElement& { return cache.entryAsIs(busName, path); });
 }
 
 }  // namespace

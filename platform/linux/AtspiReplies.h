@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,9 @@ std::string textIn(GVariant* reply);
 bool eventDetailIn(GVariant* body, std::string* detail, gint32* detail1);
 // An event's data, its fourth value unboxed; null for a body of another shape.
 VariantHandle eventDataIn(GVariant* body);
+// What an (a*) answer to org.a11y.atspi.Cache.GetItems says of each element of `busName`,
+// written into the entry `entry` gives for its path; items of another shape are skipped.
+using EntryFor = std::function<CachedElement&(const std::string& path)>;
+void itemsIn(GVariant* reply, const std::string& busName, const EntryFor& entry);
 
 }  // namespace platform::lnx

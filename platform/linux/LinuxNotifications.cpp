@@ -5,6 +5,7 @@
 
 #include "platform/Log.h"
 #include "platform/linux/NotificationImage.h"
+#include "platform/linux/NotificationReplies.h"
 
 namespace platform::lnx {
 
@@ -13,7 +14,6 @@ namespace {
 constexpr const char* kServerName = "org.freedesktop.Notifications";
 constexpr const char* kServerPath = "/org/freedesktop/Notifications";
 constexpr const char* kApplicationName = "Tarnwick";
-constexpr const char* kDefaultAction = "default";
 // Long enough for a server that is started for the call; a hung server costs this per post.
 constexpr int kCallTimeoutMs = 3000;
 
@@ -96,8 +96,7 @@ std::uint32_t LinuxNotifications::post(const GrowlNotification& notification) {
   }
   // Another server answered than the one asked for its capabilities: ask again next time.
   if (reply->sender != capabilitiesServer_) capabilitiesKnown_ = false;
-  std::uint32_t serverIdentifier = 0;
-  g_variant_get(reply->body.get(), "(u)", &serverIdentifier);
+  std::uint32_t serverIdentifier = notificationIdentifierIn(reply->body.get());
   failureLogged_ = false;
   std::uint32_t identifier = nextIdentifier_++;
   posted_.push_back({std::move(reply->sender), serverIdentifier, identifier});
@@ -108,13 +107,7 @@ std::uint32_t LinuxNotifications::post(const GrowlNotification& notification) {
 bool LinuxNotifications::fetchCapabilities(GError** error) {
   std::optional<Reply> reply = callServer(connection_, "GetCapabilities", nullptr, "(as)", error);
   if (!reply) return false;
-  VariantHandle capabilities(g_variant_get_child_value(reply->body.get(), 0));
-  bodyMarkup_ = false;
-  for (gsize i = 0, count = g_variant_n_children(capabilities.get()); i < count; ++i) {
-    const gchar* capability = nullptr;
-    g_variant_get_child(capabilities.get(), i, "&s", &capability);
-    bodyMarkup_ = bodyMarkup_ || g_str_equal(capability, "body-markup");
-  }
+  bodyMarkup_ = readsBodyMarkup(reply->body.get());
   capabilitiesServer_ = std::move(reply->sender);
   capabilitiesKnown_ = true;
   return true;
@@ -189,17 +182,15 @@ void LinuxNotifications::ownerChanged(const char* owner) {
 
 void LinuxNotifications::signalled(const char* sender, const char* member, GVariant* parameters) {
   if (!sender) return;
-  std::uint32_t serverIdentifier = 0;
-  if (g_str_equal(member, "ActionInvoked") && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
-    const gchar* action = nullptr;
-    g_variant_get(parameters, "(u&s)", &serverIdentifier, &action);
-    if (!g_str_equal(action, kDefaultAction)) return;
-    if (std::uint32_t identifier = identifierOf(sender, serverIdentifier, false)) clicked(identifier);
-  } else if (g_str_equal(member, "NotificationClosed") && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
-    std::uint32_t reason = 0;
-    g_variant_get(parameters, "(uu)", &serverIdentifier, &reason);
-    if (std::uint32_t identifier = identifierOf(sender, serverIdentifier, true)) closed(identifier);
-  }
+  ServerSignal signal = serverSignalIn(member, parameters);
+  if (signal.kind == ServerSignal::kNone) return;
+  bool closing = signal.kind == ServerSignal::kClosed;
+  std::uint32_t identifier = identifierOf(sender, signal.serverIdentifier, closing);
+  if (!identifier) return;
+  if (closing)
+    closed(identifier);
+  else
+    clicked(identifier);
 }
 
 }  // namespace platform::lnx
