@@ -1,0 +1,95 @@
+// Trees no toolkit would serve, from a hand-written accessibility application on the headless
+// desktop: children that point back at their parents (by GetChildren or Cache.GetItems), a
+// parent cycle, a chain without end, and a copy window whose job lies after 100,000 other
+// elements. The inspector ends on each with what it read and a note; the watcher's search
+// finds the job.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/CopyWindowParts.h"
+#include "app/CopyWindowProfile.h"
+#include "platform/AXNames.h"
+#include "tests/linux/support/LinuxDesktopTest.h"
+
+using namespace platform;
+using namespace tarnwick::testing;
+
+namespace {
+
+class LinuxHostileTreesTest : public LinuxDesktopTest {
+ protected:
+  // The hostile application in `mode`, once it is registered.
+  std::unique_ptr<ChildProcess> startHostile(const std::vector<std::string>& mode) {
+    std::vector<std::string> arguments{TARNWICK_HOSTILE_APP};
+    arguments.insert(arguments.end(), mode.begin(), mode.end());
+    auto application = std::make_unique<ChildProcess>(arguments);
+    EXPECT_TRUE(application->waitForLine("ready", kDeadlineSeconds)) << application->output(true);
+    return application;
+  }
+  // The inspector's standard output, once it ended with status 0 within `seconds`.
+  std::string inspect(const std::vector<std::string>& words, double seconds = kDeadlineSeconds) {
+    std::vector<std::string> arguments{TARNWICK_INSPECT};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    ChildProcess inspector(arguments);
+    EXPECT_EQ(inspector.waitForExit(seconds), 0) << inspector.output(true);
+    return inspector.output();
+  }
+};
+
+TEST_F(LinuxHostileTreesTest, ATreeWhoseChildrenPointBackEndsMarkingThem) {
+  const std::string expected =
+      "AXApplication \"hostile_accessible_app\"\n"
+      "  AXWindow \"Loop\"\n"
+      "    AXGroup \"\"\n"
+      "      AXStaticText \"inside\"\n"
+      "      AXWindow \"Loop\" \u2026 (cycle)\n"
+      "      AXGroup \"\" \u2026 (cycle)\n"
+      "      AXApplication \"hostile_accessible_app\" \u2026 (cycle)\n";
+  for (const char* mode : {"child-cycle", "items-cycle"}) {
+    auto hostile = startHostile({mode});
+    EXPECT_EQ(inspect({"tree", std::to_string(hostile->pid())}), expected) << mode;
+  }
+}
+
+TEST_F(LinuxHostileTreesTest, AChainWithoutEndStopsAtTheDepthAskedOrTheDefaultOne) {
+  auto hostile = startHostile({"endless-chain"});
+  const std::string pid = std::to_string(hostile->pid());
+  // A walk this deep is a request a level after another: slow, never a crash.
+  for (int depth : {100, 20000}) {
+    std::vector<std::string> words{"tree", pid};
+    if (depth != 100) words.insert(words.end(), {"--depth", std::to_string(depth)});
+    std::string tree = inspect(words, 120);
+    EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), depth + 2) << depth;
+    const std::string last = std::string(2 * (depth + 1), ' ') + "\u2026 (stopped at depth " +
+                             std::to_string(depth) + ")\n";
+    EXPECT_TRUE(tree.size() > last.size() && tree.compare(tree.size() - last.size(), last.size(), last) == 0)
+        << depth << ": " << tree.substr(tree.size() > 200 ? tree.size() - 200 : 0);
+  }
+}
+
+TEST_F(LinuxHostileTreesTest, AnElementWhoseParentsLoopIsDescribedWithoutAWindow) {
+  auto hostile = startHostile({"parent-cycle"});
+  std::string description = inspect({"describe", std::to_string(hostile->pid()), "0.0.0"});
+  for (const char* line : {"AXTitle:  \u201Clooped\u201D", "AXWindow:  \u201C(null)\u201D",
+                           "AXTopLevelUIElement:  \u201C(null)\u201D"})
+    EXPECT_NE(description.find(line), std::string::npos) << line << "\n" << description;
+}
+
+TEST_F(LinuxHostileTreesTest, AJobAfterAHundredThousandElementsIsFound) {
+  auto hostile = startHostile({"job-after", "100000"});
+  Ref<Element> application;
+  Ref<Element> window = waitForWindow(hostile->pid(), "File Operation Progress", &application);
+  ASSERT_TRUE(window);
+  const CopyWindowProfile* thunar = nullptr;
+  for (const CopyWindowProfile& profile : copyWindowProfiles())
+    if (profile.identifier == "thunar") thunar = &profile;
+  ASSERT_TRUE(thunar);
+  std::vector<CopyJob> jobs = copyJobsOf(*thunar, window.get());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(textOf(jobs.front().status.get(), kAXValueAttribute), "1.0 MiB of 4.0 MiB");
+  EXPECT_EQ(jobs.front().maximum, 1.0);
+}
+
+}  // namespace
