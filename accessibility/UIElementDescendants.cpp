@@ -1,11 +1,12 @@
-// Searches below an element in document order: bounded, and each element visited once even
-// where a tree points back at an ancestor.
+// Searches below an element in document order: bounded in time, and each element visited once
+// even where a tree points back at an ancestor.
 
 #include <unordered_set>
 #include <vector>
 
 #include "accessibility/UIElement.h"
 #include "platform/AXNames.h"
+#include "platform/Clock.h"
 #include "platform/base/ReleaseScope.h"
 
 using namespace platform;
@@ -32,9 +33,10 @@ RoleAndChildren copyRoleAndChildren(Element* element) {
 
 }  // namespace
 
-bool visitDescendantsInDocumentOrder(Element* element, std::size_t budget,
+bool visitDescendantsInDocumentOrder(Element* element, double seconds,
                                      const std::function<bool(Element* descendant, const String* role)>& visit) {
   if (!element) return false;
+  const double deadline = currentDate()->seconds() + seconds;
   // Every handle is held until the walk ends, so identities stay unique meanwhile.
   std::vector<Ref<Array>> held;
   std::unordered_set<const Element*> seen{element};
@@ -52,7 +54,7 @@ bool visitDescendantsInDocumentOrder(Element* element, std::size_t budget,
     Element* current = pending.back();
     pending.pop_back();
     if (!seen.insert(current).second) continue;
-    if (budget-- == 0) return false;
+    if (currentDate()->seconds() > deadline) return false;
     RoleAndChildren read = copyRoleAndChildren(current);
     if (!visit(current, read.role.get())) return true;
     push(read.children.get());
@@ -61,21 +63,21 @@ bool visitDescendantsInDocumentOrder(Element* element, std::size_t budget,
   return true;
 }
 
-Ref<Array> copyDescendantsWithRole(Element* element, const String* role, std::size_t budget) {
+Ref<Array> copyDescendantsWithRole(Element* element, const String* role, double seconds) {
   if (!element || !role) return nullptr;
   Ref<Array> found = Array::createMutable(8);
-  visitDescendantsInDocumentOrder(element, budget, [&](Element* descendant, const String* itsRole) {
+  visitDescendantsInDocumentOrder(element, seconds, [&](Element* descendant, const String* itsRole) {
     if (role->isEqualToString(itsRole)) found->append(Ref<Object>::retain(descendant));
     return true;
   });
   return found;
 }
 
-Ref<Element> copyElementAfterWithRole(Element* element, Element* within, const String* role, std::size_t budget) {
+Ref<Element> copyElementAfterWithRole(Element* element, Element* within, const String* role, double seconds) {
   if (!element || !within || !role) return nullptr;
   bool passed = false;
   Ref<Element> found;
-  visitDescendantsInDocumentOrder(within, budget, [&](Element* descendant, const String* itsRole) {
+  visitDescendantsInDocumentOrder(within, seconds, [&](Element* descendant, const String* itsRole) {
     if (passed && role->isEqualToString(itsRole)) {
       found = Ref<Element>::retain(descendant);
       return false;

@@ -67,7 +67,7 @@ std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* windo
   std::vector<CopyJob> jobs;
   std::vector<std::vector<Ref<Element>>> buttons(1);
   Ref<Element> bar;
-  visitDescendantsInDocumentOrder(window, kDescendantSearchBudget, [&](Element* element, const String* role) {
+  visitDescendantsInDocumentOrder(window, kDescendantSearchSeconds, [&](Element* element, const String* role) {
     if (!role) return true;
     if (role->text() == kAXProgressIndicatorRole) {
       bar = Ref<Element>::retain(element);
