@@ -1,6 +1,6 @@
 // Trees no toolkit would serve, from a hand-written accessibility application on the headless
 // desktop: children that point back at their parents (by GetChildren or Cache.GetItems), a
-// parent cycle, a chain without end, and a copy window whose job lies after 100,000 other
+// parent cycle, chains without end down and up, and a copy window whose job lies after 100,000 other
 // elements. The inspector ends on each with what it read and a note; the watcher's search
 // finds the job.
 
@@ -69,12 +69,15 @@ TEST_F(LinuxHostileTreesTest, AChainWithoutEndStopsAtTheDepthAskedOrTheDefaultOn
   }
 }
 
-TEST_F(LinuxHostileTreesTest, AnElementWhoseParentsLoopIsDescribedWithoutAWindow) {
-  auto hostile = startHostile({"parent-cycle"});
-  std::string description = inspect({"describe", std::to_string(hostile->pid()), "0.0.0"});
-  for (const char* line : {"AXTitle:  \u201Clooped\u201D", "AXWindow:  \u201C(null)\u201D",
-                           "AXTopLevelUIElement:  \u201C(null)\u201D"})
-    EXPECT_NE(description.find(line), std::string::npos) << line << "\n" << description;
+TEST_F(LinuxHostileTreesTest, AnElementWhoseParentsLoopOrNeverEndIsDescribedWithoutAWindow) {
+  for (const char* mode : {"parent-cycle", "endless-parents"}) {
+    auto hostile = startHostile({mode});
+    const char* path = std::string(mode) == "parent-cycle" ? "0.0.0" : "0.0";
+    std::string description = inspect({"describe", std::to_string(hostile->pid()), path}, 60);
+    for (const char* line : {"AXRole:  \u201CAXStaticText\u201D", "AXWindow:  \u201C(null)\u201D",
+                             "AXTopLevelUIElement:  \u201C(null)\u201D"})
+      EXPECT_NE(description.find(line), std::string::npos) << mode << ": " << line << "\n" << description;
+  }
 }
 
 TEST_F(LinuxHostileTreesTest, AJobAfterAHundredThousandElementsIsFound) {
