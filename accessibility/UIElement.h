@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <sys/types.h>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/Accessibility.h"
 
@@ -59,6 +61,26 @@ inline constexpr double kDescendantSearchSeconds = 2.0;
 bool visitDescendantsInDocumentOrder(platform::Element* element, double seconds,
                                      const std::function<bool(platform::Element* descendant,
                                                               const platform::String* role)>& visit);
+// The same search a slice of time at a time, so that a window too big to search at once
+// does not hold the main loop: each `resume` goes on where the last one stopped. It holds
+// the handles it has read until it is destroyed.
+class DescendantWalk {
+ public:
+  explicit DescendantWalk(platform::Element* element);
+  // Visits for up to `seconds` more; true once the walk has ended (each element visited, or
+  // `visit` returned false), false when the time ran out first.
+  bool resume(double seconds,
+              const std::function<bool(platform::Element* descendant, const platform::String* role)>& visit);
+
+ private:
+  platform::Ref<platform::Element> root_;
+  std::vector<platform::Ref<platform::Array>> held_;
+  std::unordered_set<const platform::Element*> seen_;
+  // Children still to visit, the next on top.
+  std::vector<platform::Element*> pending_;
+  bool started_ = false;
+  bool ended_ = false;
+};
 // The elements below `element` whose "AXRole" is `role`, in document order; null for a null argument.
 platform::Ref<platform::Array> copyDescendantsWithRole(platform::Element* element, const platform::String* role,
                                                        double seconds = kDescendantSearchSeconds);

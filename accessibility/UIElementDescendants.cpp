@@ -1,9 +1,6 @@
 // Searches below an element in document order: bounded in time, and each element visited once
 // even where a tree points back at an ancestor.
 
-#include <unordered_set>
-#include <vector>
-
 #include "accessibility/UIElement.h"
 #include "platform/AXNames.h"
 #include "platform/Clock.h"
@@ -33,34 +30,45 @@ RoleAndChildren copyRoleAndChildren(Element* element) {
 
 }  // namespace
 
+DescendantWalk::DescendantWalk(Element* element) : root_(Ref<Element>::retain(element)) {}
+
+bool DescendantWalk::resume(double seconds,
+                            const std::function<bool(Element* descendant, const String* role)>& visit) {
+  if (ended_ || !root_) return true;
+  const double deadline = currentDate()->seconds() + seconds;
+  // Every handle is held until the walk ends, so identities stay unique meanwhile.
+  auto push = [&](Ref<Array> children) {
+    if (!children) return;
+    for (std::size_t i = children->count(); i-- > 0;)
+      if (auto* child = as<Element>(children->at(i))) pending_.push_back(child);
+    held_.push_back(std::move(children));
+  };
+  if (!started_) {
+    started_ = true;
+    seen_.insert(root_.get());
+    push(copyRoleAndChildren(root_.get()).children);
+  }
+  while (!pending_.empty()) {
+    Element* current = pending_.back();
+    if (seen_.count(current)) {
+      pending_.pop_back();
+      continue;
+    }
+    if (currentDate()->seconds() > deadline) return false;
+    pending_.pop_back();
+    seen_.insert(current);
+    RoleAndChildren read = copyRoleAndChildren(current);
+    if (!visit(current, read.role.get())) break;
+    push(std::move(read.children));
+  }
+  ended_ = true;
+  return true;
+}
+
 bool visitDescendantsInDocumentOrder(Element* element, double seconds,
                                      const std::function<bool(Element* descendant, const String* role)>& visit) {
   if (!element) return false;
-  const double deadline = currentDate()->seconds() + seconds;
-  // Every handle is held until the walk ends, so identities stay unique meanwhile.
-  std::vector<Ref<Array>> held;
-  std::unordered_set<const Element*> seen{element};
-  // Children still to visit, the next on top: pre-order without recursion.
-  std::vector<Element*> pending;
-  RoleAndChildren top = copyRoleAndChildren(element);
-  auto push = [&](const Array* children) {
-    if (!children) return;
-    for (std::size_t i = children->count(); i-- > 0;)
-      if (auto* child = as<Element>(children->at(i))) pending.push_back(child);
-  };
-  push(top.children.get());
-  held.push_back(std::move(top.children));
-  while (!pending.empty()) {
-    Element* current = pending.back();
-    pending.pop_back();
-    if (!seen.insert(current).second) continue;
-    if (currentDate()->seconds() > deadline) return false;
-    RoleAndChildren read = copyRoleAndChildren(current);
-    if (!visit(current, read.role.get())) return true;
-    push(read.children.get());
-    held.push_back(std::move(read.children));
-  }
-  return true;
+  return DescendantWalk(element).resume(seconds, visit);
 }
 
 Ref<Array> copyDescendantsWithRole(Element* element, const String* role, double seconds) {
