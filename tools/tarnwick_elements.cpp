@@ -182,23 +182,23 @@ void walkTree(Element* root, int maximum, const std::function<void(const Step&)>
 // "… (cycle)" after an element met before; a line of its own where the walk stopped.
 void printStep(const Options& options, const Step& step, int maximum) {
   ReleaseScope scope;
-  std::string indent(static_cast<std::size_t>(step.depth) * 2, ' ');
+  std::string line(static_cast<std::size_t>(step.depth) * 2, ' ');
+  // Made for JSON only: the path of an element deep down is long.
+  std::vector<std::pair<std::string, std::string>> fields;
+  if (options.json) fields = {{"path", jsonString(step.path)}, {"depth", std::to_string(step.depth)}};
   if (step.cut == Cut::kDepth || step.cut == Cut::kElements) {
     std::string note = step.cut == Cut::kDepth ? "stopped at depth " + std::to_string(maximum)
                                                : "stopped after " + std::to_string(kMostElements) + " elements";
-    print(options, "note",
-          {{"path", jsonString(step.path)}, {"depth", std::to_string(step.depth)}, {"note", jsonString(note)}},
-          indent + "\u2026 (" + note + ")");
+    if (options.json) fields.emplace_back("note", jsonString(note));
+    print(options, "note", fields, line + "\u2026 (" + note + ")");
     return;
   }
-  std::vector<std::pair<std::string, std::string>> fields{
-      {"path", jsonString(step.path)},
-      {"depth", std::to_string(step.depth)},
-      {"role", jsonString(attributeText(step.element, kAXRoleAttribute))},
-      {"title", jsonString(attributeText(step.element, kAXTitleAttribute))}};
-  std::string line = indent + lineOf(step.element);
+  if (options.json)
+    fields.insert(fields.end(), {{"role", jsonString(attributeText(step.element, kAXRoleAttribute))},
+                                 {"title", jsonString(attributeText(step.element, kAXTitleAttribute))}});
+  line += lineOf(step.element);
   if (step.cut == Cut::kCycle) {
-    fields.emplace_back("note", jsonString("cycle"));
+    if (options.json) fields.emplace_back("note", jsonString("cycle"));
     line += " \u2026 (cycle)";
   }
   print(options, "element", fields, line);

@@ -4,7 +4,6 @@
 // elements. The inspector ends on each with what it read and a note; the watcher's search
 // finds the job.
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,17 +54,16 @@ TEST_F(LinuxHostileTreesTest, ATreeWhoseChildrenPointBackEndsMarkingThem) {
 
 TEST_F(LinuxHostileTreesTest, AChainWithoutEndStopsAtTheDepthAskedOrTheDefaultOne) {
   auto hostile = startHostile({"endless-chain"});
-  const std::string pid = std::to_string(hostile->pid());
-  // A walk this deep is a request a level after another: slow, never a crash.
   for (int depth : {100, 20000}) {
-    std::vector<std::string> words{"tree", pid};
-    if (depth != 100) words.insert(words.end(), {"--depth", std::to_string(depth)});
-    std::string tree = inspect(words, 120);
-    EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), depth + 2) << depth;
-    const std::string last = std::string(2 * (depth + 1), ' ') + "\u2026 (stopped at depth " +
-                             std::to_string(depth) + ")\n";
-    EXPECT_TRUE(tree.size() > last.size() && tree.compare(tree.size() - last.size(), last.size(), last) == 0)
-        << depth << ": " << tree.substr(tree.size() > 200 ? tree.size() - 200 : 0);
+    std::string words = std::string(TARNWICK_INSPECT) + " tree " + std::to_string(hostile->pid());
+    if (depth != 100) words += " --depth " + std::to_string(depth);
+    // Its lines and its last line only: the indentation alone of a tree this deep is 400 MB.
+    ChildProcess inspector({"/bin/bash", "-c", "set -o pipefail; " + words + " | awk 'END { print NR; print }'"});
+    // A walk this deep is a request a level after another: slow, never a crash.
+    ASSERT_EQ(inspector.waitForExit(120), 0) << depth << ": " << inspector.output(true);
+    EXPECT_EQ(inspector.output(), std::to_string(depth + 2) + "\n" + std::string(2 * (depth + 1), ' ') +
+                                      "\u2026 (stopped at depth " + std::to_string(depth) + ")\n")
+        << depth;
   }
 }
 
