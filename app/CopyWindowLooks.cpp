@@ -26,11 +26,6 @@ bool isFalse(const Object* value) {
 // next turn of the main loop.
 enum class Look { Complete, NotYet, NotACopy, Gone, Searching };
 
-// A look searches a window for its jobs this long at most, and the search goes on over
-// further looks for this long in all.
-constexpr double kJobSearchSliceSeconds = 0.05;
-constexpr double kJobSearchSeconds = 30;
-
 bool multipleJobs(const FileManagerWatch& watch) {
   return watch.profile().layout != CopyWindowLayout::ScrollAreaStatusLine;
 }

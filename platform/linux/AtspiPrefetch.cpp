@@ -104,7 +104,7 @@ struct AtspiRemote::Fill {
 
 AXError AtspiRemote::runFill(const RemoteReference& root, int depth, Reach reach) {
   Fill walk{AtspiBatch(bus_), reach, {}, {}, false};
-  fill(walk, root, depth);
+  fill(walk, {root}, depth);
   return walk.batch.run();
 }
 
@@ -117,9 +117,11 @@ void AtspiRemote::prefetch(AtspiElement* root, int depth, bool describing) {
   runFill({root->busName(), root->path()}, depth, describing ? Reach::kDescriptions : Reach::kValues);
 }
 
-void AtspiRemote::fill(Fill& walk, const RemoteReference& element, int depth) {
-  if (walk.seen.size() >= Fill::kMostFilled || !walk.seen.emplace(element.busName, element.path).second) return;
-  walk.pending.emplace_back(element, depth);
+void AtspiRemote::fill(Fill& walk, const std::vector<RemoteReference>& elements, int depth) {
+  // Queued last to first, so that the first is filled first.
+  for (auto element = elements.rbegin(); element != elements.rend(); ++element)
+    if (walk.seen.size() < Fill::kMostFilled && walk.seen.emplace(element->busName, element->path).second)
+      walk.pending.emplace_back(*element, depth);
   if (walk.working) return;
   walk.working = true;
   while (!walk.pending.empty()) {
@@ -262,19 +264,15 @@ void AtspiRemote::fillOne(Fill& walk, const RemoteReference& element, int depth)
 void AtspiRemote::fillChildren(Fill& walk, const RemoteReference& element, int depth) {
   CachedElement& kept = cache_->entry(element.busName, element.path);
   if (!kept.children && kept.childCount && *kept.childCount == 0) kept.children.emplace();
-  // Queued last to first, so that the first is filled first.
-  auto fillAll = [this, &walk, depth](const std::vector<RemoteReference>& children) {
-    for (auto child = children.rbegin(); child != children.rend(); ++child) fill(walk, *child, depth - 1);
-  };
   if (kept.children) {
     std::vector<RemoteReference> children = *kept.children;
-    fillAll(children);
+    fill(walk, children, depth - 1);
     return;
   }
   AtspiCache::Ticket ticket = cache_->ticket(element.busName, element.path);
   walk.batch.add(element.busName, element.path, kAccessibleInterface, "GetChildren", nullptr, "(a(so))",
                  timeoutMs(table_.find(element.busName, element.path)),
-                 [this, element, ticket, fillAll](AXError error, GVariant* reply) {
+                 [this, &walk, element, depth, ticket](AXError error, GVariant* reply) {
                    if (error) return;
                    std::vector<RemoteReference> children =
                        referencesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
@@ -282,7 +280,7 @@ void AtspiRemote::fillChildren(Fill& walk, const RemoteReference& element, int d
                      current->children = children;
                      if (!current->childCount) current->childCount = static_cast<std::int64_t>(children.size());
                    }
-                   fillAll(children);
+                   fill(walk, children, depth - 1);
                  });
 }
 

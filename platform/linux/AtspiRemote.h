@@ -122,10 +122,11 @@ class AtspiRemote {
   // What a fill fetches past an element's basic fields.
   enum class Reach { kBasics, kValues, kDescriptions };
   struct Fill;
-  // Adds to the fill's batch what is not known of the element (and of `depth` levels of
-  // descendants, each once, at most kMostFilled in all): the element and the children met are
-  // queued, and the queue is worked through here and as answers come, never by recursion.
-  void fill(Fill& walk, const RemoteReference& element, int depth);
+  // Adds to the fill's batch what is not known of the elements (and of `depth` levels of
+  // their descendants, each element once, at most kMostFilled in all): the elements and the
+  // children met are queued, and the queue is worked through here and as answers come, never
+  // by recursion.
+  void fill(Fill& walk, const std::vector<RemoteReference>& elements, int depth);
   void fillOne(Fill& walk, const RemoteReference& element, int depth);
   void fillChildren(Fill& walk, const RemoteReference& element, int depth);
   AXError runFill(const RemoteReference& root, int depth, Reach reach);

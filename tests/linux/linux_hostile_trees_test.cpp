@@ -10,6 +10,7 @@
 #include "app/CopyWindowParts.h"
 #include "app/CopyWindowProfile.h"
 #include "platform/AXNames.h"
+#include "platform/Clock.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 
 using namespace platform;
@@ -87,7 +88,11 @@ TEST_F(LinuxHostileTreesTest, AJobAfterAHundredThousandElementsIsFound) {
   for (const CopyWindowProfile& profile : copyWindowProfiles())
     if (profile.identifier == "thunar") thunar = &profile;
   ASSERT_TRUE(thunar);
-  std::vector<CopyJob> jobs = copyJobsOf(*thunar, window.get());
+  // Searched as the watcher searches, a slice a turn of its main loop.
+  JobSearch search(*thunar, window.get());
+  while (!search.resume(kJobSearchSliceSeconds) && currentDate()->seconds() - search.started() < kJobSearchSeconds) {
+  }
+  std::vector<CopyJob> jobs = search.takeJobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(textOf(jobs.front().status.get(), kAXValueAttribute), "1.0 MiB of 4.0 MiB");
   EXPECT_EQ(jobs.front().maximum, 1.0);
