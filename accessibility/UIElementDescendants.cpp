@@ -32,8 +32,7 @@ RoleAndChildren copyRoleAndChildren(Element* element) {
 
 DescendantWalk::DescendantWalk(Element* element) : root_(Ref<Element>::retain(element)) {}
 
-bool DescendantWalk::resume(double seconds,
-                            const std::function<bool(Element* descendant, const String* role)>& visit) {
+bool DescendantWalk::resume(double seconds, const std::function<bool(Element* descendant, const String* role)>& visit) {
   if (ended_ || !root_) return true;
   const double deadline = currentDate()->seconds() + seconds;
   // Every handle is held until the walk ends, so identities stay unique meanwhile.

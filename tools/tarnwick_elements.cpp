@@ -236,7 +236,8 @@ void watchWindow(Observer* observer, Element* window) {
   AXObserverAddNotification(observer, window, str(kAXUIElementDestroyedNotification), nullptr);
   walkTree(window, kDefaultDepth, [&](const Step& step) {
     ReleaseScope scope;
-    if (step.cut == Cut::kNone && UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), step.element))
+    if (step.cut == Cut::kNone &&
+        UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), step.element))
       AXObserverAddNotification(observer, step.element, str(kAXValueChangedNotification), nullptr);
   });
 }
