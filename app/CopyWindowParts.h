@@ -11,7 +11,7 @@
 // A look searches a window for its jobs this long at most, and the search goes on over
 // further looks, one a turn of the main loop, for this long in all.
 inline constexpr double kJobSearchSliceSeconds = 0.05;
-inline constexpr double kJobSearchSeconds = 30;
+inline constexpr double kJobSearchSeconds = 120;
 
 // The search for the jobs of a window laid out as progress bars each followed by its status
 // text, in document order, a slice of time at a time (a window too big to search at once

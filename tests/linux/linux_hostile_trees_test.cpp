@@ -2,7 +2,7 @@
 // desktop: children that point back at their parents (by GetChildren or Cache.GetItems), a
 // parent cycle, chains without end down and up, and a copy window whose job lies after 100,000 other
 // elements. The inspector ends on each with what it read and a note; the watcher's search
-// finds the job.
+// finds the job, and tarnwick follows its copy.
 
 #include <string>
 #include <vector>
@@ -11,7 +11,10 @@
 #include "app/CopyWindowProfile.h"
 #include "platform/AXNames.h"
 #include "platform/Clock.h"
+#include "platform/common/FileUserDefaults.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
+#include "tests/linux/support/NotificationTesting.h"
+#include "tools/TempFolder.h"
 
 using namespace platform;
 using namespace tarnwick::testing;
@@ -96,6 +99,28 @@ TEST_F(LinuxHostileTreesTest, AJobAfterAHundredThousandElementsIsFound) {
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(textOf(jobs.front().status.get(), kAXValueAttribute), "1.0 MiB of 4.0 MiB");
   EXPECT_EQ(jobs.front().maximum, 1.0);
+}
+
+// 20,000 elements: far past any count a search once had, and handed over by Cache.GetItems
+// within the file manager's timeout (100,000 are not: read one at a time they take 45 s).
+TEST_F(LinuxHostileTreesTest, TarnwickFollowsACopyWhoseJobLiesAfterTwentyThousandElements) {
+  auto server = startNotificationServer();
+  ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
+  TempFolder config;
+  common::FileUserDefaults defaults(config.path() + "/tarnwick");
+  defaults.setObject_forKey(Number::integer(1).get(), *str("ShowProgressMessageInterval"));
+  defaults.setObject_forKey(Number::boolean(false), *str("ShowSettingsOnLaunch"));
+  auto hostile = startHostile({"job-after", "20000"});
+  ChildProcess tarnwick({TARNWICK_BINARY}, {"TARNWICK_APPLICATION_IDENTIFIERS=hostile_accessible_app=thunar",
+                                            "XDG_CONFIG_HOME=" + config.path()});
+  ASSERT_TRUE(tarnwick.waitForLine("Watching process " + std::to_string(hostile->pid()) + " for new windows",
+                                   kDeadlineSeconds, true))
+      << tarnwick.output(true);
+  // The status moves until its progress reaches the server (within the search's bound).
+  const std::string posted = "'File Copy Progress', '25%\\n";
+  for (int mib = 2; mib < 400 && !server->waitForLine(posted, 0.3); ++mib)
+    command(*hostile, "status \"" + std::to_string(mib) + ".0 MiB of 400.0 MiB\"");
+  EXPECT_NE(server->output().find(posted), std::string::npos) << server->output() << tarnwick.output(true);
 }
 
 }  // namespace
