@@ -11,7 +11,6 @@
 #include "app/CopyWindowProfile.h"
 #include "platform/AXNames.h"
 #include "platform/Clock.h"
-#include "platform/common/FileUserDefaults.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 #include "tests/linux/support/NotificationTesting.h"
 #include "tools/TempFolder.h"
@@ -107,20 +106,16 @@ TEST_F(LinuxHostileTreesTest, TarnwickFollowsACopyWhoseJobLiesAfterTwentyThousan
   auto server = startNotificationServer();
   ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
   TempFolder config;
-  common::FileUserDefaults defaults(config.path() + "/tarnwick");
-  defaults.setObject_forKey(Number::integer(1).get(), *str("ShowProgressMessageInterval"));
-  defaults.setObject_forKey(Number::boolean(false), *str("ShowSettingsOnLaunch"));
   auto hostile = startHostile({"job-after", "20000"});
-  ChildProcess tarnwick({TARNWICK_BINARY}, {"TARNWICK_APPLICATION_IDENTIFIERS=hostile_accessible_app=thunar",
-                                            "XDG_CONFIG_HOME=" + config.path()});
-  ASSERT_TRUE(tarnwick.waitForLine("Watching process " + std::to_string(hostile->pid()) + " for new windows",
-                                   kDeadlineSeconds, true))
-      << tarnwick.output(true);
+  auto tarnwick = startTarnwickWithThunar(config.path(), "hostile_accessible_app");
+  ASSERT_TRUE(tarnwick->waitForLine("Watching process " + std::to_string(hostile->pid()) + " for new windows",
+                                    kDeadlineSeconds, true))
+      << tarnwick->output(true);
   // The status moves until its progress reaches the server (within the search's bound).
   const std::string posted = "'File Copy Progress', '25%\\n";
   for (int mib = 2; mib < 400 && !server->waitForLine(posted, 0.3); ++mib)
     command(*hostile, "status \"" + std::to_string(mib) + ".0 MiB of 400.0 MiB\"");
-  EXPECT_NE(server->output().find(posted), std::string::npos) << server->output() << tarnwick.output(true);
+  EXPECT_NE(server->output().find(posted), std::string::npos) << server->output() << tarnwick->output(true);
 }
 
 }  // namespace
