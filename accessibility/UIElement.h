@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <sys/types.h>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/Accessibility.h"
 
@@ -49,24 +51,44 @@ platform::Ref<platform::Element> copyApplicationWindowWithName(pid_t pid, const 
 
 // --- descendant search (document order, bounded) ---
 
-// How many elements a search below an element looks at, at most: far more than a copy
-// window holds, far fewer than a tree that never ends.
-inline constexpr std::size_t kDescendantSearchBudget = 4096;
+// How long a search below an element goes on, at most, by the installed clock: far longer
+// than a copy window of 100,000 elements takes, far shorter than a tree that never ends.
+inline constexpr double kDescendantSearchSeconds = 2.0;
 // Calls `visit` with each element below `element` in document order (an element before its
-// children, children in order) and its "AXRole" (null when unread), each element once, at
-// most `budget` of them; `visit` returns false to stop. One request per element visited.
-// False when the budget ran out first.
-bool visitDescendantsInDocumentOrder(platform::Element* element, std::size_t budget,
+// children, children in order) and its "AXRole" (null when unread), each element once, until
+// `seconds` have passed on the installed clock; `visit` returns false to stop. One request per
+// element visited. False when the time ran out first.
+bool visitDescendantsInDocumentOrder(platform::Element* element, double seconds,
                                      const std::function<bool(platform::Element* descendant,
                                                               const platform::String* role)>& visit);
+// The same search a slice of time at a time, so that a window too big to search at once
+// does not hold the main loop: each `resume` goes on where the last one stopped. It holds
+// the handles it has read until it is destroyed.
+class DescendantWalk {
+ public:
+  explicit DescendantWalk(platform::Element* element);
+  // Visits for up to `seconds` more; true once the walk has ended (each element visited, or
+  // `visit` returned false), false when the time ran out first.
+  bool resume(double seconds,
+              const std::function<bool(platform::Element* descendant, const platform::String* role)>& visit);
+
+ private:
+  platform::Ref<platform::Element> root_;
+  std::vector<platform::Ref<platform::Array>> held_;
+  std::unordered_set<const platform::Element*> seen_;
+  // Children still to visit, the next on top.
+  std::vector<platform::Element*> pending_;
+  bool started_ = false;
+  bool ended_ = false;
+};
 // The elements below `element` whose "AXRole" is `role`, in document order; null for a null argument.
 platform::Ref<platform::Array> copyDescendantsWithRole(platform::Element* element, const platform::String* role,
-                                                       std::size_t budget = kDescendantSearchBudget);
+                                                       double seconds = kDescendantSearchSeconds);
 // The first element after `element` in document order, below `within`, whose "AXRole" is
 // `role` (the text after a progress bar, say); null when there is none.
 platform::Ref<platform::Element> copyElementAfterWithRole(platform::Element* element, platform::Element* within,
                                                           const platform::String* role,
-                                                          std::size_t budget = kDescendantSearchBudget);
+                                                          double seconds = kDescendantSearchSeconds);
 
 // --- positions, screens and hit-testing ---
 

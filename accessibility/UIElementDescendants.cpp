@@ -1,11 +1,9 @@
-// Searches below an element in document order: bounded, and each element visited once even
-// where a tree points back at an ancestor.
-
-#include <unordered_set>
-#include <vector>
+// Searches below an element in document order: bounded in time, and each element visited once
+// even where a tree points back at an ancestor.
 
 #include "accessibility/UIElement.h"
 #include "platform/AXNames.h"
+#include "platform/Clock.h"
 #include "platform/base/ReleaseScope.h"
 
 using namespace platform;
@@ -32,50 +30,61 @@ RoleAndChildren copyRoleAndChildren(Element* element) {
 
 }  // namespace
 
-bool visitDescendantsInDocumentOrder(Element* element, std::size_t budget,
-                                     const std::function<bool(Element* descendant, const String* role)>& visit) {
-  if (!element) return false;
+DescendantWalk::DescendantWalk(Element* element) : root_(Ref<Element>::retain(element)) {}
+
+bool DescendantWalk::resume(double seconds, const std::function<bool(Element* descendant, const String* role)>& visit) {
+  if (ended_ || !root_) return true;
+  const double deadline = currentDate()->seconds() + seconds;
   // Every handle is held until the walk ends, so identities stay unique meanwhile.
-  std::vector<Ref<Array>> held;
-  std::unordered_set<const Element*> seen{element};
-  // Children still to visit, the next on top: pre-order without recursion.
-  std::vector<Element*> pending;
-  RoleAndChildren top = copyRoleAndChildren(element);
-  auto push = [&](const Array* children) {
+  auto push = [&](Ref<Array> children) {
     if (!children) return;
     for (std::size_t i = children->count(); i-- > 0;)
-      if (auto* child = as<Element>(children->at(i))) pending.push_back(child);
+      if (auto* child = as<Element>(children->at(i))) pending_.push_back(child);
+    held_.push_back(std::move(children));
   };
-  push(top.children.get());
-  held.push_back(std::move(top.children));
-  while (!pending.empty()) {
-    Element* current = pending.back();
-    pending.pop_back();
-    if (!seen.insert(current).second) continue;
-    if (budget-- == 0) return false;
-    RoleAndChildren read = copyRoleAndChildren(current);
-    if (!visit(current, read.role.get())) return true;
-    push(read.children.get());
-    held.push_back(std::move(read.children));
+  if (!started_) {
+    started_ = true;
+    seen_.insert(root_.get());
+    push(copyRoleAndChildren(root_.get()).children);
   }
+  while (!pending_.empty()) {
+    Element* current = pending_.back();
+    if (seen_.count(current)) {
+      pending_.pop_back();
+      continue;
+    }
+    if (currentDate()->seconds() > deadline) return false;
+    pending_.pop_back();
+    seen_.insert(current);
+    RoleAndChildren read = copyRoleAndChildren(current);
+    if (!visit(current, read.role.get())) break;
+    push(std::move(read.children));
+  }
+  ended_ = true;
   return true;
 }
 
-Ref<Array> copyDescendantsWithRole(Element* element, const String* role, std::size_t budget) {
+bool visitDescendantsInDocumentOrder(Element* element, double seconds,
+                                     const std::function<bool(Element* descendant, const String* role)>& visit) {
+  if (!element) return false;
+  return DescendantWalk(element).resume(seconds, visit);
+}
+
+Ref<Array> copyDescendantsWithRole(Element* element, const String* role, double seconds) {
   if (!element || !role) return nullptr;
   Ref<Array> found = Array::createMutable(8);
-  visitDescendantsInDocumentOrder(element, budget, [&](Element* descendant, const String* itsRole) {
+  visitDescendantsInDocumentOrder(element, seconds, [&](Element* descendant, const String* itsRole) {
     if (role->isEqualToString(itsRole)) found->append(Ref<Object>::retain(descendant));
     return true;
   });
   return found;
 }
 
-Ref<Element> copyElementAfterWithRole(Element* element, Element* within, const String* role, std::size_t budget) {
+Ref<Element> copyElementAfterWithRole(Element* element, Element* within, const String* role, double seconds) {
   if (!element || !within || !role) return nullptr;
   bool passed = false;
   Ref<Element> found;
-  visitDescendantsInDocumentOrder(within, budget, [&](Element* descendant, const String* itsRole) {
+  visitDescendantsInDocumentOrder(within, seconds, [&](Element* descendant, const String* itsRole) {
     if (passed && role->isEqualToString(itsRole)) {
       found = Ref<Element>::retain(descendant);
       return false;

@@ -22,8 +22,9 @@ bool isFalse(const Object* value) {
   return number && number->longValue() == 0;
 }
 
-// What one look at a window's parts found.
-enum class Look { Complete, NotYet, NotACopy, Gone };
+// What one look at a window's parts found; Searching: the search for its jobs goes on at the
+// next turn of the main loop.
+enum class Look { Complete, NotYet, NotACopy, Gone, Searching };
 
 bool multipleJobs(const FileManagerWatch& watch) {
   return watch.profile().layout != CopyWindowLayout::ScrollAreaStatusLine;
@@ -117,7 +118,12 @@ bool followJob(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
 }
 
 Look lookAtJobs(FileManagerWatch& watch, CopyWindow& copy) {
-  std::vector<CopyJob> jobs = copyJobsOf(watch.profile(), copy.window.get());
+  if (!copy.jobSearch) copy.jobSearch = std::make_shared<JobSearch>(watch.profile(), copy.window.get());
+  if (!copy.jobSearch->resume(kJobSearchSliceSeconds) &&
+      currentDate()->seconds() - copy.jobSearch->started() < kJobSearchSeconds)
+    return Look::Searching;
+  std::vector<CopyJob> jobs = copy.jobSearch->takeJobs();
+  copy.jobSearch.reset();
   if (jobs.empty()) return Look::NotYet;
   copy.jobs = std::move(jobs);
   for (CopyJob& job : copy.jobs)
@@ -138,6 +144,7 @@ Look lookAtParts(FileManagerWatch& watch, CopyWindow& copy) {
 // whose parts never come, is forgotten, unless its end is watched for already.
 void lookAt(FileManagerWatch& watch, CopyWindow& copy) {
   Look look = lookAtParts(watch, copy);
+  if (look == Look::Searching) return watch.lookSoon(copy, lookAt);
   // A window that shows no copy may tell of an error in the copies that run.
   if (look == Look::NotACopy || (look == Look::NotYet && !copy.watched())) {
     DialogLook dialog = lookAtErrorDialog(watch, copy.window.get());
@@ -204,7 +211,8 @@ void statusChanged(FileManagerWatch& watch, Element* status, const void* window)
 void layoutChanged(FileManagerWatch& watch, const void* window) {
   if (operationsWindowChanged(watch, window)) return;
   CopyWindow* copy = watch.find(window);
-  if (!copy || !copy->watched()) return;
+  // A search that goes on finds what came meanwhile where it has not looked yet.
+  if (!copy || !copy->watched() || copy->jobSearch) return;
   std::vector<CopyJob> found = copyJobsOf(watch.profile(), copy->window.get());
   // A spent bar is remembered only while it is shown.
   std::erase_if(copy->spentBars, [&](const Ref<Element>& bar) {

@@ -8,6 +8,7 @@
 #include "accessibility/UIElementUtilities.h"
 #include "app/ProgressFraction.h"
 #include "platform/AXNames.h"
+#include "platform/Clock.h"
 
 using namespace platform;
 
@@ -81,34 +82,44 @@ void findStopButton(CopyJob& job, const std::vector<Ref<Element>>& buttons) {
 
 }  // namespace
 
-std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* window) {
-  std::vector<CopyJob> jobs;
-  std::vector<std::vector<Ref<Element>>> buttons(1);
-  Ref<Element> bar;
-  visitDescendantsInDocumentOrder(window, kDescendantSearchBudget, [&](Element* element, const String* role) {
+JobSearch::JobSearch(const CopyWindowProfile& profile, Element* window)
+    : profile_(profile), walk_(window), started_(currentDate()->seconds()) {}
+
+bool JobSearch::resume(double seconds) {
+  return walk_.resume(seconds, [&](Element* element, const String* role) {
     if (!role) return true;
     if (role->text() == kAXProgressIndicatorRole) {
-      bar = Ref<Element>::retain(element);
-    } else if (bar && role->text() == kAXStaticTextRole) {
+      bar_ = Ref<Element>::retain(element);
+    } else if (bar_ && role->text() == kAXStaticTextRole) {
       CopyJob job;
-      job.progress = std::move(bar);
+      job.progress = std::move(bar_);
       job.status = Ref<Element>::retain(element);
-      jobs.push_back(std::move(job));
-      buttons.emplace_back();
+      jobs_.push_back(std::move(job));
+      buttons_.emplace_back();
     } else if (role->text() == kAXButtonRole) {
-      buttons.back().push_back(Ref<Element>::retain(element));
+      buttons_.back().push_back(Ref<Element>::retain(element));
     }
     return true;
   });
+}
+
+std::vector<CopyJob> JobSearch::takeJobs() {
+  std::vector<CopyJob> jobs = std::move(jobs_);
   // A job's part runs from the status before it to its own, the last job's to the window's end.
   for (std::size_t job = 0; job < jobs.size(); ++job) {
-    readRange(profile, jobs[job]);
-    if (profile.ending != CopyEnding::StopButtonDisabled) continue;
-    std::vector<Ref<Element>>& part = buttons[job];
-    if (job + 1 == jobs.size()) part.insert(part.end(), buttons.back().begin(), buttons.back().end());
+    readRange(profile_, jobs[job]);
+    if (profile_.ending != CopyEnding::StopButtonDisabled) continue;
+    std::vector<Ref<Element>>& part = buttons_[job];
+    if (job + 1 == jobs.size()) part.insert(part.end(), buttons_.back().begin(), buttons_.back().end());
     findStopButton(jobs[job], part);
   }
   return jobs;
+}
+
+std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* window) {
+  JobSearch search(profile, window);
+  search.resume(kDescendantSearchSeconds);
+  return search.takeJobs();
 }
 
 namespace {

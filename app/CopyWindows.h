@@ -3,6 +3,7 @@
 // it reads and what it last read of them, and each window that shows copies. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,14 @@ struct CopyJob {
   Subscription statusDestroyed;
 };
 
+class JobSearch;
+
 struct CopyWindow {
   platform::Ref<platform::Element> window;
   // The copies it shows, once found; one for a window of one copy.
   std::vector<CopyJob> jobs;
+  // The search for them while it goes on across turns of the main loop.
+  std::shared_ptr<JobSearch> jobSearch;
   // Its destruction, and the changes of what it holds where it can show several copies.
   Subscription destroyed;
   Subscription layoutChanged;

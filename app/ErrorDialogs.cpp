@@ -19,7 +19,7 @@ constexpr std::size_t kTextsRead = 2;
 
 std::vector<std::string> textsOf(const CopyWindowProfile& profile, Element* dialog) {
   std::vector<std::string> texts;
-  visitDescendantsInDocumentOrder(dialog, kDescendantSearchBudget, [&](Element* element, const String* role) {
+  visitDescendantsInDocumentOrder(dialog, kDescendantSearchSeconds, [&](Element* element, const String* role) {
     if (!role || role->text() != kAXStaticTextRole) return true;
     Ref<Object> value = copyValueOfExistingAttribute(str(profile.statusAttribute), element);
     if (const String* text = as<String>(value.get()); text && text->length() > 0) texts.push_back(text->text());

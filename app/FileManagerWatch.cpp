@@ -168,13 +168,22 @@ void FileManagerWatch::forget(const void* window) {
 bool FileManagerWatch::recheckLater(CopyWindow& copy, void (*look)(FileManagerWatch& watch, CopyWindow& copy)) {
   if (copy.rechecksLeft <= 0) return false;
   --copy.rechecksLeft;
-  copy.recheckTimer = CFRunLoopAddTimer(kRecheckSeconds, [this, window = copy.window.get(), look] {
+  lookLater(copy, kRecheckSeconds, look);
+  return true;
+}
+
+void FileManagerWatch::lookSoon(CopyWindow& copy, void (*look)(FileManagerWatch& watch, CopyWindow& copy)) {
+  lookLater(copy, 0, look);
+}
+
+void FileManagerWatch::lookLater(CopyWindow& copy, double seconds,
+                                 void (*look)(FileManagerWatch& watch, CopyWindow& copy)) {
+  copy.recheckTimer = CFRunLoopAddTimer(seconds, [this, window = copy.window.get(), look] {
     if (CopyWindow* again = find(window)) {
       again->recheckTimer = 0;
       look(*this, *again);
     }
   });
-  return true;
 }
 
 void FileManagerWatch::logFailure(CopyWindow& copy, const char* request, AXError error) {

@@ -57,6 +57,8 @@ class FileManagerWatch {
   // Hands the record to `look` half a second from now, if it is still followed then; false,
   // arming nothing, once its re-checks are used up.
   bool recheckLater(CopyWindow& copy, void (*look)(FileManagerWatch& watch, CopyWindow& copy));
+  // Hands the record to `look` at the main loop's next turn, if it is still followed then.
+  void lookSoon(CopyWindow& copy, void (*look)(FileManagerWatch& watch, CopyWindow& copy));
   // Logs the failed request the first time one fails for this window.
   void logFailure(CopyWindow& copy, const char* request, platform::AXError error);
   // Subscribes the observer; false, logged once for the window, when that fails.
@@ -77,6 +79,8 @@ class FileManagerWatch {
   InlineErrors& inlineErrors() { return inlineErrors_; }
 
  private:
+  void lookLater(CopyWindow& copy, double seconds, void (*look)(FileManagerWatch& watch, CopyWindow& copy));
+
   const CopyWindowProfile& profile_;
   const pid_t pid_;
   platform::Ref<platform::Observer> observer_;

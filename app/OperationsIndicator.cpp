@@ -28,7 +28,7 @@ constexpr double kEndSettleSeconds = 0.5;
 // The first element below `element` with `role` (and `title`, when given).
 Ref<Element> copyFirstBelow(Element* element, const char* role, const std::string& title = "") {
   Ref<Element> found;
-  visitDescendantsInDocumentOrder(element, kDescendantSearchBudget, [&](Element* each, const String* eachRole) {
+  visitDescendantsInDocumentOrder(element, kDescendantSearchSeconds, [&](Element* each, const String* eachRole) {
     if (!eachRole || eachRole->text() != role) return true;
     if (!title.empty()) {
       Ref<Object> text = copyValueOfExistingAttribute(str(kAXTitleAttribute), each);

@@ -1,8 +1,8 @@
 // Each copy a file manager shows, followed from its start to its one true end: copies added
 // to and taken from a window that is followed already, a dialog that tells of an error, a
 // copy refused in a message inside the main window, a window kept open after its copy's end,
-// and copies that ended while access was off. The windows are the real file managers'
-// captured trees.
+// a window too big to search at once, and copies that ended while access was off. The windows
+// are the real file managers' captured trees.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "app/Globals.h"
 #include "platform/AXNames.h"
+#include "platform/RunLoop.h"
 #include "tests/support/ThunarJobs.h"
 #include "tests/support/WatchedFileManager.h"
 
@@ -198,6 +199,36 @@ TEST(KeptOpenWindow, TellsTheEndWhenItsBarIsFullAndNoProgressAfter) {
   world.watcher.reset();
   world.settle();
   EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
+// --- a window too big to search at once ---
+
+TEST(BigCopyWindow, IsSearchedWhileTheMainLoopGoesOnAndItsCopyIsFollowed) {
+  WatchedFileManager world;
+  pid_t thunar = world.launch("thunar");
+  world.watch();
+  world.watcher->setInterval(1);
+  // Forty groups before the job, each answering a tenth of a second after the one before.
+  std::string window = "AXWindow AXTitle=\"File Operation Progress\"\n";
+  for (int group = 0; group < 40; ++group) window += "++AXGroup #slow" + std::to_string(group) + "\n";
+  window += thunarJob("a.bin", 0.25);
+  Ref<Element> opened = world.desktop.addChildren(world.application(thunar).get(), window);
+  for (int group = 0; group < 40; ++group)
+    world.desktop.hang(world.desktop.element(thunar, "slow" + std::to_string(group)).get(), (group + 1) * 0.1);
+  double turned = -1;
+  CFRunLoopAddTimer(0.5, [&] { turned = world.desktop.clock().now(); });
+  world.at(6);
+  EXPECT_GE(turned, 0.5);
+  EXPECT_LT(turned, 0.7);
+  WatchedFileManager::Job job = world.jobsOf(opened.get()).front();
+  world.desktop.setAttribute(job.status.get(), kAXValueAttribute, String::create("24.0 MiB of 96.0 MiB"));
+  world.settle();
+  EXPECT_EQ(world.posted(), Strings{"File Copy Progress: 25%\n24.0 MiB of 96.0 MiB [thunar]"});
+  job = {};
+  world.desktop.destroy(opened.get());
+  opened.reset();
+  world.settle();
+  EXPECT_EQ(world.posted().back(), "File Copy Complete:  [thunar]");
 }
 
 // --- access for assistive devices off for a while ---

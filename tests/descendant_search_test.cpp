@@ -1,5 +1,6 @@
 // The search below an element in document order: the elements of a role, the element of a
-// role after another, its bound, trees that point back up, and what it costs.
+// role after another, its bound in time, a window bigger than any count would allow, trees
+// that point back up, and what it costs.
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,25 @@ TEST_F(DescendantSearch, FindsTheElementOfARoleAfterAnother) {
   EXPECT_FALSE(copyElementAfterWithRole(nullptr, window.get(), str(kAXStaticTextRole)));
 }
 
-TEST_F(DescendantSearch, StopsAtItsBudget) {
-  // Three elements looked at: job1, its first group, the title.
-  Ref<Array> texts = copyDescendantsWithRole(window.get(), str(kAXStaticTextRole), 3);
+TEST_F(DescendantSearch, StopsWhenItsTimeRunsOut) {
+  // The title takes half a second to answer: the search looks at nothing after it.
+  desktop.hang(element("title1").get(), 0.5);
+  Ref<Array> texts = copyDescendantsWithRole(window.get(), str(kAXStaticTextRole), 0.3);
   EXPECT_EQ(serials(texts.get()), std::vector<std::uint64_t>{serial("title1")});
   EXPECT_EQ(desktop.requestCount(Request::CopyMultipleAttributeValues), 4u);
+}
+
+using BigWindowSearch = SimulatedApp;
+
+TEST_F(BigWindowSearch, FindsWhatLiesAfterAHundredThousandElements) {
+  std::string tree = "AXApplication\n++AXWindow #window\n";
+  for (int i = 0; i < 100000; ++i) tree += "++++AXStaticText\n";
+  tree += "++++AXProgressIndicator #bar\n";
+  ASSERT_NO_FATAL_FAILURE(launch(tree.c_str()));
+  Ref<Array> bars = copyDescendantsWithRole(element("window").get(), str(kAXProgressIndicatorRole));
+  ASSERT_TRUE(bars);
+  ASSERT_EQ(bars->count(), 1u);
+  EXPECT_EQ(bars->at(0), element("bar").get());
 }
 
 TEST_F(DescendantSearch, VisitsEachElementOnceWhereTheTreePointsBackUp) {

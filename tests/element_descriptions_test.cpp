@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "accessibility/ParentChain.h"
 #include "accessibility/ShortForm.h"
 #include "accessibility/UIElementUtilities.h"
 #include "platform/base/ReleaseScope.h"
@@ -205,6 +206,14 @@ TEST_F(InspectionTest, LineageEndsOnAParentChainThatLoops) {
   Array* lineage = U::lineageOfUIElement(button.get());
   ASSERT_NE(lineage, nullptr);
   EXPECT_EQ(lineage->count(), 4u) << lineage->description();
+}
+
+TEST_F(InspectionTest, LineageEndsWhenItsTimeIsUp) {
+  // The group answers after longer than a walk up may take: its ancestors are not read.
+  desktop.hang(element("group").get(), kParentChainSeconds + 0.5);
+  Array* lineage = U::lineageOfUIElement(element("status").get());
+  ASSERT_NE(lineage, nullptr);
+  EXPECT_TRUE(lineage->isEqual(*Array::ofStrings({"<AXGroup>", "<AXStaticText>"}))) << lineage->description();
 }
 
 TEST_F(InspectionTest, DescriptionAttributeOrAFixedText) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "accessibility/UIElement.h"
@@ -45,7 +46,10 @@ constexpr const char* kDescription =
     "desktop or over a simulated application built from a tree file.\n"
     "\n"
     "  apps                     the applications: pid, identifier, name\n"
-    "  tree APP [--depth N]     the element tree, one element a line\n"
+    "  tree APP [--depth N]     the element tree, one element a line, N levels down (100 unless\n"
+    "                           given), at most 100000 elements; an element met again is\n"
+    "                           marked \"\u2026 (cycle)\" and not entered, and a line\n"
+    "                           \"\u2026 (stopped at depth N)\" stands for what lies deeper\n"
     "  describe APP PATH        the full description of one element (PATH: child indices, \"0.2\")\n"
     "  at X Y                   the element under a screen point, with its lineage\n"
     "  watch APP [--seconds N]  notifications as they arrive (until interrupted or N seconds)\n"
@@ -123,20 +127,81 @@ Array* childrenOf(Element* element) {
   return as<Array>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXChildrenAttribute), element));
 }
 
-void printTree(const Options& options, Element* element, const std::string& path, int depth, int maximum) {
+// How far `tree` and `watch` go below the application: far past any real application's tree,
+// well short of one that never ends.
+constexpr int kDefaultDepth = 100;
+constexpr std::size_t kMostElements = 100000;
+
+// What the walk met instead of an element's children.
+enum class Cut { kNone, kCycle, kDepth, kElements };
+
+struct Step {
+  Element* element;
+  std::string path;
+  int depth;
+  Cut cut;
+};
+
+// Each element below `root`, an element before its children, at most `maximum` levels down
+// and kMostElements in all, without recursion; an element met again (a tree that points back
+// up) is handed over with kCycle and not entered. Handles are held until the walk ends, so
+// identities stay unique meanwhile.
+void walkTree(Element* root, int maximum, const std::function<void(const Step&)>& visit) {
+  std::vector<Ref<Element>> held{Ref<Element>::retain(root)};
+  std::unordered_set<const Element*> seen{root};
+  std::vector<Step> pending{{root, "", 0, Cut::kNone}};
+  for (std::size_t visited = 0; !pending.empty();) {
+    Step step = std::move(pending.back());
+    pending.pop_back();
+    if (step.cut == Cut::kNone && ++visited > kMostElements) step.cut = Cut::kElements;
+    visit(step);
+    if (step.cut != Cut::kNone) {
+      if (step.cut == Cut::kElements) return;
+      continue;
+    }
+    if (step.depth >= maximum) {
+      std::int64_t count = 0;
+      if (!AXUIElementGetAttributeValueCount(step.element, str(kAXChildrenAttribute), &count) && count > 0)
+        pending.push_back({step.element, step.path, step.depth + 1, Cut::kDepth});
+      continue;
+    }
+    ReleaseScope scope;
+    Array* children = childrenOf(step.element);
+    if (!children) continue;
+    for (std::size_t i = children->count(); i-- > 0;) {
+      auto* child = as<Element>(children->at(i));
+      if (!child) continue;
+      std::string path = step.path.empty() ? std::to_string(i) : step.path + "." + std::to_string(i);
+      bool again = !seen.insert(child).second;
+      if (!again) held.push_back(Ref<Element>::retain(child));
+      pending.push_back({child, std::move(path), step.depth + 1, again ? Cut::kCycle : Cut::kNone});
+    }
+  }
+}
+
+// "… (cycle)" after an element met before; a line of its own where the walk stopped.
+void printStep(const Options& options, const Step& step, int maximum) {
   ReleaseScope scope;
-  std::string line = std::string(static_cast<std::size_t>(depth) * 2, ' ') + lineOf(element);
-  print(options, "element",
-        {{"path", jsonString(path)},
-         {"depth", std::to_string(depth)},
-         {"role", jsonString(attributeText(element, kAXRoleAttribute))},
-         {"title", jsonString(attributeText(element, kAXTitleAttribute))}},
-        line);
-  if (maximum >= 0 && depth >= maximum) return;
-  if (Array* children = childrenOf(element))
-    for (std::size_t i = 0; i < children->count(); ++i)
-      printTree(options, as<Element>(children->at(i)),
-                path.empty() ? std::to_string(i) : path + "." + std::to_string(i), depth + 1, maximum);
+  std::string line(static_cast<std::size_t>(step.depth) * 2, ' ');
+  // Made for JSON only: the path of an element deep down is long.
+  std::vector<std::pair<std::string, std::string>> fields;
+  if (options.json) fields = {{"path", jsonString(step.path)}, {"depth", std::to_string(step.depth)}};
+  if (step.cut == Cut::kDepth || step.cut == Cut::kElements) {
+    std::string note = step.cut == Cut::kDepth ? "stopped at depth " + std::to_string(maximum)
+                                               : "stopped after " + std::to_string(kMostElements) + " elements";
+    if (options.json) fields.emplace_back("note", jsonString(note));
+    print(options, "note", fields, line + "\u2026 (" + note + ")");
+    return;
+  }
+  if (options.json)
+    fields.insert(fields.end(), {{"role", jsonString(attributeText(step.element, kAXRoleAttribute))},
+                                 {"title", jsonString(attributeText(step.element, kAXTitleAttribute))}});
+  line += lineOf(step.element);
+  if (step.cut == Cut::kCycle) {
+    if (options.json) fields.emplace_back("note", jsonString("cycle"));
+    line += " \u2026 (cycle)";
+  }
+  print(options, "element", fields, line);
 }
 
 Element* elementAtPath(Element* root, const std::string& path) {
@@ -169,13 +234,12 @@ void watchCallback(Observer* observer, Element* element, String* notification, v
 // Subscribes to what a watcher of the window wants: its destruction and every value in it.
 void watchWindow(Observer* observer, Element* window) {
   AXObserverAddNotification(observer, window, str(kAXUIElementDestroyedNotification), nullptr);
-  std::function<void(Element*)> subscribe = [&](Element* element) {
-    if (UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), element))
-      AXObserverAddNotification(observer, element, str(kAXValueChangedNotification), nullptr);
-    if (Array* children = childrenOf(element))
-      for (const Ref<Object>& child : children->items()) subscribe(as<Element>(child.get()));
-  };
-  subscribe(window);
+  walkTree(window, kDefaultDepth, [&](const Step& step) {
+    ReleaseScope scope;
+    if (step.cut == Cut::kNone &&
+        UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXValueAttribute), step.element))
+      AXObserverAddNotification(observer, step.element, str(kAXValueChangedNotification), nullptr);
+  });
 }
 
 const Options* watchOptions = nullptr;
@@ -231,9 +295,10 @@ int run(const Options& options, const Backend& backend) {
     return 1;
   }
   if (command == "tree" && (w.size() == 2 || (w.size() == 4 && w[2] == "--depth"))) {
-    int depth = w.size() == 4 ? std::atoi(w[3].c_str()) : -1;
+    int depth = w.size() == 4 ? std::atoi(w[3].c_str()) : kDefaultDepth;
+    if (depth < 0) return kUsage;
     AXUIElementPrefetchDescendants(application.get(), depth);
-    printTree(options, application.get(), "", 0, depth);
+    walkTree(application.get(), depth, [&](const Step& step) { printStep(options, step, depth); });
     return 0;
   }
   if (command == "describe" && w.size() == 3) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/AXNames.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -106,20 +108,25 @@ AXError AtspiAccessibility::windowsOf(AtspiElement* application, std::vector<Ref
   return kAXErrorSuccess;
 }
 
-// The nearest ancestor that is a window.
+// The nearest ancestor that is a window; none where the parents loop or go on past any
+// real tree's depth before one. Every handle is held until the walk ends, so identities stay
+// unique meanwhile.
 AXError AtspiAccessibility::windowOf(AtspiElement* element, Ref<Object>* value) {
-  Ref<AtspiElement> ancestor;
-  if (AXError error = remote_->parent(element, &ancestor)) return error;
-  while (ancestor) {
+  constexpr std::size_t kMostAncestors = 10000;
+  std::vector<Ref<AtspiElement>> held{Ref<AtspiElement>::retain(element)};
+  std::unordered_set<const AtspiElement*> seen{element};
+  for (AtspiElement* current = element; held.size() <= kMostAncestors;) {
+    Ref<AtspiElement> ancestor;
+    if (AXError error = remote_->parent(current, &ancestor)) return error;
+    if (!ancestor || !seen.insert(ancestor.get()).second) break;
     std::uint32_t role = 0;
     if (AXError error = remote_->role(ancestor.get(), &role)) return error;
     if (isWindowRole(role)) {
       *value = ancestor;
       return kAXErrorSuccess;
     }
-    Ref<AtspiElement> next;
-    if (AXError error = remote_->parent(ancestor.get(), &next)) return error;
-    ancestor = std::move(next);
+    current = ancestor.get();
+    held.push_back(std::move(ancestor));
   }
   return kAXErrorNoValue;
 }

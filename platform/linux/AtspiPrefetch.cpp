@@ -3,6 +3,9 @@
 // together, and walks a level at a time.
 
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/linux/AtspiBatch.h"
 #include "platform/linux/AtspiCache.h"
@@ -45,20 +48,51 @@ void AtspiRemote::prepare(const std::string& busName, int timeout) {
   cache_->prepared(busName, serves);
 }
 
+// One fill: its batch, the elements it met, and those still to fill (the first on top).
+struct AtspiRemote::Fill {
+  // Far more than a real application holds; a tree that never ends stops here.
+  static constexpr std::size_t kMostFilled = 50000;
+
+  AtspiBatch batch;
+  Reach reach;
+  std::set<std::pair<std::string, std::string>> seen;
+  std::vector<std::pair<RemoteReference, int>> pending;
+  bool working = false;
+};
+
+AXError AtspiRemote::runFill(const RemoteReference& root, int depth, Reach reach) {
+  Fill walk{AtspiBatch(bus_), reach, {}, {}, false};
+  fill(walk, {root}, depth);
+  return walk.batch.run();
+}
+
 AXError AtspiRemote::fetchFirst(AtspiElement* element) {
-  AtspiBatch batch(bus_);
-  fill(batch, {element->busName(), element->path()}, 0, Reach::kBasics);
-  return batch.run();
+  return runFill({element->busName(), element->path()}, 0, Reach::kBasics);
 }
 
 void AtspiRemote::prefetch(AtspiElement* root, int depth, bool describing) {
   if (!keeps(root)) return;
-  AtspiBatch batch(bus_);
-  fill(batch, {root->busName(), root->path()}, depth, describing ? Reach::kDescriptions : Reach::kValues);
-  batch.run();
+  runFill({root->busName(), root->path()}, depth, describing ? Reach::kDescriptions : Reach::kValues);
 }
 
-void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach) {
+void AtspiRemote::fill(Fill& walk, const std::vector<RemoteReference>& elements, int depth) {
+  // Queued last to first, so that the first is filled first.
+  for (auto element = elements.rbegin(); element != elements.rend(); ++element)
+    if (walk.seen.size() < Fill::kMostFilled && walk.seen.emplace(element->busName, element->path).second)
+      walk.pending.emplace_back(*element, depth);
+  if (walk.working) return;
+  walk.working = true;
+  while (!walk.pending.empty()) {
+    auto [next, itsDepth] = std::move(walk.pending.back());
+    walk.pending.pop_back();
+    fillOne(walk, next, itsDepth);
+  }
+  walk.working = false;
+}
+
+void AtspiRemote::fillOne(Fill& walk, const RemoteReference& element, int depth) {
+  AtspiBatch& batch = walk.batch;
+  Reach reach = walk.reach;
   const std::string& busName = element.busName;
   const std::string& path = element.path;
   AtspiCache::Ticket ticket = cache_->ticket(busName, path);
@@ -87,11 +121,11 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
   PropertyRead wanted{kAccessibleProperties.interface, {}};
   for (const char* name : kAccessibleProperties.names)
     if (missing(name)) wanted.names.push_back(name);
-  if (childrenBeside) fillChildren(batch, element, depth, reach);
+  if (childrenBeside) fillChildren(walk, element, depth);
   if (!wanted.names.empty()) {
     addAllProperties(
         batch, busName, path, wanted, oneAtATime, timeout,
-        [this, &batch, element, depth, reach, keep, childrenBeside](AXError error, GVariant* reply) {
+        [this, &walk, element, depth, keep, childrenBeside](AXError error, GVariant* reply) {
           if (error) return;
           VariantHandle properties(g_variant_get_child_value(reply, 0));
           VariantHandle name(g_variant_lookup_value(properties.get(), "Name", G_VARIANT_TYPE_STRING));
@@ -107,10 +141,10 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
           // A title read afresh is read once in the walk.
           AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
           if (fresh && name) fresh->name = g_variant_get_string(name.get(), nullptr);
-          if (depth != 0 && !childrenBeside) fillChildren(batch, element, depth, reach);
+          if (depth != 0 && !childrenBeside) fillChildren(walk, element, depth);
         });
   } else if (depth != 0 && !childrenBeside) {
-    fillChildren(batch, element, depth, reach);
+    fillChildren(walk, element, depth);
   }
   if (!kept.role)
     add(kAccessibleInterface, "GetRole", nullptr, "(u)", [keep](AXError error, GVariant* reply) {
@@ -185,27 +219,27 @@ void AtspiRemote::fill(AtspiBatch& batch, const RemoteReference& element, int de
   });
 }
 
-void AtspiRemote::fillChildren(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach) {
+void AtspiRemote::fillChildren(Fill& walk, const RemoteReference& element, int depth) {
   CachedElement& kept = cache_->entry(element.busName, element.path);
   if (!kept.children && kept.childCount && *kept.childCount == 0) kept.children.emplace();
   if (kept.children) {
     std::vector<RemoteReference> children = *kept.children;
-    for (const RemoteReference& child : children) fill(batch, child, depth - 1, reach);
+    fill(walk, children, depth - 1);
     return;
   }
   AtspiCache::Ticket ticket = cache_->ticket(element.busName, element.path);
-  batch.add(element.busName, element.path, kAccessibleInterface, "GetChildren", nullptr, "(a(so))",
-            timeoutMs(table_.find(element.busName, element.path)),
-            [this, &batch, element, depth, reach, ticket](AXError error, GVariant* reply) {
-              if (error) return;
-              std::vector<RemoteReference> children =
-                  referencesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-              if (CachedElement* current = cache_->entryIfCurrent(element.busName, element.path, ticket)) {
-                current->children = children;
-                if (!current->childCount) current->childCount = static_cast<std::int64_t>(children.size());
-              }
-              for (const RemoteReference& child : children) fill(batch, child, depth - 1, reach);
-            });
+  walk.batch.add(element.busName, element.path, kAccessibleInterface, "GetChildren", nullptr, "(a(so))",
+                 timeoutMs(table_.find(element.busName, element.path)),
+                 [this, &walk, element, depth, ticket](AXError error, GVariant* reply) {
+                   if (error) return;
+                   std::vector<RemoteReference> children =
+                       referencesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+                   if (CachedElement* current = cache_->entryIfCurrent(element.busName, element.path, ticket)) {
+                     current->children = children;
+                     if (!current->childCount) current->childCount = static_cast<std::int64_t>(children.size());
+                   }
+                   fill(walk, children, depth - 1);
+                 });
 }
 
 }  // namespace platform::lnx

@@ -121,9 +121,15 @@ class AtspiRemote {
   AXError fetchFirst(AtspiElement* element);
   // What a fill fetches past an element's basic fields.
   enum class Reach { kBasics, kValues, kDescriptions };
-  // Adds to `batch` what is not known of the element (and of `depth` levels of descendants).
-  void fill(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach);
-  void fillChildren(AtspiBatch& batch, const RemoteReference& element, int depth, Reach reach);
+  struct Fill;
+  // Adds to the fill's batch what is not known of the elements (and of `depth` levels of
+  // their descendants, each element once, at most kMostFilled in all): the elements and the
+  // children met are queued, and the queue is worked through here and as answers come, never
+  // by recursion.
+  void fill(Fill& walk, const std::vector<RemoteReference>& elements, int depth);
+  void fillOne(Fill& walk, const RemoteReference& element, int depth);
+  void fillChildren(Fill& walk, const RemoteReference& element, int depth);
+  AXError runFill(const RemoteReference& root, int depth, Reach reach);
   template <class T>
   AXError readThrough(AtspiElement* element, std::optional<T> CachedElement::*field, bool basic, T* out,
                       const std::function<AXError(T*)>& fetch);

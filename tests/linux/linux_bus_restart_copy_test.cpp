@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/common/FileUserDefaults.h"
 #include "platform/linux/GHandle.h"
 #include "tests/linux/support/AccessibilityBus.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
@@ -32,11 +31,8 @@ TEST_F(LinuxDesktopTest, ACopyStartedAfterTheBusCameBackIsPosted) {
   auto server = startNotificationServer();
   ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
   TempFolder config;
-  common::FileUserDefaults defaults(config.path() + "/tarnwick");
-  defaults.setObject_forKey(Number::integer(1).get(), *str("ShowProgressMessageInterval"));
-  defaults.setObject_forKey(Number::boolean(false), *str("ShowSettingsOnLaunch"));
-  ChildProcess tarnwick({TARNWICK_BINARY},
-                        {"TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=thunar", "XDG_CONFIG_HOME=" + config.path()});
+  auto started = startTarnwickWithThunar(config.path(), "gtk_fixture");
+  ChildProcess& tarnwick = *started;
   ASSERT_TRUE(runUntil(tarnwickRuns)) << tarnwick.output(true);
 
   ASSERT_TRUE(endAccessibilityBus());

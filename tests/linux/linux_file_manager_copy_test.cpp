@@ -108,7 +108,7 @@ TEST_P(LinuxFileManagerCopyTest, ItsWholeTreeDescribedItKeepsRunning) {
   std::vector<FoundGone> foundGone;
   Paths paths;
   visitDescendantsInDocumentOrder(
-      fileManager->application().get(), kDescendantSearchBudget, [&](Element* element, const platform::String*) {
+      fileManager->application().get(), kDescendantSearchSeconds, [&](Element* element, const platform::String*) {
         std::string role = textOf(element, kAXRoleAttribute), title = textOf(element, kAXTitleAttribute);
         Ref<Object> parent = attribute(element, kAXParentAttribute);
         Element* itsParent = as<Element>(parent.get());

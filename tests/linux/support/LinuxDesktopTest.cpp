@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/AXNames.h"
+#include "platform/common/FileUserDefaults.h"
 #include "platform/linux/X11WindowManager.h"
 
 using namespace platform;
@@ -124,6 +125,15 @@ Ref<Element> findDescendant(Element* root, const std::string& role, const std::s
     if (Ref<Element> found = findDescendant(child, role, title)) return found;
   }
   return nullptr;
+}
+
+std::unique_ptr<ChildProcess> startTarnwickWithThunar(const std::string& config, const std::string& standIn) {
+  platform::common::FileUserDefaults defaults(config + "/tarnwick");
+  defaults.setObject_forKey(platform::Number::integer(1).get(), *platform::str("ShowProgressMessageInterval"));
+  defaults.setObject_forKey(platform::Number::boolean(false), *platform::str("ShowSettingsOnLaunch"));
+  return std::make_unique<ChildProcess>(
+      std::vector<std::string>{TARNWICK_BINARY},
+      std::vector<std::string>{"TARNWICK_APPLICATION_IDENTIFIERS=" + standIn + "=thunar", "XDG_CONFIG_HOME=" + config});
 }
 
 }  // namespace tarnwick::testing

@@ -40,6 +40,10 @@ class LinuxDesktopTest : public ::testing::Test {
   std::unique_ptr<platform::lnx::LinuxSystem> system;
 };
 
+// tarnwick with its settings in the folder `config` (a progress post every second, no
+// settings window), the running executable `standIn` taken for thunar.
+std::unique_ptr<ChildProcess> startTarnwickWithThunar(const std::string& config, const std::string& standIn);
+
 // Switches accessibility of the desktop's session on or off, as its settings do.
 void setAccessibility(bool enabled);
 
