@@ -59,6 +59,16 @@ inline constexpr std::size_t kDescendantSearchBudget = 4096;
 bool visitDescendantsInDocumentOrder(platform::Element* element, std::size_t budget,
                                      const std::function<bool(platform::Element* descendant,
                                                               const platform::String* role)>& visit);
+// Where a visited element is: how far below the start (1 for a child of it) and which of its
+// parent's children it is (0 for the first).
+struct TreePlace {
+  std::size_t depth = 0;
+  std::size_t index = 0;
+};
+// As above, with each element's place.
+bool visitDescendantsInDocumentOrder(
+    platform::Element* element, std::size_t budget,
+    const std::function<bool(platform::Element* descendant, const platform::String* role, TreePlace place)>& visit);
 // The elements below `element` whose "AXRole" is `role`, in document order; null for a null argument.
 platform::Ref<platform::Array> copyDescendantsWithRole(platform::Element* element, const platform::String* role,
                                                        std::size_t budget = kDescendantSearchBudget);

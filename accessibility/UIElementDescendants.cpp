@@ -34,28 +34,35 @@ RoleAndChildren copyRoleAndChildren(Element* element) {
 
 bool visitDescendantsInDocumentOrder(Element* element, std::size_t budget,
                                      const std::function<bool(Element* descendant, const String* role)>& visit) {
+  return visitDescendantsInDocumentOrder(
+      element, budget, [&](Element* descendant, const String* role, TreePlace) { return visit(descendant, role); });
+}
+
+bool visitDescendantsInDocumentOrder(
+    Element* element, std::size_t budget,
+    const std::function<bool(Element* descendant, const String* role, TreePlace place)>& visit) {
   if (!element) return false;
   // Every handle is held until the walk ends, so identities stay unique meanwhile.
   std::vector<Ref<Array>> held;
   std::unordered_set<const Element*> seen{element};
   // Children still to visit, the next on top: pre-order without recursion.
-  std::vector<Element*> pending;
+  std::vector<std::pair<Element*, TreePlace>> pending;
   RoleAndChildren top = copyRoleAndChildren(element);
-  auto push = [&](const Array* children) {
+  auto push = [&](const Array* children, std::size_t depth) {
     if (!children) return;
     for (std::size_t i = children->count(); i-- > 0;)
-      if (auto* child = as<Element>(children->at(i))) pending.push_back(child);
+      if (auto* child = as<Element>(children->at(i))) pending.push_back({child, {depth, i}});
   };
-  push(top.children.get());
+  push(top.children.get(), 1);
   held.push_back(std::move(top.children));
   while (!pending.empty()) {
-    Element* current = pending.back();
+    auto [current, place] = pending.back();
     pending.pop_back();
     if (!seen.insert(current).second) continue;
     if (budget-- == 0) return false;
     RoleAndChildren read = copyRoleAndChildren(current);
-    if (!visit(current, read.role.get())) return true;
-    push(read.children.get());
+    if (!visit(current, read.role.get(), place)) return true;
+    push(read.children.get(), place.depth + 1);
     held.push_back(std::move(read.children));
   }
   return true;
