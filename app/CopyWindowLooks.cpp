@@ -111,7 +111,7 @@ Look lookAtStatusLine(FileManagerWatch& watch, CopyWindow& copy) {
 bool followJob(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
   if (!subscribeStatus(watch, copy, job)) return false;
   // Where the end is told by what was last read, a job is read from the start.
-  if (readsEveryChange(watch)) readJob(watch.profile(), copy, job);
+  if (readsEveryChange(watch)) readJob(watch.profile(), copy.window.get(), job);
   if (std::string failure = watch.takeHeldFailure(); !failure.empty()) {
     job.failed = true;
     job.failure = std::move(failure);
@@ -158,7 +158,7 @@ void lookAt(FileManagerWatch& watch, CopyWindow& copy) {
 void reportProgress(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
   if (job.ended) return;
   const CopyWindowProfile& profile = watch.profile();
-  if (readsEveryChange(watch) && !readJob(profile, copy, job)) return;
+  if (readsEveryChange(watch) && !readJob(profile, copy.window.get(), job)) return;
   // A window kept open after its copy's end shows it full from then on.
   if (profile.finishedAtFullBar && job.fraction >= 1) return tellJobEnds(watch, std::span(&job, 1));
   // Before the due date, a file manager whose end is its window's going costs no platform
@@ -166,7 +166,7 @@ void reportProgress(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
   const void* owner = dueDateOwner(watch, copy, job);
   const Date* due = progressDueDate(owner);
   if (!due || due->compare(*currentDate()) >= 0) return;
-  if (!readsEveryChange(watch) && !readJob(profile, copy, job)) return;
+  if (!readsEveryChange(watch) && !readJob(profile, copy.window.get(), job)) return;
   postCopyProgress(profile, job);
   setProgressDueDate(owner, progressInterval());
 }

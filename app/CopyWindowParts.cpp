@@ -222,12 +222,12 @@ namespace {
 
 // The job's progress bar: for a window of several jobs, the bar the window's jobs pair with
 // its status text.
-bool locateProgress(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
+bool locateProgress(const CopyWindowProfile& profile, Element* window, CopyJob& job) {
   if (profile.layout == CopyWindowLayout::ScrollAreaStatusLine) {
     job.progress = copyIndicatorOfStatusWindow(job.status.get());
     return job.progress != nullptr;
   }
-  for (CopyJob& found : copyJobsOf(profile, copy.window.get()))
+  for (CopyJob& found : copyJobsOf(profile, window))
     if (found.status.get() == job.status.get()) {
       job.progress = std::move(found.progress);
       job.minimum = found.minimum;
@@ -239,9 +239,9 @@ bool locateProgress(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob&
 
 }  // namespace
 
-bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
+bool readJob(const CopyWindowProfile& profile, Element* window, CopyJob& job) {
   for (int located = 0; located < 2; ++located) {
-    if (!job.progress && !locateProgress(profile, copy, job)) return false;
+    if (!job.progress && !locateProgress(profile, window, job)) return false;
     Ref<Object> progress, status;
     AXError error = copyValue(job.progress.get(), kAXValueAttribute, &progress);
     if (error == kAXErrorInvalidUIElement) {

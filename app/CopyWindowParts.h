@@ -19,4 +19,4 @@ std::vector<CopyJob> copyJobsInPart(const CopyWindowProfile& profile, const JobS
 
 // Reads the job's progress and status into it; false when they cannot be read now (the
 // progress bar not found, or the file manager not answering).
-bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job);
+bool readJob(const CopyWindowProfile& profile, platform::Element* window, CopyJob& job);

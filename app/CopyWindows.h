@@ -37,6 +37,13 @@ struct CopyJob {
   Subscription statusDestroyed;
 };
 
+// The copies an element shows that is no window of their own (nautilus's popover): the
+// element, and each copy as it was found and last read.
+struct ShownCopies {
+  platform::Ref<platform::Element> window;
+  std::vector<CopyJob> jobs;
+};
+
 // Where a window of several copies holds them, learnt once it shows two alike: the element
 // with one child (a part) per copy, and the child indices from a part to its bar, its status
 // text and, where the profile reads one, its stop button. No container: not known.
