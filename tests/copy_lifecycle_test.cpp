@@ -26,6 +26,14 @@ constexpr const char* kErrorDialog =
     "++++AXStaticText AXValue=\"Transport endpoint is not connected.\\n\\nDo you want to skip it?\"\n"
     "++++AXButton AXTitle=\"Cancel\"\n";
 
+// The watcher stopped, nothing it held is left: no subscription, no handle.
+void expectNothingLeftBehind(WatchedFileManager& world) {
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.subscriptionCount(), 0u);
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
 class Copies : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,10 +46,7 @@ class Copies : public ::testing::Test {
   void TearDown() override {
     window.reset();
     jobs.reset();
-    world.watcher.reset();
-    world.settle();
-    EXPECT_EQ(world.desktop.subscriptionCount(), 0u);
-    EXPECT_EQ(world.desktop.liveHandles(), 0u);
+    expectNothingLeftBehind(world);
   }
   // The job's part of the window (its top group) and its parts, as the file manager holds them.
   Ref<Element> part(std::size_t job) { return world.desktop.children(jobs.get()).at(job); }
@@ -137,10 +142,7 @@ TEST_P(AddedCopies, OnceTheWindowsShapeIsKnownAreFoundFromTheirOwnPart) {
   EXPECT_EQ(world.posted(), (Strings{"File Copy Progress: 100%\n96.0 MiB of 96.0 MiB" + tag, "File Copy Complete: " + tag}));
   container.reset();
   window.reset();
-  world.watcher.reset();
-  world.settle();
-  EXPECT_EQ(world.desktop.subscriptionCount(), 0u);
-  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+  expectNothingLeftBehind(world);
 }
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, AddedCopies,
