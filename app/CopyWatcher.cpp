@@ -82,7 +82,8 @@ void CopyWatcher::resume() {
 
 FileManagerWatch* CopyWatcher::withObserver(const Observer* owner) {
   if (!owner) return nullptr;
-  auto watch = std::find_if(watches_.begin(), watches_.end(), [&](auto& entry) { return entry.second->observer() == owner; });
+  auto watch =
+      std::find_if(watches_.begin(), watches_.end(), [&](auto& entry) { return entry.second->observer() == owner; });
   return watch == watches_.end() ? nullptr : watch->second.get();
 }
 

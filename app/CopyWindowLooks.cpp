@@ -207,11 +207,13 @@ void takeJobsShown(FileManagerWatch& watch, CopyWindow& copy, const std::functio
 void readWholeWindow(FileManagerWatch& watch, CopyWindow& copy) {
   std::vector<CopyJob> found = copyJobsOf(watch.profile(), copy.window.get(), &copy.shape);
   auto foundWith = [&](const CopyJob& job) {
-    return std::find_if(found.begin(), found.end(), [&](const CopyJob& each) { return each.status.get() == job.status.get(); });
+    return std::find_if(found.begin(), found.end(),
+                        [&](const CopyJob& each) { return each.status.get() == job.status.get(); });
   };
   // A spent bar is remembered only while it is shown.
   std::erase_if(copy.spentBars, [&](const Ref<Element>& bar) {
-    return std::none_of(found.begin(), found.end(), [&](const CopyJob& each) { return each.progress.get() == bar.get(); });
+    return std::none_of(found.begin(), found.end(),
+                        [&](const CopyJob& each) { return each.progress.get() == bar.get(); });
   });
   // Once the shape is learnt, each job followed knows its part.
   for (CopyJob& job : copy.jobs)
@@ -223,11 +225,13 @@ void readWholeWindow(FileManagerWatch& watch, CopyWindow& copy) {
 // is looked into. False when the container cannot be read (it went, say).
 bool readNewParts(FileManagerWatch& watch, CopyWindow& copy) {
   Ref<Object> value;
-  AXError error = AXUIElementCopyAttributeValue(copy.shape.container.get(), str(kAXChildrenAttribute), value.InitializeInto());
+  AXError error =
+      AXUIElementCopyAttributeValue(copy.shape.container.get(), str(kAXChildrenAttribute), value.InitializeInto());
   const Array* children = as<Array>(value.get());
   if (error || !children) return false;
   auto shown = [&](const Element* part) {
-    return std::any_of(children->items().begin(), children->items().end(), [&](const Ref<Object>& each) { return each.get() == part; });
+    const auto& items = children->items();
+    return std::any_of(items.begin(), items.end(), [&](const Ref<Object>& each) { return each.get() == part; });
   };
   std::erase_if(copy.spentParts, [&](const Ref<Element>& part) { return !shown(part.get()); });
   std::vector<CopyJob> found;

@@ -108,7 +108,8 @@ Path after(const Path& path, std::size_t length) {
 bool sitsAlike(const Placed& first, const Placed& each, std::size_t depth) {
   if (each.toStatus.size() <= depth || each.toBar.size() <= depth || each.toBar[depth] != each.toStatus[depth])
     return false;
-  if (!each.toStopButton.empty() && (each.toStopButton.size() <= depth || each.toStopButton[depth] != each.toStatus[depth]))
+  if (!each.toStopButton.empty() &&
+      (each.toStopButton.size() <= depth || each.toStopButton[depth] != each.toStatus[depth]))
     return false;
   return after(each.toBar, depth + 1) == after(first.toBar, depth + 1) &&
          after(each.toStatus, depth + 1) == after(first.toStatus, depth + 1) &&

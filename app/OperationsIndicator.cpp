@@ -130,7 +130,8 @@ void lookAtRow(FileManagerWatch& watch, CopyJob& job) {
   Operations& operations = watch.operations();
   double fraction = job.fraction;
   Ref<Object> status = job.lastStatus;
-  if (!readJob(watch.profile(), operations.popover.window.get(), job) || showsTheSame(job, fraction, status.get())) return;
+  if (!readJob(watch.profile(), operations.popover.window.get(), job) || showsTheSame(job, fraction, status.get()))
+    return;
   // A row seen to turn stopped is told at once: nautilus keeps it, and the region, shown
   // while the popover stays open.
   if (noteStop(watch, job)) {

@@ -162,8 +162,9 @@ void BM_copiesThroughOneWindow(benchmark::State& state) {
       world.desktop.setRecording(true);
       world.addBelow(jobs.get(), thunarJob("c.bin", 0));
       world.desktop.setRecording(false);
-      const auto following = static_cast<double>(world.desktop.requestCount(Request::ObserverAddNotification) +
-                                                 world.desktop.requestCount(Request::CopyAttributeValue, kAXValueAttribute));
+      const std::size_t subscribed = world.desktop.requestCount(Request::ObserverAddNotification);
+      const auto following =
+          static_cast<double>(subscribed + world.desktop.requestCount(Request::CopyAttributeValue, kAXValueAttribute));
       toFind += static_cast<double>(world.desktop.totalRequests()) - following;
       toFollow += following;
       world.desktop.destroy(world.desktop.children(jobs.get()).at(1).get());

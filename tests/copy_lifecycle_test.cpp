@@ -139,7 +139,8 @@ TEST_P(AddedCopies, OnceTheWindowsShapeIsKnownAreFoundFromTheirOwnPart) {
   world.desktop.destroy(world.desktop.children(container.get()).at(2).get());
   world.settle();
   const std::string tag = std::string(" [") + GetParam().fileManager + "]";
-  EXPECT_EQ(world.posted(), (Strings{"File Copy Progress: 100%\n96.0 MiB of 96.0 MiB" + tag, "File Copy Complete: " + tag}));
+  EXPECT_EQ(world.posted(),
+            (Strings{"File Copy Progress: 100%\n96.0 MiB of 96.0 MiB" + tag, "File Copy Complete: " + tag}));
   container.reset();
   window.reset();
   expectNothingLeftBehind(world);
@@ -148,7 +149,9 @@ TEST_P(AddedCopies, OnceTheWindowsShapeIsKnownAreFoundFromTheirOwnPart) {
 INSTANTIATE_TEST_SUITE_P(FileManagers, AddedCopies,
                          ::testing::Values(AddedCopy{"thunar", "thunar-one-job", 3, thunarJob},
                                            AddedCopy{"caja", "caja-one-job", 1, cajaJob}),
-                         [](const ::testing::TestParamInfo<AddedCopy>& info) { return std::string(info.param.fileManager); });
+                         [](const ::testing::TestParamInfo<AddedCopy>& info) {
+                           return std::string(info.param.fileManager);
+                         });
 
 TEST_F(Copies, AnErrorDialogMakesTheCopyThatMovesNoMoreFailedInTheFileManagersWords) {
   world.addBelow(jobs.get(), thunarJob("b.bin", 0.1));
