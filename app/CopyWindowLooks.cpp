@@ -218,7 +218,12 @@ void readWholeWindow(FileManagerWatch& watch, CopyWindow& copy) {
   // Once the shape is learnt, each job followed knows its part.
   for (CopyJob& job : copy.jobs)
     if (auto seen = foundWith(job); seen != found.end()) job.part = seen->part;
-  takeJobsShown(watch, copy, [&](const CopyJob& job) { return foundWith(job) != found.end(); }, std::move(found));
+  std::vector<const Element*> shown;
+  for (const CopyJob& each : found) shown.push_back(each.status.get());
+  takeJobsShown(
+      watch, copy,
+      [&](const CopyJob& job) { return std::find(shown.begin(), shown.end(), job.status.get()) != shown.end(); },
+      std::move(found));
 }
 
 // Where it is known, only the container's children are read, and only a part not seen before

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,19 @@ TEST_F(Copies, ASecondCopyInAWindowFollowedAlreadyHasItsProgressAndItsOwnEnd) {
   closeWindow();
   EXPECT_EQ(world.posted().size(), 4u);
   EXPECT_EQ(world.posted().back(), "File Copy Complete:  [thunar]");
+}
+
+// Copies that sit otherwise are found by reading the whole window at each change, and stay.
+TEST_F(Copies, CopiesThatSitUnalikeStayWhileTheWindowChanges) {
+  // The second job one group deeper than the first.
+  std::string deeper = "++AXGroup\n";
+  std::istringstream lines(thunarJob("b.bin", 0));
+  for (std::string line; std::getline(lines, line);) deeper += "++" + line + "\n";
+  world.addBelow(jobs.get(), deeper);
+  world.addBelow(jobs.get(), "++AXGroup\n");
+  EXPECT_TRUE(world.posted().empty());
+  closeWindow();
+  EXPECT_EQ(world.posted(), (Strings{"File Copy Complete:  [thunar]", "File Copy Complete:  [thunar]"}));
 }
 
 // Once a window has shown two copies, where its copies sit is known: a copy added later is
