@@ -61,6 +61,16 @@ inline constexpr double kDescendantSearchSeconds = 2.0;
 bool visitDescendantsInDocumentOrder(platform::Element* element, double seconds,
                                      const std::function<bool(platform::Element* descendant,
                                                               const platform::String* role)>& visit);
+// Where a visited element is: how far below the start (1 for a child of it) and which of its
+// parent's children it is (0 for the first).
+struct TreePlace {
+  std::size_t depth = 0;
+  std::size_t index = 0;
+};
+using DescendantVisitor =
+    std::function<bool(platform::Element* descendant, const platform::String* role, TreePlace place)>;
+// As above, with each element's place.
+bool visitDescendantsInDocumentOrder(platform::Element* element, double seconds, const DescendantVisitor& visit);
 // The same search a slice of time at a time, so that a window too big to search at once
 // does not hold the main loop: each `resume` goes on where the last one stopped. It holds
 // the handles it has read until it is destroyed.
@@ -69,6 +79,7 @@ class DescendantWalk {
   explicit DescendantWalk(platform::Element* element);
   // Visits for up to `seconds` more; true once the walk has ended (each element visited, or
   // `visit` returned false), false when the time ran out first.
+  bool resume(double seconds, const DescendantVisitor& visit);
   bool resume(double seconds,
               const std::function<bool(platform::Element* descendant, const platform::String* role)>& visit);
 
@@ -77,7 +88,7 @@ class DescendantWalk {
   std::vector<platform::Ref<platform::Array>> held_;
   std::unordered_set<const platform::Element*> seen_;
   // Children still to visit, the next on top.
-  std::vector<platform::Element*> pending_;
+  std::vector<std::pair<platform::Element*, TreePlace>> pending_;
   bool started_ = false;
   bool ended_ = false;
 };

@@ -32,23 +32,23 @@ RoleAndChildren copyRoleAndChildren(Element* element) {
 
 DescendantWalk::DescendantWalk(Element* element) : root_(Ref<Element>::retain(element)) {}
 
-bool DescendantWalk::resume(double seconds, const std::function<bool(Element* descendant, const String* role)>& visit) {
+bool DescendantWalk::resume(double seconds, const DescendantVisitor& visit) {
   if (ended_ || !root_) return true;
   const double deadline = currentDate()->seconds() + seconds;
   // Every handle is held until the walk ends, so identities stay unique meanwhile.
-  auto push = [&](Ref<Array> children) {
+  auto push = [&](Ref<Array> children, std::size_t depth) {
     if (!children) return;
     for (std::size_t i = children->count(); i-- > 0;)
-      if (auto* child = as<Element>(children->at(i))) pending_.push_back(child);
+      if (auto* child = as<Element>(children->at(i))) pending_.push_back({child, {depth, i}});
     held_.push_back(std::move(children));
   };
   if (!started_) {
     started_ = true;
     seen_.insert(root_.get());
-    push(copyRoleAndChildren(root_.get()).children);
+    push(copyRoleAndChildren(root_.get()).children, 1);
   }
   while (!pending_.empty()) {
-    Element* current = pending_.back();
+    auto [current, place] = pending_.back();
     if (seen_.count(current)) {
       pending_.pop_back();
       continue;
@@ -57,11 +57,20 @@ bool DescendantWalk::resume(double seconds, const std::function<bool(Element* de
     pending_.pop_back();
     seen_.insert(current);
     RoleAndChildren read = copyRoleAndChildren(current);
-    if (!visit(current, read.role.get())) break;
-    push(std::move(read.children));
+    if (!visit(current, read.role.get(), place)) break;
+    push(std::move(read.children), place.depth + 1);
   }
   ended_ = true;
   return true;
+}
+
+bool DescendantWalk::resume(double seconds, const std::function<bool(Element* descendant, const String* role)>& visit) {
+  return resume(seconds, [&](Element* descendant, const String* role, TreePlace) { return visit(descendant, role); });
+}
+
+bool visitDescendantsInDocumentOrder(Element* element, double seconds, const DescendantVisitor& visit) {
+  if (!element) return false;
+  return DescendantWalk(element).resume(seconds, visit);
 }
 
 bool visitDescendantsInDocumentOrder(Element* element, double seconds,

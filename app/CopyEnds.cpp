@@ -1,5 +1,7 @@
 #include "app/CopyEnds.h"
 
+#include <algorithm>
+
 #include "app/CopyNotifications.h"
 #include "app/CopyWindowTitles.h"
 #include "app/FileManagerWatch.h"
@@ -35,20 +37,22 @@ bool toldStopped(const CopyWindowProfile& profile, const CopyJob& job) {
 
 bool readAtItsEnd(const CopyJob& job) { return job.fraction >= kFinishedFraction; }
 
-CopyEnd endByEvidence(const FileManagerWatch& watch, const CopyJob* job) {
-  if (!watch.stillRuns()) return CopyEnd::CutShort;
+CopyEnd endByEvidence(const CopyWindowProfile& profile, bool fileManagerRuns, const CopyJob* job) {
+  if (!fileManagerRuns) return CopyEnd::CutShort;
   if (!job) return CopyEnd::Finished;
   if (job->failed && !readAtItsEnd(*job)) return CopyEnd::Failed;
-  return toldStopped(watch.profile(), *job) ? CopyEnd::Stopped : CopyEnd::Finished;
+  return toldStopped(profile, *job) ? CopyEnd::Stopped : CopyEnd::Finished;
 }
 
-void tellCopyEnd(const FileManagerWatch& watch, bool& told, CopyEnd end, const std::string& failure) {
-  if (told) return;
-  told = true;
-  postCopyEnd(watch.profile(), end, failure);
+void tellCopyEnd(const FileManagerWatch& watch, CopyJob& job, CopyEnd end) {
+  if (job.ended) return;
+  job.ended = true;
+  postCopyEnd(watch.profile(), end, job.failure);
 }
 
-void tellJobEnd(const FileManagerWatch& watch, CopyJob& job) {
-  removeProgressDueDate(job.status.get());
-  tellCopyEnd(watch, job.ended, endByEvidence(watch, &job), job.failure);
+void tellJobEnds(const FileManagerWatch& watch, std::span<CopyJob> jobs) {
+  for (const CopyJob& job : jobs) removeProgressDueDate(job.status.get());
+  if (std::all_of(jobs.begin(), jobs.end(), [](const CopyJob& job) { return job.ended; })) return;
+  const bool runs = watch.stillRuns();
+  for (CopyJob& job : jobs) tellCopyEnd(watch, job, endByEvidence(watch.profile(), runs, &job));
 }

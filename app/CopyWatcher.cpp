@@ -26,25 +26,15 @@ CopyWatcher& copyWatcher() {
 }
 
 void CopyWatcher::watchRunning() {
-  std::vector<std::unique_ptr<FileManagerWatch>> watches;
+  // A watch of a process no longer listed stays until its end is told.
   for (const CopyWindowProfile& profile : copyWindowProfiles())
     for (const std::string& identifier : profile.applicationIdentifiers)
       for (const RunningApplication& running :
            runningApplicationsWithBundleIdentifier(String::create(identifier).get())) {
-        pid_t process = running.processIdentifier;
-        auto watched = std::find_if(watches_.begin(), watches_.end(), [&](auto& each) { return each && each->pid() == process; });
-        if (watched != watches_.end()) {
-          watches.push_back(std::move(*watched));
-          continue;
-        }
-        if (std::any_of(watches.begin(), watches.end(), [&](auto& each) { return each->pid() == process; })) continue;
-        auto watch = std::make_unique<FileManagerWatch>(profile, process);
-        if (watch->start()) watches.push_back(std::move(watch));
+        if (watches_.count(running.processIdentifier)) continue;
+        auto watch = std::make_unique<FileManagerWatch>(profile, running.processIdentifier);
+        if (watch->start()) watches_.emplace(running.processIdentifier, std::move(watch));
       }
-  // A watch of a process no longer listed stays until its end is told.
-  for (auto& left : watches_)
-    if (left) watches.push_back(std::move(left));
-  watches_ = std::move(watches);
   publish();
 }
 
@@ -55,30 +45,27 @@ void CopyWatcher::stopAll() {
 }
 
 void CopyWatcher::ended(pid_t process) {
-  auto watch = std::find_if(watches_.begin(), watches_.end(), [&](auto& each) { return each->pid() == process; });
+  auto watch = watches_.find(process);
   if (watch == watches_.end()) return;
-  (*watch)->endedWithItsProcess();
+  watch->second->endedWithItsProcess();
   watches_.erase(watch);
   publish();
 }
 
 void CopyWatcher::launched(const std::string& identifier) {
-  for (auto watch = watches_.begin(); watch != watches_.end();) {
-    const std::vector<std::string>& identifiers = (*watch)->profile().applicationIdentifiers;
+  std::erase_if(watches_, [&](auto& entry) {
+    FileManagerWatch& watch = *entry.second;
+    const std::vector<std::string>& identifiers = watch.profile().applicationIdentifiers;
     bool restarts = std::find(identifiers.begin(), identifiers.end(), identifier) != identifiers.end();
-    bool runs = (*watch)->stillRuns();
-    if (runs && !restarts) {
-      ++watch;
-      continue;
-    }
-    if (!runs) (*watch)->endedWithItsProcess();
-    watch = watches_.erase(watch);
-  }
+    bool runs = watch.stillRuns();
+    if (!runs) watch.endedWithItsProcess();
+    return restarts || !runs;
+  });
   watchRunning();
 }
 
 void CopyWatcher::suspend() {
-  for (auto& watch : watches_) {
+  for (auto& [process, watch] : watches_) {
     watch->suspend();
     suspended_.push_back(std::move(watch));
   }
@@ -95,12 +82,17 @@ void CopyWatcher::resume() {
 
 FileManagerWatch* CopyWatcher::withObserver(const Observer* owner) {
   if (!owner) return nullptr;
-  auto watch = std::find_if(watches_.begin(), watches_.end(), [&](auto& each) { return each && each->observer() == owner; });
-  return watch == watches_.end() ? nullptr : watch->get();
+  auto watch =
+      std::find_if(watches_.begin(), watches_.end(), [&](auto& entry) { return entry.second->observer() == owner; });
+  return watch == watches_.end() ? nullptr : watch->second.get();
 }
 
 void CopyWatcher::publish() {
-  const FileManagerWatch* first = watches_.empty() ? nullptr : watches_.front().get();
+  // Profiles are kept in the order they are tried.
+  auto rank = [](const FileManagerWatch& watch) { return &watch.profile() - copyWindowProfiles().data(); };
+  const FileManagerWatch* first = nullptr;
+  for (const auto& [process, watch] : watches_)
+    if (!first || rank(*watch) < rank(*first)) first = watch.get();
   observer = first ? Ref<Observer>::retain(first->observer()) : nullptr;
   appElement = first ? Ref<Element>::retain(first->application()) : nullptr;
   pid = first ? first->pid() : -1;

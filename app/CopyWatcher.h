@@ -1,12 +1,13 @@
 #pragma once
 // The copies of every running file manager, watched at once: one FileManagerWatch for each
-// process of each profile's applications, in the order of the profiles. The first of them is
-// the one the globals `observer`, `appElement` and `pid` name. Watches whose access went
+// process of each profile's applications, by process. The globals `observer`, `appElement`
+// and `pid` name the watch of the first profile that has one (of its first process). Watches whose access went
 // away are kept aside until it returns, so that the copies that ended meanwhile are told
 // then. Main thread only.
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,10 +35,9 @@ class CopyWatcher {
   bool watching() const { return !watches_.empty(); }
 
  private:
-  // The globals name the first watch.
   void publish();
 
-  std::vector<std::unique_ptr<FileManagerWatch>> watches_;
+  std::map<pid_t, std::unique_ptr<FileManagerWatch>> watches_;
   std::vector<std::unique_ptr<FileManagerWatch>> suspended_;
 };
 

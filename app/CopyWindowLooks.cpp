@@ -1,7 +1,11 @@
 #include "app/CopyWindowLooks.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "accessibility/UIElement.h"
 #include "app/CopyEnds.h"
@@ -108,7 +112,7 @@ Look lookAtStatusLine(FileManagerWatch& watch, CopyWindow& copy) {
 bool followJob(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
   if (!subscribeStatus(watch, copy, job)) return false;
   // Where the end is told by what was last read, a job is read from the start.
-  if (readsEveryChange(watch)) readJob(watch.profile(), copy, job);
+  if (readsEveryChange(watch)) readJob(watch.profile(), copy.window.get(), job);
   if (std::string failure = watch.takeHeldFailure(); !failure.empty()) {
     job.failed = true;
     job.failure = std::move(failure);
@@ -122,7 +126,7 @@ Look lookAtJobs(FileManagerWatch& watch, CopyWindow& copy) {
   if (!copy.jobSearch->resume(kJobSearchSliceSeconds) &&
       currentDate()->seconds() - copy.jobSearch->started() < kJobSearchSeconds)
     return Look::Searching;
-  std::vector<CopyJob> jobs = copy.jobSearch->takeJobs();
+  std::vector<CopyJob> jobs = copy.jobSearch->takeJobs(&copy.shape);
   copy.jobSearch.reset();
   if (jobs.empty()) return Look::NotYet;
   copy.jobs = std::move(jobs);
@@ -161,32 +165,99 @@ void lookAt(FileManagerWatch& watch, CopyWindow& copy) {
 void reportProgress(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
   if (job.ended) return;
   const CopyWindowProfile& profile = watch.profile();
-  if (readsEveryChange(watch) && !readJob(profile, copy, job)) return;
+  if (readsEveryChange(watch) && !readJob(profile, copy.window.get(), job)) return;
   // A window kept open after its copy's end shows it full from then on.
-  if (profile.finishedAtFullBar && job.fraction >= 1) return tellJobEnd(watch, job);
+  if (profile.finishedAtFullBar && job.fraction >= 1) return tellJobEnds(watch, std::span(&job, 1));
   // Before the due date, a file manager whose end is its window's going costs no platform
   // request at all.
   const void* owner = dueDateOwner(watch, copy, job);
   const Date* due = progressDueDate(owner);
   if (!due || due->compare(*currentDate()) >= 0) return;
-  if (!readsEveryChange(watch) && !readJob(profile, copy, job)) return;
+  if (!readsEveryChange(watch) && !readJob(profile, copy.window.get(), job)) return;
   postCopyProgress(profile, job);
   setProgressDueDate(owner, progressInterval());
 }
 
-// The job whose part went: in a window of several copies, each copy's end is told as its
-// part goes, the last as the window goes.
-void jobWent(FileManagerWatch& watch, CopyWindow& copy, std::vector<CopyJob>::iterator job) {
-  if (multipleJobs(watch) && copy.jobs.size() == 1) return;
-  CopyJob ended = std::move(*job);
-  copy.jobs.erase(job);
-  if (!multipleJobs(watch)) return;
-  if (ended.progress) copy.spentBars.push_back(std::move(ended.progress));
-  tellJobEnd(watch, ended);
+// A job no longer shown: in a window of several copies, each copy's end is told as its part
+// goes, the last as the window goes. False when it stays for now.
+bool jobWent(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
+  if (multipleJobs(watch) && copy.jobs.size() == 1) return false;
+  auto at = copy.jobs.begin() + (&job - copy.jobs.data());
+  CopyJob ended = std::move(*at);
+  copy.jobs.erase(at);
+  if (!multipleJobs(watch)) return true;
+  if (ended.part)
+    copy.spentParts.push_back(std::move(ended.part));
+  else if (ended.progress)
+    copy.spentBars.push_back(std::move(ended.progress));
+  tellJobEnds(watch, std::span(&ended, 1));
+  return true;
 }
 
 bool holds(const std::vector<Ref<Element>>& elements, const Element* element) {
   return std::any_of(elements.begin(), elements.end(), [&](const Ref<Element>& each) { return each.get() == element; });
+}
+
+// The jobs not shown end; those found that are not followed yet (nor spent) are followed.
+void takeJobsShown(FileManagerWatch& watch, CopyWindow& copy, const std::function<bool(const CopyJob&)>& shown,
+                   std::vector<CopyJob> found) {
+  for (std::size_t job = 0; job < copy.jobs.size();)
+    if (shown(copy.jobs[job]) || !jobWent(watch, copy, copy.jobs[job])) ++job;
+  for (CopyJob& job : found) {
+    if (jobWithStatus(copy, job.status.get()) || holds(copy.spentBars, job.progress.get())) continue;
+    copy.jobs.push_back(std::move(job));
+    if (!followJob(watch, copy, copy.jobs.back())) copy.jobs.pop_back();
+  }
+}
+
+// Where the window's shape is not known, all of it is read again.
+void readWholeWindow(FileManagerWatch& watch, CopyWindow& copy) {
+  std::vector<CopyJob> found = copyJobsOf(watch.profile(), copy.window.get(), &copy.shape);
+  auto foundWith = [&](const CopyJob& job) {
+    return std::find_if(found.begin(), found.end(),
+                        [&](const CopyJob& each) { return each.status.get() == job.status.get(); });
+  };
+  // A spent bar is remembered only while it is shown.
+  std::erase_if(copy.spentBars, [&](const Ref<Element>& bar) {
+    return std::none_of(found.begin(), found.end(),
+                        [&](const CopyJob& each) { return each.progress.get() == bar.get(); });
+  });
+  // Once the shape is learnt, each job followed knows its part.
+  for (CopyJob& job : copy.jobs)
+    if (auto seen = foundWith(job); seen != found.end()) job.part = seen->part;
+  std::vector<const Element*> shown;
+  for (const CopyJob& each : found) shown.push_back(each.status.get());
+  takeJobsShown(
+      watch, copy,
+      [&](const CopyJob& job) { return std::find(shown.begin(), shown.end(), job.status.get()) != shown.end(); },
+      std::move(found));
+}
+
+// Where it is known, only the container's children are read, and only a part not seen before
+// is looked into. False when the container cannot be read (it went, say).
+bool readNewParts(FileManagerWatch& watch, CopyWindow& copy) {
+  Ref<Object> value;
+  AXError error =
+      AXUIElementCopyAttributeValue(copy.shape.container.get(), str(kAXChildrenAttribute), value.InitializeInto());
+  const Array* children = as<Array>(value.get());
+  if (error || !children) return false;
+  auto shown = [&](const Element* part) {
+    const auto& items = children->items();
+    return std::any_of(items.begin(), items.end(), [&](const Ref<Object>& each) { return each.get() == part; });
+  };
+  std::erase_if(copy.spentParts, [&](const Ref<Element>& part) { return !shown(part.get()); });
+  std::vector<CopyJob> found;
+  for (const Ref<Object>& each : children->items()) {
+    auto* part = as<Element>(each.get());
+    if (!part || holds(copy.spentParts, part) ||
+        std::any_of(copy.jobs.begin(), copy.jobs.end(), [&](const CopyJob& job) { return job.part.get() == part; }))
+      continue;
+    // A part that shows no copy yet (its children come after it) is looked into again.
+    std::vector<CopyJob> inPart = copyJobsInPart(watch.profile(), copy.shape, part);
+    std::move(inPart.begin(), inPart.end(), std::back_inserter(found));
+  }
+  takeJobsShown(watch, copy, [&](const CopyJob& job) { return !job.part || shown(job.part.get()); }, std::move(found));
+  return true;
 }
 
 }  // namespace
@@ -213,27 +284,10 @@ void layoutChanged(FileManagerWatch& watch, const void* window) {
   CopyWindow* copy = watch.find(window);
   // A search that goes on finds what came meanwhile where it has not looked yet.
   if (!copy || !copy->watched() || copy->jobSearch) return;
-  std::vector<CopyJob> found = copyJobsOf(watch.profile(), copy->window.get());
-  // A spent bar is remembered only while it is shown.
-  std::erase_if(copy->spentBars, [&](const Ref<Element>& bar) {
-    return std::none_of(found.begin(), found.end(), [&](const CopyJob& each) { return each.progress.get() == bar.get(); });
-  });
-  // A copy no longer shown has ended; the last one ends with its window.
-  for (auto job = copy->jobs.begin(); job != copy->jobs.end();) {
-    bool shown = std::any_of(found.begin(), found.end(), [&](const CopyJob& each) { return each.status.get() == job->status.get(); });
-    if (shown || copy->jobs.size() == 1) {
-      ++job;
-      continue;
-    }
-    CopyJob ended = std::move(*job);
-    job = copy->jobs.erase(job);
-    if (ended.progress) copy->spentBars.push_back(std::move(ended.progress));
-    tellJobEnd(watch, ended);
-  }
-  for (CopyJob& job : found) {
-    if (jobWithStatus(*copy, job.status.get()) || holds(copy->spentBars, job.progress.get())) continue;
-    copy->jobs.push_back(std::move(job));
-    if (!followJob(watch, *copy, copy->jobs.back())) copy->jobs.pop_back();
+  if (!copy->shape.container || !readNewParts(watch, *copy)) {
+    copy->shape = JobShape();
+    copy->spentParts.clear();
+    readWholeWindow(watch, *copy);
   }
   watch.armPolling();
 }
@@ -243,20 +297,17 @@ void windowDestroyed(FileManagerWatch& watch, Element* window) {
   CopyWindow* copy = watch.find(window);
   if (!copy || !copy->watched()) return;
   std::vector<CopyJob> jobs = std::move(copy->jobs);
-  bool ended = copy->ended;
   watch.forget(window);
-  if (jobs.empty()) return tellCopyEnd(watch, ended, endByEvidence(watch, nullptr));
-  for (CopyJob& job : jobs) tellJobEnd(watch, job);
+  if (jobs.empty()) return postCopyEnd(watch.profile(), endByEvidence(watch.profile(), watch.stillRuns(), nullptr));
+  tellJobEnds(watch, jobs);
 }
 
 void statusDestroyed(FileManagerWatch& watch, Element* status) {
-  CopyWindow* copy = watch.findWithStatus(status);
-  if (!copy) return;
-  auto job = std::find_if(copy->jobs.begin(), copy->jobs.end(),
-                          [&](const CopyJob& each) { return each.status.get() == status; });
+  auto [copy, job] = watch.findJobWithStatus(status);
+  if (!job) return;
   job->statusChanged.end();
   job->statusDestroyed.end();
-  jobWent(watch, *copy, job);
+  jobWent(watch, *copy, *job);
 }
 
 void pollCopies(FileManagerWatch& watch) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <utility>
 
 #include "accessibility/UIElement.h"
 #include "accessibility/UIElementUtilities.h"
@@ -29,18 +31,33 @@ AXError copyValue(Element* element, const char* attribute, Ref<Object>* value) {
   return unanswered(error) ? error : kAXErrorSuccess;
 }
 
-// The bar's range, once: its value is then the one request a post makes of it. A range it
-// gives is kept even when it is of no use, so that its copy's progress is not guessed.
-void readRange(const CopyWindowProfile& profile, CopyJob& job) {
+// The bar's range, where the profile scales by it, from the values read. A range it gives is
+// kept even when it is of no use, so that its copy's progress is not guessed.
+void keepRange(const CopyWindowProfile& profile, CopyJob& job, const Object* minimum, const Object* maximum) {
   if (profile.scale != ProgressScale::MinMax) return;
-  Ref<Object> minimum, maximum;
-  if (copyValue(job.progress.get(), kAXMinValueAttribute, &minimum) ||
-      copyValue(job.progress.get(), kAXMaxValueAttribute, &maximum))
-    return;
-  if (asNumber(minimum.get()) && asNumber(maximum.get())) {
-    job.minimum = numberOf(minimum.get());
-    job.maximum = numberOf(maximum.get());
+  if (asNumber(minimum) && asNumber(maximum)) {
+    job.minimum = numberOf(minimum);
+    job.maximum = numberOf(maximum);
   }
+}
+
+// The bar's role and range in one request: its value is then the one request a post makes
+// of it. False when it is no progress bar or cannot be read now.
+bool readBar(const CopyWindowProfile& profile, CopyJob& job) {
+  Ref<Array> names = Array::ofStrings({kAXRoleAttribute, kAXMinValueAttribute, kAXMaxValueAttribute});
+  Ref<Array> values;
+  if (!job.progress ||
+      AXUIElementCopyMultipleAttributeValues(job.progress.get(), names.get(), 0, values.InitializeInto()) ||
+      !values || values->count() != 3)
+    return false;
+  const String* role = as<String>(values->at(0));
+  if (!role || role->text() != kAXProgressIndicatorRole) return false;
+  keepRange(profile, job, values->at(1), values->at(2));
+  return true;
+}
+
+void readRange(const CopyWindowProfile& profile, CopyJob& job) {
+  if (profile.scale == ProgressScale::MinMax) readBar(profile, job);
 }
 
 // The copy window's progress indicator as the status text's window holds it: in its scroll area.
@@ -67,71 +84,165 @@ void noteFraction(CopyJob& job, double fraction) {
 
 bool isEnabled(Element* element) {
   Ref<Object> enabled;
-  if (copyValue(element, kAXEnabledAttribute, &enabled)) return false;
+  if (!element || copyValue(element, kAXEnabledAttribute, &enabled)) return false;
   const Number* number = asNumber(enabled.get());
   return number && number->longValue() != 0;
 }
 
-void findStopButton(CopyJob& job, const std::vector<Ref<Element>>& buttons) {
-  for (const Ref<Element>& button : buttons)
-    if (isEnabled(button.get())) {
-      job.stopButton = button;
-      return;
+using Path = std::vector<std::size_t>;
+
+// The job's first button that is enabled: its stop button.
+template <typename Button>
+const Button* findStopButton(CopyJob& job, const std::vector<Button>& buttons) {
+  for (const Button& button : buttons)
+    if (isEnabled(button.element.get())) {
+      job.stopButton = button.element;
+      return &button;
     }
+  return nullptr;
+}
+
+std::size_t sharedLength(const Path& one, const Path& other) {
+  return static_cast<std::size_t>(std::mismatch(one.begin(), one.end(), other.begin(), other.end()).first -
+                                  one.begin());
+}
+
+Path after(const Path& path, std::size_t length) {
+  return length < path.size() ? Path(path.begin() + static_cast<std::ptrdiff_t>(length), path.end()) : Path();
+}
+
+// The elements the paths lead to from `from`, each element's children read once on the way;
+// null where a path leads nowhere.
+std::vector<Ref<Element>> copyElementsAt(Element* from, const std::vector<const Path*>& paths) {
+  std::vector<std::pair<const Element*, Ref<Object>>> read;
+  auto childrenOf = [&](Element* element) {
+    auto known = std::find_if(read.begin(), read.end(), [&](const auto& each) { return each.first == element; });
+    if (known != read.end()) return as<Array>(known->second.get());
+    Ref<Object> children;
+    copyValue(element, kAXChildrenAttribute, &children);
+    read.emplace_back(element, std::move(children));
+    return as<Array>(read.back().second.get());
+  };
+  std::vector<Ref<Element>> reached;
+  for (const Path* path : paths) {
+    Ref<Element> at = Ref<Element>::retain(from);
+    for (std::size_t index : *path) {
+      const Array* children = at ? childrenOf(at.get()) : nullptr;
+      at = children && index < children->count() ? Ref<Element>::retain(as<Element>(children->at(index))) : nullptr;
+    }
+    reached.push_back(std::move(at));
+  }
+  return reached;
 }
 
 }  // namespace
 
 JobSearch::JobSearch(const CopyWindowProfile& profile, Element* window)
-    : profile_(profile), walk_(window), started_(currentDate()->seconds()) {}
+    : profile_(profile), window_(Ref<Element>::retain(window)), walk_(window), started_(currentDate()->seconds()) {}
 
 bool JobSearch::resume(double seconds) {
-  return walk_.resume(seconds, [&](Element* element, const String* role) {
+  return walk_.resume(seconds, [&](Element* element, const String* role, TreePlace place) {
+    path_.resize(place.depth - 1);
+    path_.push_back(place.index);
+    onTheWay_.resize(place.depth - 1);
+    onTheWay_.push_back(Ref<Element>::retain(element));
     if (!role) return true;
     if (role->text() == kAXProgressIndicatorRole) {
       bar_ = Ref<Element>::retain(element);
+      toBar_ = path_;
     } else if (bar_ && role->text() == kAXStaticTextRole) {
       CopyJob job;
       job.progress = std::move(bar_);
       job.status = Ref<Element>::retain(element);
       jobs_.push_back(std::move(job));
+      placed_.push_back({toBar_, path_, {}, onTheWay_});
       buttons_.emplace_back();
     } else if (role->text() == kAXButtonRole) {
-      buttons_.back().push_back(Ref<Element>::retain(element));
+      buttons_.back().push_back({Ref<Element>::retain(element), path_});
     }
     return true;
   });
 }
 
-std::vector<CopyJob> JobSearch::takeJobs() {
+// Whether `each` sits in the child `depth` deep that holds it the way `first` sits in its own.
+bool JobSearch::sitsAlike(const Placed& first, const Placed& each, std::size_t depth) {
+  if (each.toStatus.size() <= depth || each.toBar.size() <= depth || each.toBar[depth] != each.toStatus[depth])
+    return false;
+  if (!each.toStopButton.empty() &&
+      (each.toStopButton.size() <= depth || each.toStopButton[depth] != each.toStatus[depth]))
+    return false;
+  return after(each.toBar, depth + 1) == after(first.toBar, depth + 1) &&
+         after(each.toStatus, depth + 1) == after(first.toStatus, depth + 1) &&
+         after(each.toStopButton, depth + 1) == after(first.toStopButton, depth + 1) &&
+         each.toStopButton.empty() == first.toStopButton.empty();
+}
+
+// Where two or more jobs sit alike, each in a child of one container: its deepest element
+// above them all.
+void JobSearch::learnShape(std::vector<CopyJob>& jobs, JobShape& shape) const {
+  const std::vector<Placed>& placed = placed_;
+  if (placed.size() < 2) return;
+  const Placed& first = placed.front();
+  std::size_t depth = first.toStatus.size();
+  for (const Placed& each : placed)
+    depth = std::min({depth, sharedLength(first.toStatus, each.toStatus), sharedLength(first.toStatus, each.toBar)});
+  for (std::size_t job = 0; job < placed.size(); ++job)
+    if (!sitsAlike(first, placed[job], depth) ||
+        (job > 0 && placed[job].toStatus[depth] <= placed[job - 1].toStatus[depth]))
+      return;
+  shape.container = depth == 0 ? window_ : first.onTheWay[depth - 1];
+  shape.toBar = after(first.toBar, depth + 1);
+  shape.toStatus = after(first.toStatus, depth + 1);
+  shape.toStopButton = after(first.toStopButton, depth + 1);
+  for (std::size_t job = 0; job < placed.size(); ++job) jobs[job].part = placed[job].onTheWay[depth];
+}
+
+std::vector<CopyJob> JobSearch::takeJobs(JobShape* shape) {
   std::vector<CopyJob> jobs = std::move(jobs_);
   // A job's part runs from the status before it to its own, the last job's to the window's end.
   for (std::size_t job = 0; job < jobs.size(); ++job) {
     readRange(profile_, jobs[job]);
     if (profile_.ending != CopyEnding::StopButtonDisabled) continue;
-    std::vector<Ref<Element>>& part = buttons_[job];
+    std::vector<Button>& part = buttons_[job];
     if (job + 1 == jobs.size()) part.insert(part.end(), buttons_.back().begin(), buttons_.back().end());
-    findStopButton(jobs[job], part);
+    if (const Button* stop = findStopButton(jobs[job], part)) placed_[job].toStopButton = stop->path;
   }
+  if (shape) learnShape(jobs, *shape);
   return jobs;
 }
 
-std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* window) {
+std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* window, JobShape* shape) {
   JobSearch search(profile, window);
   search.resume(kDescendantSearchSeconds);
-  return search.takeJobs();
+  return search.takeJobs(shape);
+}
+
+std::vector<CopyJob> copyJobsInPart(const CopyWindowProfile& profile, const JobShape& shape, Element* part) {
+  const bool readsStop = profile.ending == CopyEnding::StopButtonDisabled;
+  std::vector<const Path*> paths = {&shape.toBar, &shape.toStatus};
+  if (readsStop) paths.push_back(&shape.toStopButton);
+  std::vector<Ref<Element>> reached = copyElementsAt(part, paths);
+  std::vector<CopyJob> jobs(1);
+  CopyJob& job = jobs.front();
+  job.progress = std::move(reached[0]);
+  job.status = std::move(reached[1]);
+  if (readsStop) job.stopButton = std::move(reached[2]);
+  // A part shaped otherwise is looked through. The stop button is read with the job.
+  if (!job.status || (readsStop && !job.stopButton) || !readBar(profile, job)) jobs = copyJobsOf(profile, part);
+  for (CopyJob& each : jobs) each.part = Ref<Element>::retain(part);
+  return jobs;
 }
 
 namespace {
 
 // The job's progress bar: for a window of several jobs, the bar the window's jobs pair with
 // its status text.
-bool locateProgress(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
+bool locateProgress(const CopyWindowProfile& profile, Element* window, CopyJob& job) {
   if (profile.layout == CopyWindowLayout::ScrollAreaStatusLine) {
     job.progress = copyIndicatorOfStatusWindow(job.status.get());
     return job.progress != nullptr;
   }
-  for (CopyJob& found : copyJobsOf(profile, copy.window.get()))
+  for (CopyJob& found : copyJobsOf(profile, window))
     if (found.status.get() == job.status.get()) {
       job.progress = std::move(found.progress);
       job.minimum = found.minimum;
@@ -143,9 +254,9 @@ bool locateProgress(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob&
 
 }  // namespace
 
-bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job) {
+bool readJob(const CopyWindowProfile& profile, Element* window, CopyJob& job) {
   for (int located = 0; located < 2; ++located) {
-    if (!job.progress && !locateProgress(profile, copy, job)) return false;
+    if (!job.progress && !locateProgress(profile, window, job)) return false;
     Ref<Object> progress, status;
     AXError error = copyValue(job.progress.get(), kAXValueAttribute, &progress);
     if (error == kAXErrorInvalidUIElement) {

@@ -1,6 +1,7 @@
 #pragma once
 // Where a copy window's progress and status are, found once and kept: a progress post then
-// reads just the two values. A kept element that is gone is looked for once more.
+// reads just the two values. A kept element that is gone is looked for once more. Where a
+// window shows several copies alike, a copy added later is found from their shape.
 
 #include <vector>
 
@@ -22,23 +23,49 @@ class JobSearch {
   // Searches for up to `seconds` more; true once the whole window is searched.
   bool resume(double seconds);
   // The jobs found so far, their bars' ranges read where the profile scales by them. Once.
-  std::vector<CopyJob> takeJobs();
+  // With `shape`: where two or more jobs sit alike, the shape is learnt and each job's part kept.
+  std::vector<CopyJob> takeJobs(JobShape* shape = nullptr);
   // When the search began, by the installed clock.
   double started() const { return started_; }
 
  private:
+  // Child indices from one element down to another.
+  using Path = std::vector<std::size_t>;
+  struct Button {
+    platform::Ref<platform::Element> element;
+    Path path;
+  };
+  // A job as the walk met it: the ways from the window to its bar, its status text and its
+  // stop button (empty: none), and the elements on the way to its status text.
+  struct Placed {
+    Path toBar, toStatus, toStopButton;
+    std::vector<platform::Ref<platform::Element>> onTheWay;
+  };
+  static bool sitsAlike(const Placed& first, const Placed& each, std::size_t depth);
+  void learnShape(std::vector<CopyJob>& jobs, JobShape& shape) const;
+
   const CopyWindowProfile& profile_;
+  platform::Ref<platform::Element> window_;
   DescendantWalk walk_;
   std::vector<CopyJob> jobs_;
+  std::vector<Placed> placed_;
   // The buttons before each job's status, and after the last.
-  std::vector<std::vector<platform::Ref<platform::Element>>> buttons_{1};
+  std::vector<std::vector<Button>> buttons_{1};
   platform::Ref<platform::Element> bar_;
+  // Where the walk is, and where it met the last bar.
+  Path path_, toBar_;
+  std::vector<platform::Ref<platform::Element>> onTheWay_;
   double started_;
 };
 
-// The jobs the window shows, searched for at once (for as long as any search below an element goes on).
-std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, platform::Element* window);
+// The jobs the window shows, searched for at once (for as long as any search below an element
+// goes on); with `shape`, as JobSearch::takeJobs says.
+std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, platform::Element* window,
+                                JobShape* shape = nullptr);
+// The jobs in `part`, a child of the shape's container: its parts found the way the shape
+// says, a few requests, or, where it is shaped otherwise, by looking through it.
+std::vector<CopyJob> copyJobsInPart(const CopyWindowProfile& profile, const JobShape& shape, platform::Element* part);
 
 // Reads the job's progress and status into it; false when they cannot be read now (the
 // progress bar not found, or the file manager not answering).
-bool readJob(const CopyWindowProfile& profile, CopyWindow& copy, CopyJob& job);
+bool readJob(const CopyWindowProfile& profile, platform::Element* window, CopyJob& job);

@@ -2,6 +2,7 @@
 // What the watcher keeps of the copies a file manager shows: each copy (a job) with the parts
 // it reads and what it last read of them, and each window that shows copies. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@ struct CopyJob {
   // Its changes and destruction are subscribed to.
   platform::Ref<platform::Element> status;
   platform::Ref<platform::Element> progress;
+  // Where a window's copies sit is known: the child of their container that holds its parts.
+  platform::Ref<platform::Element> part;
   // The bar's range: 0 to 1 unless it says otherwise.
   double minimum = 0;
   double maximum = 1;
@@ -38,19 +41,35 @@ struct CopyJob {
 
 class JobSearch;
 
+// The copies an element shows that is no window of their own (nautilus's popover): the
+// element, and each copy as it was found and last read.
+struct ShownCopies {
+  platform::Ref<platform::Element> window;
+  std::vector<CopyJob> jobs;
+};
+
+// Where a window of several copies holds them, learnt once it shows two alike: the element
+// with one child (a part) per copy, and the child indices from a part to its bar, its status
+// text and, where the profile reads one, its stop button. No container: not known.
+struct JobShape {
+  platform::Ref<platform::Element> container;
+  std::vector<std::size_t> toBar, toStatus, toStopButton;
+};
+
 struct CopyWindow {
   platform::Ref<platform::Element> window;
   // The copies it shows, once found; one for a window of one copy.
   std::vector<CopyJob> jobs;
   // The search for them while it goes on across turns of the main loop.
   std::shared_ptr<JobSearch> jobSearch;
+  JobShape shape;
   // Its destruction, and the changes of what it holds where it can show several copies.
   Subscription destroyed;
   Subscription layoutChanged;
-  // The bars of copies that ended while their bars stayed: never paired with another text.
+  // What is shown of copies that ended and is never taken for another copy while it stays:
+  // their bars, or, where the shape is known, their parts.
   std::vector<platform::Ref<platform::Element>> spentBars;
-  // The end of a window whose copy's parts were never found.
-  bool ended = false;
+  std::vector<platform::Ref<platform::Element>> spentParts;
   int rechecksLeft = 10;
   std::uint64_t recheckTimer = 0;
   bool failureLogged = false;

@@ -96,8 +96,8 @@ void FileManagerWatch::endedWithItsProcess() {
   // Each is told here and forgotten, so no later destruction reports it again.
   for (auto& [window, copy] : windows_) {
     if (!copy.watched()) continue;
-    if (copy.jobs.empty()) tellCopyEnd(*this, copy.ended, CopyEnd::CutShort);
-    for (CopyJob& job : copy.jobs) tellCopyEnd(*this, job.ended, CopyEnd::CutShort);
+    if (copy.jobs.empty()) postCopyEnd(profile_, CopyEnd::CutShort);
+    for (CopyJob& job : copy.jobs) tellCopyEnd(*this, job, CopyEnd::CutShort);
   }
   if (operationRunsUnended(*this)) postCopyEnd(profile_, CopyEnd::CutShort);
   for (auto& [window, copy] : windows_) release(copy);
@@ -125,9 +125,8 @@ void FileManagerWatch::tellWhatEndedUnseen() {
       windowDestroyed(*this, copy->window.get());
       continue;
     }
-    if (copy->jobs.empty()) tellCopyEnd(*this, copy->ended, CopyEnd::CutShort);
-    for (CopyJob& job : copy->jobs)
-      tellCopyEnd(*this, job.ended, readAtItsEnd(job) ? CopyEnd::Finished : CopyEnd::CutShort);
+    if (copy->jobs.empty()) postCopyEnd(profile_, CopyEnd::CutShort);
+    for (CopyJob& job : copy->jobs) tellCopyEnd(*this, job, readAtItsEnd(job) ? CopyEnd::Finished : CopyEnd::CutShort);
   }
 }
 
@@ -145,10 +144,10 @@ CopyWindow* FileManagerWatch::find(const void* window) {
   return found == windows_.end() ? nullptr : &found->second;
 }
 
-CopyWindow* FileManagerWatch::findWithStatus(const Element* status) {
-  auto found = std::find_if(windows_.begin(), windows_.end(),
-                            [&](auto& entry) { return jobWithStatus(entry.second, status) != nullptr; });
-  return found == windows_.end() ? nullptr : &found->second;
+std::pair<CopyWindow*, CopyJob*> FileManagerWatch::findJobWithStatus(const Element* status) {
+  for (auto& [window, copy] : windows_)
+    if (CopyJob* job = jobWithStatus(copy, status)) return {&copy, job};
+  return {nullptr, nullptr};
 }
 
 std::vector<CopyWindow*> FileManagerWatch::watched() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/CopyWindowProfile.h"
@@ -51,7 +52,8 @@ class FileManagerWatch {
   // A new record for `window`; null when the window is followed already.
   CopyWindow* add(platform::Element* window);
   CopyWindow* find(const void* window);
-  CopyWindow* findWithStatus(const platform::Element* status);
+  // The window and job whose status text is `status`; nulls when none.
+  std::pair<CopyWindow*, CopyJob*> findJobWithStatus(const platform::Element* status);
   std::vector<CopyWindow*> watched();
   void forget(const void* window);
   // Hands the record to `look` half a second from now, if it is still followed then; false,

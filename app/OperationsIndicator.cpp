@@ -109,7 +109,7 @@ void lookAtToast(FileManagerWatch& watch) {
 
 void closePopover(Operations& operations) {
   for (const CopyJob& job : operations.popover.jobs) removeProgressDueDate(job.status.get());
-  operations.popover = CopyWindow{};
+  operations.popover = ShownCopies{};
 }
 
 bool noteStop(FileManagerWatch& watch, const CopyJob& job) {
@@ -130,7 +130,8 @@ void lookAtRow(FileManagerWatch& watch, CopyJob& job) {
   Operations& operations = watch.operations();
   double fraction = job.fraction;
   Ref<Object> status = job.lastStatus;
-  if (!readJob(watch.profile(), operations.popover, job) || showsTheSame(job, fraction, status.get())) return;
+  if (!readJob(watch.profile(), operations.popover.window.get(), job) || showsTheSame(job, fraction, status.get()))
+    return;
   // A row seen to turn stopped is told at once: nautilus keeps it, and the region, shown
   // while the popover stays open.
   if (noteStop(watch, job)) {
@@ -158,7 +159,7 @@ void lookAtPopover(FileManagerWatch& watch) {
   operations.popover.window = popover;
   operations.popover.jobs = copyJobsOf(watch.profile(), popover.get());
   for (CopyJob& job : operations.popover.jobs) {
-    if (readJob(watch.profile(), operations.popover, job)) noteStop(watch, job);
+    if (readJob(watch.profile(), operations.popover.window.get(), job)) noteStop(watch, job);
     setProgressDueDate(job.status.get(), progressInterval() * 0.2);
   }
 }

@@ -33,7 +33,7 @@ struct Operations {
   // The toasts told that are still shown: a toast stays a few seconds.
   std::vector<ToldToast> toldToasts;
   // The popover while open, its rows as jobs.
-  CopyWindow popover;
+  ShownCopies popover;
   bool shown = false;
   bool endSeen = false;
   // The region hid: its end is told a moment later, unless the process ends first.

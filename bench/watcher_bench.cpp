@@ -12,11 +12,13 @@
 #include "bench/HeapInUse.h"
 #include "platform/base/ReleaseScope.h"
 #include "app/Globals.h"
+#include "platform/AXNames.h"
 #include "tests/support/ThunarJobs.h"
 #include "tests/support/WatchedFileManager.h"
 #include "tests/support/WatchedFinder.h"
 
 using namespace platform;
+using platform::sim::Request;
 
 namespace {
 
@@ -136,8 +138,9 @@ void BM_copyWindowsInARow(benchmark::State& state) {
 
 // Copies one after another through thunar's one window, which stays open: each added to it,
 // found from the window's layout change, and taken away again, a tenth of a second each. The
-// requests to find one, and what is left behind (heap, objects, subscriptions, due dates):
-// flat.
+// requests to find one (reading where its parts are) and to follow it (its subscriptions and
+// its first read of its bar and status), and what is left behind (heap, objects,
+// subscriptions, due dates): flat.
 void BM_copiesThroughOneWindow(benchmark::State& state) {
   const auto copies = state.range(0);
   for (auto _ : state) {
@@ -152,11 +155,18 @@ void BM_copiesThroughOneWindow(benchmark::State& state) {
     const std::size_t dueDates = showMessageDateDic->count();
     const std::size_t objects = Object::liveCount();
     const std::size_t before = heapInUse();
-    double toFind = 0;
+    double toFind = 0, toFollow = 0;
     for (std::int64_t copy = 0; copy < copies; ++copy) {
+      // Logged only while the copy is found, so the log stays small.
       world.desktop.resetRequests();
+      world.desktop.setRecording(true);
       world.addBelow(jobs.get(), thunarJob("c.bin", 0));
-      toFind += static_cast<double>(world.desktop.totalRequests());
+      world.desktop.setRecording(false);
+      const std::size_t subscribed = world.desktop.requestCount(Request::ObserverAddNotification);
+      const auto following =
+          static_cast<double>(subscribed + world.desktop.requestCount(Request::CopyAttributeValue, kAXValueAttribute));
+      toFind += static_cast<double>(world.desktop.totalRequests()) - following;
+      toFollow += following;
       world.desktop.destroy(world.desktop.children(jobs.get()).at(1).get());
       // A copy a tenth of a second: the notification server shows each end a few seconds.
       world.desktop.runLoop().advance(0.1);
@@ -164,6 +174,7 @@ void BM_copiesThroughOneWindow(benchmark::State& state) {
     reportHeap(state, before);
     const auto each = static_cast<double>(copies);
     state.counters["requests_to_find/copy"] = toFind / each;
+    state.counters["requests_to_follow/copy"] = toFollow / each;
     state.counters["extra_objects"] = static_cast<double>(Object::liveCount() - objects);
     state.counters["extra_subscriptions"] = static_cast<double>(world.desktop.subscriptionCount() - subscriptions);
     state.counters["extra_due_dates"] = static_cast<double>(showMessageDateDic->count() - dueDates);

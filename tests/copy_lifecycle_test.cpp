@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ constexpr const char* kErrorDialog =
     "++++AXStaticText AXValue=\"Transport endpoint is not connected.\\n\\nDo you want to skip it?\"\n"
     "++++AXButton AXTitle=\"Cancel\"\n";
 
+// The watcher stopped, nothing it held is left: no subscription, no handle.
+void expectNothingLeftBehind(WatchedFileManager& world) {
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.subscriptionCount(), 0u);
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
 class Copies : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,10 +49,7 @@ class Copies : public ::testing::Test {
   void TearDown() override {
     window.reset();
     jobs.reset();
-    world.watcher.reset();
-    world.settle();
-    EXPECT_EQ(world.desktop.subscriptionCount(), 0u);
-    EXPECT_EQ(world.desktop.liveHandles(), 0u);
+    expectNothingLeftBehind(world);
   }
   // The job's part of the window (its top group) and its parts, as the file manager holds them.
   Ref<Element> part(std::size_t job) { return world.desktop.children(jobs.get()).at(job); }
@@ -70,9 +76,7 @@ class Copies : public ::testing::Test {
 
 TEST_F(Copies, ASecondCopyInAWindowFollowedAlreadyHasItsProgressAndItsOwnEnd) {
   world.at(1);
-  world.desktop.resetRequests();
   world.addBelow(jobs.get(), thunarJob("b.bin", 0));
-  std::size_t toFind = world.desktop.totalRequests();
   world.at(4);
   progress(1, 0.25, "24.0 MiB of 96.0 MiB");
   progress(0, 0.5, "60.0 MiB of 120.0 MiB");
@@ -85,10 +89,85 @@ TEST_F(Copies, ASecondCopyInAWindowFollowedAlreadyHasItsProgressAndItsOwnEnd) {
   closeWindow();
   EXPECT_EQ(world.posted().size(), 4u);
   EXPECT_EQ(world.posted().back(), "File Copy Complete:  [thunar]");
-  // Found from the window's layout change: a walk of the window, its new part's range and
-  // its subscriptions.
-  EXPECT_LE(toFind, 36u);
 }
+
+// Copies that sit otherwise are found by reading the whole window at each change, and stay.
+TEST_F(Copies, CopiesThatSitUnalikeStayWhileTheWindowChanges) {
+  // The second job one group deeper than the first.
+  std::string deeper = "++AXGroup\n";
+  std::istringstream lines(thunarJob("b.bin", 0));
+  for (std::string line; std::getline(lines, line);) deeper += "++" + line + "\n";
+  world.addBelow(jobs.get(), deeper);
+  world.addBelow(jobs.get(), "++AXGroup\n");
+  EXPECT_TRUE(world.posted().empty());
+  closeWindow();
+  EXPECT_EQ(world.posted(), (Strings{"File Copy Complete:  [thunar]", "File Copy Complete:  [thunar]"}));
+}
+
+// Once a window has shown two copies, where its copies sit is known: a copy added later is
+// found by reading the container's children and the new part's way to its bar, its status
+// and its stop button (where the profile reads one), and the bar's role and range.
+struct AddedCopy {
+  const char* fileManager;
+  const char* window;
+  // The element that holds one part per copy: the first group, this many times from the window.
+  int groupsToContainer;
+  std::string (*job)(const std::string& file, double progress);
+};
+
+std::string cajaJob(const std::string& file, double progress) {
+  return "++AXGroup\n"
+         "++++AXStaticText AXValue=\"Copying \\\"" + file + "\\\" to \\\"d\\\"\"\n"
+         "++++AXGroup\n"
+         "++++++AXButton AXTitle=\"Cancel\" AXEnabled=true\n"
+         "++++++AXGroup\n"
+         "++++++++AXProgressIndicator AXValue=" + std::to_string(progress) + " AXMinValue=0 AXMaxValue=1\n"
+         "++++++AXButton AXTitle=\"Pause\" AXEnabled=false\n"
+         "++++AXStaticText AXValue=\"0 bytes of 100.7 MB\"\n";
+}
+
+class AddedCopies : public ::testing::TestWithParam<AddedCopy> {};
+
+TEST_P(AddedCopies, OnceTheWindowsShapeIsKnownAreFoundFromTheirOwnPart) {
+  WatchedFileManager world;
+  pid_t pid = world.launch(GetParam().fileManager);
+  world.watch();
+  world.watcher->setInterval(10);
+  Ref<Element> window = world.open(pid, capturedWindow(GetParam().window));
+  Ref<Element> container = window;
+  for (int group = 0; group < GetParam().groupsToContainer; ++group)
+    container = world.desktop.descendant(container.get(), {{kAXGroupRole}});
+  world.addBelow(container.get(), GetParam().job("b.bin", 0));
+  world.desktop.resetRequests();
+  world.addBelow(container.get(), GetParam().job("c.bin", 0));
+  const std::size_t subscribed = world.desktop.requestCount(Request::ObserverAddNotification);
+  const std::size_t firstRead = world.desktop.requestCount(Request::CopyAttributeValue, kAXValueAttribute) +
+                                world.desktop.requestCount(Request::CopyAttributeValue, kAXEnabledAttribute);
+  EXPECT_EQ(subscribed, 2u);
+  EXPECT_LE(world.desktop.totalRequests() - subscribed - firstRead, 5u);
+  world.at(4);
+  {
+    WatchedFileManager::Job added = world.jobsOf(world.desktop.children(container.get()).at(2).get()).front();
+    world.desktop.setAttribute(added.bar.get(), kAXValueAttribute, Number::floating(1));
+    world.desktop.setAttribute(added.status.get(), kAXValueAttribute, String::create("96.0 MiB of 96.0 MiB"));
+    world.settle();
+  }
+  world.desktop.destroy(world.desktop.children(container.get()).at(2).get());
+  world.settle();
+  const std::string tag = std::string(" [") + GetParam().fileManager + "]";
+  EXPECT_EQ(world.posted(),
+            (Strings{"File Copy Progress: 100%\n96.0 MiB of 96.0 MiB" + tag, "File Copy Complete: " + tag}));
+  container.reset();
+  window.reset();
+  expectNothingLeftBehind(world);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileManagers, AddedCopies,
+                         ::testing::Values(AddedCopy{"thunar", "thunar-one-job", 3, thunarJob},
+                                           AddedCopy{"caja", "caja-one-job", 1, cajaJob}),
+                         [](const ::testing::TestParamInfo<AddedCopy>& info) {
+                           return std::string(info.param.fileManager);
+                         });
 
 TEST_F(Copies, AnErrorDialogMakesTheCopyThatMovesNoMoreFailedInTheFileManagersWords) {
   world.addBelow(jobs.get(), thunarJob("b.bin", 0.1));

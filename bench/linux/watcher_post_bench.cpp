@@ -5,8 +5,9 @@
 // 200 changes: the requests the layer made and the time they took, the time the watcher
 // spent handling the change's events (wall, and this thread's CPU), the process's CPU time
 // for the whole change (GDBus's thread and driving the fixture included), and the time from
-// the fixture's change to the notification's arrival at the server. With the cache on and
-// with it off, each in a process of its own, so each starts cold.
+// the fixture's change to the notification's arrival at the server. Then copies added to the
+// window one after another: the requests that found and followed each. With the cache on
+// and with it off, each in a process of its own, so each starts cold.
 
 #include <glib.h>
 
@@ -42,6 +43,12 @@ constexpr double kWarmUpPatience = 0.2;
 constexpr int kWaitMs = 50;
 constexpr double kDeadlineSeconds = 10;
 constexpr const char* kJobTitle = "Copying files to \\\"Backup\\\"...";
+// Copies added to the watched window one after another while the others run, as many as the
+// fixture shows without a scroll pane, and how long each is given to be found (the layer
+// holds a layout change back a moment). Each makes the window taller: GTK 3 tells of a box's
+// new child by its new height alone.
+constexpr int kAddedCopies = 4;
+constexpr double kSettleSeconds = 0.3;
 
 double secondsBetween(Clock::time_point start, Clock::time_point end) {
   return std::chrono::duration<double>(end - start).count();
@@ -155,6 +162,32 @@ class World {
   // fixture sent for it is handled.
   Change change() { return change(nextStep_++, kDeadlineSeconds); }
 
+  // Adds a copy to the watched window and handles what follows a while: the requests that
+  // found and followed it, and whether its first change was then posted.
+  struct Added {
+    std::uint64_t requests = 0;
+    bool followed = false;
+  };
+  Added addCopy(int copy) {
+    Added added;
+    const std::string name = "c" + std::to_string(copy);
+    const std::uint64_t before = system_->requests();
+    if (!command(*fixture_, "job w " + name + " \"" + kJobTitle + "\" " + name + ".bin")) return added;
+    handleFor(kSettleSeconds);
+    added.requests = system_->requests() - before;
+    const std::string status = name + " 1.0 MiB of 2.0 MiB";
+    if (!command(*fixture_, "job-progress w " + name + " 0.5 \"" + status + "\"")) return added;
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(static_cast<int>(kDeadlineSeconds));
+    while (server_->output().find(status) == std::string::npos && Clock::now() < giveUp) handleFor(kWaitMs / 1000.0);
+    added.followed = server_->output().find(status) != std::string::npos;
+    return added;
+  }
+
+  void endCopy(int copy) {
+    command(*fixture_, "job-end w c" + std::to_string(copy));
+    handleFor(kSettleSeconds);
+  }
+
  private:
   Change change(int step, double patience) {
     Change result;
@@ -186,6 +219,14 @@ class World {
     result.posts = postsArrived() - postsBefore;
     result.processCpu = cpuSeconds() - cpuBefore;
     return result;
+  }
+
+  void handleFor(double seconds) {
+    Handled ignored;
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < end) handleOnce(kWaitMs, &ignored);
+    server_->collect(0);
   }
 
   std::size_t postsArrived() {
@@ -255,7 +296,25 @@ int measureInThisProcess() {
   printSpread("handling per post, this thread CPU", threadCpu);
   printSpread("change per post, process CPU", processCpu);
   printSpread("change to notification arrived", latency);
-  return lost ? 1 : 0;
+  // The first copy added makes two in the window: where they sit is learnt from it.
+  std::uint64_t first = 0, later = 0, most = 0;
+  int followed = 0;
+  for (int copy = 0; copy < kAddedCopies; ++copy) {
+    World::Added added = world.addCopy(copy);
+    followed += added.followed ? 1 : 0;
+    if (copy == 0) {
+      first = added.requests;
+      continue;
+    }
+    later += added.requests;
+    most = std::max(most, added.requests);
+  }
+  for (int copy = 0; copy < kAddedCopies; ++copy) world.endCopy(copy);
+  std::printf("  %d copies added to the watched window, %d followed: the first found with %llu requests, "
+              "each later one with %.2f (at most %llu)\n",
+              kAddedCopies, followed, static_cast<unsigned long long>(first), double(later) / (kAddedCopies - 1),
+              static_cast<unsigned long long>(most));
+  return lost || followed < kAddedCopies ? 1 : 0;
 }
 
 }  // namespace

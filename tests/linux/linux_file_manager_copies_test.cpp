@@ -111,11 +111,6 @@ class LinuxFileManagerCopiesTest : public LinuxFileManagerCopyTest {
 };
 
 TEST_P(LinuxFileManagerCopiesTest, ASecondCopyStartedWhileTheFirstRunsIsFollowedToo) {
-  // Not followed yet: when the first ends, caja shows the queued copy in the first copy's
-  // widgets, and the queued copy's own part goes: its progress then comes from two records,
-  // less than an interval apart.
-  if (std::string(GetParam().name) == "caja")
-    GTEST_SKIP() << "not followed yet: caja's queued copy, once it runs, has its progress posted twice an interval";
   CopyRequest second = makeSecondCopy();
   ASSERT_NO_FATAL_FAILURE(startCopy());
   // Begun once the first has had its progress told, where it is shown unopened.
