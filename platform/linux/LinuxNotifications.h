@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -31,10 +32,15 @@ class LinuxNotifications final : public NotificationService {
   const std::string& serverName() const { return owner_; }
 
  private:
+  // The server's identifier is 0, and its name empty, until its answer comes.
   struct Posted {
     std::string server;
     std::uint32_t serverIdentifier;
     std::uint32_t identifier;
+  };
+  struct Reply {
+    VariantHandle body;
+    std::string sender;
   };
 
   void registerApplication(const Dictionary& registration) override;
@@ -42,6 +48,11 @@ class LinuxNotifications final : public NotificationService {
 
   // Whether the server reads markup in bodies, asked once per server; false when it cannot say.
   bool fetchCapabilities(GError** error);
+  static std::optional<Reply> replyOf(GDBusMessage* reply, const char* method, const char* replyType, GError** error);
+  // Takes `parameters` (floating).
+  void sendNotify(std::uint32_t identifier, GVariant* parameters);
+  // `reply` is null when the notification was not shown.
+  void answered(std::uint32_t identifier, Reply* reply, const GError* error);
   GVariant* notifyParameters(const GrowlNotification& notification);
   void failed(const GError* error);
   // This service's identifier for the server's, or 0.
@@ -63,6 +74,8 @@ class LinuxNotifications final : public NotificationService {
   std::string capabilitiesServer_;
   Ref<Data> icon_;
   VariantHandle image_;
+  // Cancelled when the service ends, so that no answer reaches it after.
+  ObjectHandle<GCancellable> pending_;
   guint subscription_ = 0;
   guint watch_ = 0;
 };
