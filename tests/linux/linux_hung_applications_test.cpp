@@ -111,7 +111,7 @@ TEST_F(LinuxHungApplicationsTest, AStoppedFileManagerStallsNeitherAnotherCopyNor
     auto second = startTarnwick();
     EXPECT_EQ(second->waitForExit(kDeadlineSeconds), 0) << second->output(true);
 
-    ASSERT_TRUE(tarnwick->waitForLine("does not answer", kDeadlineSeconds, true)) << tarnwick->output(true);
+    EXPECT_TRUE(tarnwick->waitForLine("does not answer", kDeadlineSeconds, true)) << tarnwick->output(true);
     // Its last post is more than an interval ago: the change is due at once.
     auto changed = std::chrono::steady_clock::now();
     moveJob(*other, "b", 99, "other on time");
