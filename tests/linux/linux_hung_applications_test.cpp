@@ -23,6 +23,8 @@ namespace {
 constexpr int kIntervalSeconds = 1;
 // How late a progress post may be: what the run loop's other work may cost.
 constexpr double kLatenessSeconds = 0.5;
+// What tarnwick sets on a file manager's application.
+constexpr double kFileManagerTimeoutSeconds = 2;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -69,14 +71,13 @@ class LinuxHungApplicationsTest : public LinuxDesktopTest {
   void moveJob(ChildProcess& fixture, const std::string& job, int percent, const std::string& status) {
     command(fixture, "job-progress w " + job + " " + std::to_string(percent / 100.0) + " \"" + status + "\"");
   }
-  // The time a Reopen call to the running tarnwick takes to be answered; negative when it fails.
-  static double reopenSeconds() {
+  // Whether the running tarnwick answers a later start's Reopen call within a second.
+  static bool answersReopenWithinASecond() {
     lnx::ObjectHandle<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    auto start = std::chrono::steady_clock::now();
     lnx::VariantHandle reply(g_dbus_connection_call_sync(session.get(), "org.tarnwick.Tarnwick", "/org/tarnwick/Tarnwick",
-                                                    "org.tarnwick.Tarnwick", "Reopen", nullptr, G_VARIANT_TYPE("()"),
-                                                    G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
-    return reply ? secondsSince(start) : -1;
+                                                         "org.tarnwick.Tarnwick", "Reopen", nullptr, G_VARIANT_TYPE("()"),
+                                                         G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr));
+    return static_cast<bool>(reply);
   }
 
   TempFolder config;
@@ -104,19 +105,18 @@ TEST_F(LinuxHungApplicationsTest, AStoppedFileManagerStallsNeitherAnotherCopyNor
   {
     Stopped stopped(hung->pid());
     // Asked while tarnwick waits for the stopped one's first answer.
-    server->collect(kIntervalSeconds);
-    double answered = reopenSeconds();
-    EXPECT_GE(answered, 0) << "the running tarnwick does not answer";
-    EXPECT_LT(answered, 1.0);
-    auto second = startTarnwick();
-    EXPECT_EQ(second->waitForExit(kDeadlineSeconds), 0) << second->output(true);
-
-    EXPECT_TRUE(tarnwick->waitForLine("does not answer", kDeadlineSeconds, true)) << tarnwick->output(true);
-    // Its last post is more than an interval ago: the change is due at once.
+    server->collect(0.5);
+    EXPECT_TRUE(answersReopenWithinASecond());
+    // Its requests wait the file manager's timeout once; then they fail at once.
+    EXPECT_TRUE(tarnwick->waitForLine("does not answer", kIntervalSeconds + 2 * kFileManagerTimeoutSeconds, true))
+        << tarnwick->output(true);
+    // The other's last post is more than an interval ago: its change is due at once.
     auto changed = std::chrono::steady_clock::now();
     moveJob(*other, "b", 99, "other on time");
     EXPECT_TRUE(server->waitForLine("%\\nother on time'", kDeadlineSeconds)) << tarnwick->output(true);
     EXPECT_LE(secondsSince(changed), kIntervalSeconds + kLatenessSeconds);
+    auto second = startTarnwick();
+    EXPECT_EQ(second->waitForExit(kDeadlineSeconds), 0) << second->output(true);
   }
   // Going on, it is followed again.
   EXPECT_TRUE(tarnwick->waitForLine("answers again", kDeadlineSeconds, true)) << tarnwick->output(true);
