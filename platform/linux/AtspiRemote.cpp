@@ -373,7 +373,10 @@ const ToolkitTraits& AtspiRemote::toolkitOf(const std::string& busName, int time
                : g_variant_get_string(value->get(), nullptr);
   };
   const char* toolkit = read("ToolkitName", &name);
-  return toolkits_[busName] = toolkitTraits(toolkit, toolkit ? read("Version", &version) : nullptr);
+  ToolkitTraits traits = toolkitTraits(toolkit, toolkit ? read("Version", &version) : nullptr);
+  // Asked again once a hung application answers: what it is decides what it may be sent.
+  if (!toolkit && bus_.isHung(busName)) return unanswered_ = traits;
+  return toolkits_[busName] = traits;
 }
 
 }  // namespace platform::lnx

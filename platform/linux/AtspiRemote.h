@@ -139,6 +139,8 @@ class AtspiRemote {
   ElementTable& table_;
   std::map<std::string, pid_t> pids_;
   std::map<std::string, ToolkitTraits> toolkits_;
+  // The traits of an application that did not say, while it does not answer.
+  ToolkitTraits unanswered_;
   std::unique_ptr<AtspiCache> cache_;
 };
 
