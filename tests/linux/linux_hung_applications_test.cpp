@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/common/FileUserDefaults.h"
 #include "platform/linux/GHandle.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 #include "tests/linux/support/NotificationTesting.h"
@@ -43,16 +42,9 @@ class LinuxHungApplicationsTest : public LinuxDesktopTest {
     LinuxDesktopTest::SetUp();
     server = startNotificationServer();
     ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
-    common::FileUserDefaults defaults(config.path() + "/tarnwick");
-    defaults.setObject_forKey(Number::integer(kIntervalSeconds).get(), *str("ShowProgressMessageInterval"));
-    defaults.setObject_forKey(Number::boolean(false), *str("ShowSettingsOnLaunch"));
   }
-
   std::unique_ptr<ChildProcess> startTarnwick() {
-    return std::make_unique<ChildProcess>(
-        std::vector<std::string>{TARNWICK_BINARY},
-        std::vector<std::string>{"TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=thunar",
-                                 "XDG_CONFIG_HOME=" + config.path()});
+    return startTarnwickFollowingTheFixture(config.path(), kIntervalSeconds);
   }
   // Moves the fixture's job, on and on, until a progress is posted with its status "NAME N"
   // (a change is posted once the interval since the last post has passed); whether one was.
