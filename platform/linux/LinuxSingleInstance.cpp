@@ -41,7 +41,6 @@ bool LinuxSingleInstance::answer(std::string* problem) {
       nullptr,
       {}};
   context_ = g_main_context_new();
-  loop_ = g_main_loop_new(context_, FALSE);
   // Calls come to the context that is the thread's default when the object is registered.
   g_main_context_push_thread_default(context_);
   registration_ = g_dbus_connection_register_object(session_, kTarnwickObjectPath, node->interfaces[0], &vtable, this,
@@ -52,20 +51,23 @@ bool LinuxSingleInstance::answer(std::string* problem) {
     stopAnswering();
     return false;
   }
-  answering_ = std::thread([loop = loop_] { g_main_loop_run(loop); });
+  stopping_ = false;
+  // A flag, not a GMainLoop: a quit that comes before the loop runs would be lost.
+  answering_ = std::thread([this] {
+    while (!stopping_) g_main_context_iteration(context_, TRUE);
+  });
   return true;
 }
 
 void LinuxSingleInstance::stopAnswering() {
   if (answering_.joinable()) {
-    g_main_loop_quit(loop_);
+    stopping_ = true;
+    g_main_context_wakeup(context_);
     answering_.join();
   }
   if (registration_) g_dbus_connection_unregister_object(session_, registration_);
   registration_ = 0;
-  if (loop_) g_main_loop_unref(loop_);
   if (context_) g_main_context_unref(context_);
-  loop_ = nullptr;
   context_ = nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -37,7 +38,7 @@ class LinuxSingleInstance {
   RunLoopService& runLoop_;
   std::function<void()> reopen_;
   GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
+  std::atomic<bool> stopping_ = false;
   std::thread answering_;
   guint registration_ = 0;
 };
