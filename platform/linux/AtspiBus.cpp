@@ -108,16 +108,19 @@ void AtspiBus::probe(const std::string& busName) {
     std::string busName;
   };
   // Answered on the main loop, also when asked while a batch waits on a context of its own.
+  // An accessibility request, not a Ping: GDBus answers a Ping on a thread of its own, also
+  // while the application's main loop, which answers everything else, is stuck.
   g_main_context_push_thread_default(nullptr);
   g_dbus_connection_call(
-      connection_.get(), busName.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+      connection_.get(), busName.c_str(), kRootPath, kAccessibleInterface, "GetRole", nullptr, nullptr,
       G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, probes_.get(),
       [](GObject* connection, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Probe> probe(static_cast<Probe*>(data));
         ErrorHandle error;
         VariantHandle reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, error.out()));
         if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-        // An application that left the bus answers no more: its requests say so themselves.
+        // An error answered is an answer too; one of an application that left the bus is the
+        // bus's, and its requests say so themselves.
         probe->bus->hung_.erase(probe->busName);
         if (reply) NSLog("The accessible application %s answers again", {probe->busName});
       },
