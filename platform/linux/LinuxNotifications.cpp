@@ -91,6 +91,13 @@ std::uint32_t LinuxNotifications::post(const GrowlNotification& notification) {
     capabilitiesKnown_ = true;
     bodyMarkup_ = false;
   }
+  // As many answers wait at most as contexts are kept: past them, the server is taken not to
+  // answer, and nothing is posted until it answers again.
+  if (unanswered_ >= kMostClickContexts) {
+    g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "the server does not answer");
+    failed(error.get());
+    return 0;
+  }
   std::uint32_t identifier = nextIdentifier_++;
   posted_.push_back({"", 0, identifier});
   if (posted_.size() > kMostClickContexts) posted_.pop_front();
@@ -107,6 +114,7 @@ void LinuxNotifications::sendNotify(std::uint32_t identifier, GVariant* paramete
   };
   ObjectHandle<GDBusMessage> message(g_dbus_message_new_method_call(kServerName, kServerPath, kServerName, "Notify"));
   g_dbus_message_set_body(message.get(), parameters);
+  ++unanswered_;
   g_dbus_connection_send_message_with_reply(
       connection_, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, kNotifyTimeoutMs, nullptr, pending_.get(),
       [](GObject* connection, GAsyncResult* result, gpointer data) {
@@ -122,6 +130,7 @@ void LinuxNotifications::sendNotify(std::uint32_t identifier, GVariant* paramete
 }
 
 void LinuxNotifications::answered(std::uint32_t identifier, Reply* reply, const GError* error) {
+  --unanswered_;
   auto found = std::find_if(posted_.begin(), posted_.end(),
                             [&](const Posted& posted) { return posted.identifier == identifier; });
   if (!reply) {

@@ -3,7 +3,10 @@
 // the process's session bus connection. A notification goes out as "Tarnwick"'s, with its
 // title as summary, its description as body (escaped where the server reads markup), its
 // icon as image data, an urgency from its priority, no expiry when sticky, and the action
-// "default", so that the server reports a click (ActionInvoked) to this connection.
+// "default", so that the server reports a click (ActionInvoked) to this connection. Notify is
+// sent without waiting for its answer, so that a server that does not answer stalls nothing; a
+// few answers at most are waited for at once, and past them nothing is posted (a post says it
+// was not shown) until the server answers again.
 //
 // Server identifiers start again at 1 when a server restarts, so each notification gets an
 // identifier of this service, never reused, and the server's is kept beside it with the
@@ -68,6 +71,8 @@ class LinuxNotifications final : public NotificationService {
   std::uint32_t nextIdentifier_ = 1;
   std::string owner_;
   bool serverMissing_ = false;
+  // Notify calls sent whose answer has not come.
+  std::size_t unanswered_ = 0;
   bool failureLogged_ = false;
   bool capabilitiesKnown_ = false;
   bool bodyMarkup_ = false;

@@ -41,11 +41,15 @@ class LinuxNotificationsTest : public LinuxDesktopTest {
     EXPECT_TRUE(runUntil([&] { return !service->serverName().empty(); })) << "the service never saw the server";
     return server;
   }
-  // Posts and waits for the server to print the Notify it was sent as its `serverIdentifier`th.
+  // Posts and waits, the run loop taking the answer meanwhile, for the server to print the
+  // Notify it was sent as its `serverIdentifier`th.
   std::string postAndReceive(ChildProcess& server, const GrowlNotification& notification, int serverIdentifier) {
     service->notify(notification);
     std::string prefix = "Notify " + std::to_string(serverIdentifier) + " ";
-    if (!server.waitForLine(prefix, kDeadlineSeconds))
+    if (!runUntil([&] {
+          server.collect(0);
+          return server.output().find(prefix) != std::string::npos;
+        }))
       return "nothing received; the server said: " + server.output(true);
     const std::string& output = server.output();
     std::size_t start = output.find(prefix);
@@ -208,6 +212,16 @@ TEST_F(LinuxNotificationsTest, AServerThatDoesNotAnswerCostsNothingAndItsLateAns
   for (const char* line : {"answer", "click 2", "click 1"}) command(*server, line);
   ASSERT_TRUE(clicksCome(2));
   EXPECT_EQ(delegate.clicks, (std::vector<std::string>{"second", "first"}));
+}
+
+TEST_F(LinuxNotificationsTest, AServerThatDoesNotAnswerIsSentABoundedNumberThenNothingUntilItAnswers) {
+  auto server = startServer({"--hold-answers"});
+  int sent = 0;
+  while (sent < 1000 && service->notify(notificationNamed(kComplete))) ++sent;
+  EXPECT_LT(sent, 1000) << "every post was sent, none answered";
+  EXPECT_FALSE(service->notify(notificationNamed(kComplete)));
+  command(*server, "answer");
+  EXPECT_TRUE(runUntil([&] { return service->notify(notificationNamed(kComplete)); }));
 }
 
 TEST_F(LinuxNotificationsTest, OnlyTheLastContextsAreKept) {
