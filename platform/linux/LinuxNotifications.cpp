@@ -123,7 +123,8 @@ void LinuxNotifications::sendNotify(std::uint32_t identifier, GVariant* paramete
         ObjectHandle<GDBusMessage> reply(
             g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(connection), result, error.out()));
         if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-        std::optional<Reply> answer = replyOf(reply.get(), "Notify", "(u)", error.out());
+        // A call that got no answer at all keeps its error.
+        std::optional<Reply> answer = reply ? replyOf(reply.get(), "Notify", "(u)", error.out()) : std::nullopt;
         sent->service->answered(sent->identifier, answer ? &*answer : nullptr, error.get());
       },
       new Sent{this, identifier});
