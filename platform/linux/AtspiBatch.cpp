@@ -14,6 +14,7 @@ constexpr int kMostInFlight = 128;
 
 struct AtspiBatch::InFlight {
   AtspiBatch* batch;
+  std::string busName;
   Answer answer;
 };
 
@@ -31,6 +32,12 @@ void AtspiBatch::add(const std::string& busName, const std::string& path, const 
 }
 
 void AtspiBatch::send(Request request) {
+  if (bus_.isHung(request.busName)) {
+    if (request.parameters) g_variant_unref(g_variant_ref_sink(request.parameters));
+    if (!failure_) failure_ = kAXErrorCannotComplete;
+    request.answer(kAXErrorCannotComplete, nullptr);
+    return;
+  }
   ++inFlight_;
   bus_.countRequests(1, 0);
   g_dbus_connection_call(
@@ -42,11 +49,11 @@ void AtspiBatch::send(Request request) {
         ErrorHandle error;
         VariantHandle reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, error.out()));
         --done->batch->inFlight_;
-        AXError failure = reply ? kAXErrorSuccess : errorOfRequest(error.get());
+        AXError failure = reply ? kAXErrorSuccess : done->batch->bus_.failure(done->busName, error.get());
         if (!done->batch->failure_) done->batch->failure_ = failure;
         done->answer(failure, reply.get());
       },
-      new InFlight{this, std::move(request.answer)});
+      new InFlight{this, request.busName, std::move(request.answer)});
 }
 
 AXError AtspiBatch::run() {
@@ -59,7 +66,8 @@ AXError AtspiBatch::run() {
       waiting_.pop_front();
       send(std::move(next));
     }
-    g_main_context_iteration(context_, TRUE);
+    // Requests to a hung application are answered at once, and may leave none in flight.
+    if (inFlight_ > 0) g_main_context_iteration(context_, TRUE);
   }
   g_main_context_pop_thread_default(context_);
   bus_.countRequests(0, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/Log.h"
+
 namespace platform::lnx {
 
 namespace {
@@ -32,7 +34,14 @@ std::string busAddress(GDBusConnection* session, int timeoutMs, std::string* pro
 
 }  // namespace
 
+AtspiBus::~AtspiBus() {
+  if (probes_) g_cancellable_cancel(probes_.get());
+}
+
 bool AtspiBus::adopt(GDBusConnection* connection, std::string address) {
+  if (probes_) g_cancellable_cancel(probes_.get());
+  probes_.reset(g_cancellable_new());
+  hung_.clear();
   connection_.reset(connection);
   address_ = std::move(address);
   registryName_.clear();
@@ -84,8 +93,44 @@ AXError errorOfRequest(const GError* error) {
   return kAXErrorFailure;
 }
 
+AXError AtspiBus::failure(const std::string& busName, const GError* error) {
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) && hung_.insert(busName).second) {
+    NSLog("The accessible application %s does not answer: its requests fail at once until it answers again",
+          {busName});
+    probe(busName);
+  }
+  return errorOfRequest(error);
+}
+
+void AtspiBus::probe(const std::string& busName) {
+  struct Probe {
+    AtspiBus* bus;
+    std::string busName;
+  };
+  // Answered on the main loop, also when asked while a batch waits on a context of its own.
+  // An accessibility request, not a Ping: GDBus answers a Ping on a thread of its own, also
+  // while the application's main loop, which answers everything else, is stuck.
+  g_main_context_push_thread_default(nullptr);
+  g_dbus_connection_call(
+      connection_.get(), busName.c_str(), kRootPath, kAccessibleInterface, "GetRole", nullptr, nullptr,
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, G_MAXINT, probes_.get(),
+      [](GObject* connection, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Probe> probe(static_cast<Probe*>(data));
+        ErrorHandle error;
+        VariantHandle reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, error.out()));
+        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        // An error answered is an answer too; one of an application that left the bus is the
+        // bus's, and its requests say so themselves.
+        probe->bus->hung_.erase(probe->busName);
+        if (reply) NSLog("The accessible application %s answers again", {probe->busName});
+      },
+      new Probe{this, busName});
+  g_main_context_pop_thread_default(nullptr);
+}
+
 AXError AtspiBus::call(const std::string& busName, const std::string& path, const char* interface, const char* method,
                        GVariant* parameters, const char* replyType, int timeoutMs, VariantHandle* reply) {
+  if (isHung(busName)) return kAXErrorCannotComplete;
   auto start = std::chrono::steady_clock::now();
   ErrorHandle error;
   reply->reset(g_dbus_connection_call_sync(connection_.get(), busName.c_str(), path.c_str(), interface, method,
@@ -93,7 +138,7 @@ AXError AtspiBus::call(const std::string& busName, const std::string& path, cons
                                            timeoutMs, nullptr, error.out()));
   ++stats_.requests;
   stats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return *reply ? kAXErrorSuccess : errorOfRequest(error.get());
+  return *reply ? kAXErrorSuccess : failure(busName, error.get());
 }
 
 AXError AtspiBus::getProperty(const std::string& busName, const std::string& path, const char* interface,

@@ -1,11 +1,15 @@
 #pragma once
 // The connection to the accessibility bus, and one request on it: every request has its own
 // timeout, its reply's type is checked before anyone reads it, and a failure is an error code.
+// An application whose request timed out is hung: its requests fail at once, without waiting,
+// until it answers a probe (one at a time, asynchronous), so that a stopped application costs
+// one timeout, not one per request.
 
 #include <gio/gio.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/base/AXError.h"
@@ -32,6 +36,7 @@ class AtspiBus {
   // The accessibility bus of this session (AT_SPI_BUS_ADDRESS, else org.a11y.Bus on the
   // session bus); null with `problem` set when it does not answer within `timeoutMs`.
   static std::unique_ptr<AtspiBus> connect(GDBusConnection* session, int timeoutMs, std::string* problem);
+  ~AtspiBus();
 
   GDBusConnection* connection() const { return connection_.get(); }
   // The registry's unique name: the sender of the desktop's own events.
@@ -43,6 +48,11 @@ class AtspiBus {
   // Reads one property; on success `value` holds a value of `type`.
   AXError getProperty(const std::string& busName, const std::string& path, const char* interface, const char* property,
                       const char* type, int timeoutMs, VariantHandle* value);
+
+  // Whether requests to `busName` fail at once.
+  bool isHung(const std::string& busName) const { return hung_.contains(busName); }
+  // The error code of a request to `busName` that failed with `error`; a timeout makes it hung.
+  AXError failure(const std::string& busName, const GError* error);
 
   const RequestStats& stats() const { return stats_; }
   // Adds requests made past call() (asynchronous ones) and the time spent waiting for them.
@@ -58,11 +68,15 @@ class AtspiBus {
 
  private:
   AtspiBus() = default;
+  void probe(const std::string& busName);
 
   ObjectHandle<GDBusConnection> connection_;
   std::string registryName_;
   std::string address_;
   RequestStats stats_;
+  std::set<std::string, std::less<>> hung_;
+  // The probes' replies go to this bus until it is replaced or ends.
+  ObjectHandle<GCancellable> probes_;
 };
 
 // The error code of a failed request.

@@ -114,7 +114,7 @@ AXError AtspiEvents::listen(const std::string& notification, const std::string& 
   // that order: one round trip to the application means it has heard.
   if (registeredNow && !busName.empty()) {
     VariantHandle reply;
-    remote_.bus().call(busName, "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, "()", remote_.timeoutMs(nullptr),
+    remote_.bus().call(busName, "/", "org.freedesktop.DBus.Peer", "Ping", nullptr, "()", remote_.timeoutMsOf(busName),
                        &reply);
   }
   return kAXErrorSuccess;

@@ -41,9 +41,14 @@ void AtspiRemote::replaceBus(const std::function<void()>& adopt) {
 }
 
 int AtspiRemote::timeoutMs(const AtspiElement* element) const {
-  float seconds = element && element->timeout > 0 ? element->timeout : systemTimeout;
-  return static_cast<int>(std::ceil(seconds * 1000.0f));
+  float seconds = element ? element->timeout : 0;
+  // Without a timeout of its own, an element has the one set on its application's element.
+  if (seconds <= 0 && element && !element->isSystemWide())
+    if (const AtspiElement* application = table_.find(element->busName(), kRootPath)) seconds = application->timeout;
+  return static_cast<int>(std::ceil((seconds > 0 ? seconds : systemTimeout) * 1000.0f));
 }
+
+int AtspiRemote::timeoutMsOf(const std::string& busName) const { return timeoutMs(table_.find(busName, kRootPath)); }
 
 AXError AtspiRemote::settle(AtspiElement* element, AXError error) {
   if (error == kAXErrorInvalidUIElement && !element->isGone()) {
@@ -368,7 +373,10 @@ const ToolkitTraits& AtspiRemote::toolkitOf(const std::string& busName, int time
                : g_variant_get_string(value->get(), nullptr);
   };
   const char* toolkit = read("ToolkitName", &name);
-  return toolkits_[busName] = toolkitTraits(toolkit, toolkit ? read("Version", &version) : nullptr);
+  ToolkitTraits traits = toolkitTraits(toolkit, toolkit ? read("Version", &version) : nullptr);
+  // Asked again once a hung application answers: what it is decides what it may be sent.
+  if (!toolkit && bus_.isHung(busName)) return unanswered_ = traits;
+  return toolkits_[busName] = traits;
 }
 
 }  // namespace platform::lnx

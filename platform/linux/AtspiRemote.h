@@ -68,7 +68,10 @@ class AtspiRemote {
   ElementTable& table() const { return table_; }
   // The system-wide messaging timeout in seconds.
   float systemTimeout = kDefaultTimeoutSeconds;
+  // The element's own timeout, else its application's, else the system-wide one.
   int timeoutMs(const AtspiElement* element) const;
+  // The timeout of requests to the application at `busName` that no element makes.
+  int timeoutMsOf(const std::string& busName) const;
 
   AXError role(AtspiElement* element, std::uint32_t* role);
   AXError interfaces(AtspiElement* element, std::uint32_t* interfaces);
@@ -142,6 +145,8 @@ class AtspiRemote {
   ElementTable& table_;
   std::map<std::string, pid_t> pids_;
   std::map<std::string, ToolkitTraits> toolkits_;
+  // The traits of an application that did not say, while it does not answer.
+  ToolkitTraits unanswered_;
   std::unique_ptr<AtspiCache> cache_;
 };
 

@@ -14,34 +14,30 @@ namespace {
 constexpr const char* kServerName = "org.freedesktop.Notifications";
 constexpr const char* kServerPath = "/org/freedesktop/Notifications";
 constexpr const char* kApplicationName = "Tarnwick";
-// Long enough for a server that is started for the call; a hung server costs this per post.
+// Long enough for a server that is started for the call; a hung server costs this once.
 constexpr int kCallTimeoutMs = 3000;
+// How long a notification's answer is waited for, without blocking anything meanwhile.
+constexpr int kNotifyTimeoutMs = 25000;
 
 // The server's urgencies.
 constexpr guchar kLow = 0, kNormal = 1, kCritical = 2;
 
-struct Reply {
-  VariantHandle body;
-  std::string sender;
-};
+}  // namespace
 
-// A call to the server that tells who answered, so that its identifiers are known to be its
-// own. `parameters` may be floating; it is consumed.
-std::optional<Reply> callServer(GDBusConnection* connection, const char* method, GVariant* parameters,
-                                const char* replyType, GError** error) {
-  ObjectHandle<GDBusMessage> message(g_dbus_message_new_method_call(kServerName, kServerPath, kServerName, method));
-  if (parameters) g_dbus_message_set_body(message.get(), parameters);
-  ObjectHandle<GDBusMessage> reply(g_dbus_connection_send_message_with_reply_sync(
-      connection, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr, error));
-  if (!reply || g_dbus_message_to_gerror(reply.get(), error)) return std::nullopt;
-  GVariant* body = g_dbus_message_get_body(reply.get());
+// What the server answered, with who answered, so that its identifiers are known to be its own.
+std::optional<LinuxNotifications::Reply> LinuxNotifications::replyOf(GDBusMessage* reply, const char* method,
+                                                                     const char* replyType, GError** error) {
+  if (!reply || g_dbus_message_to_gerror(reply, error)) return std::nullopt;
+  GVariant* body = g_dbus_message_get_body(reply);
   if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE(replyType))) {
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "%s answered with the wrong type", method);
     return std::nullopt;
   }
-  const char* sender = g_dbus_message_get_sender(reply.get());
+  const char* sender = g_dbus_message_get_sender(reply);
   return Reply{VariantHandle(g_variant_ref(body)), sender ? sender : ""};
 }
+
+namespace {
 
 std::string textOf(const String* text) { return text ? text->text() : std::string(); }
 
@@ -55,7 +51,8 @@ void addNames(const Object* names, std::set<std::string, std::less<>>& into) {
 
 }  // namespace
 
-LinuxNotifications::LinuxNotifications(GDBusConnection* connection) : connection_(connection) {
+LinuxNotifications::LinuxNotifications(GDBusConnection* connection)
+    : connection_(connection), pending_(g_cancellable_new()) {
   subscription_ = g_dbus_connection_signal_subscribe(
       connection_, nullptr, kServerName, nullptr, kServerPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       [](GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* member, GVariant* parameters,
@@ -71,6 +68,7 @@ LinuxNotifications::LinuxNotifications(GDBusConnection* connection) : connection
 }
 
 LinuxNotifications::~LinuxNotifications() {
+  g_cancellable_cancel(pending_.get());
   g_bus_unwatch_name(watch_);
   g_dbus_connection_signal_unsubscribe(connection_, subscription_);
 }
@@ -86,26 +84,76 @@ std::uint32_t LinuxNotifications::post(const GrowlNotification& notification) {
   if (serverMissing_ || !enabled_.contains(textOf(notification.notificationName.get()))) return 0;
   ErrorHandle error;
   if (!capabilitiesKnown_ && !fetchCapabilities(error.out())) {
+    bool unanswered = g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    failed(error.get());
+    // A server that does not answer is asked once: until another comes, it reads no markup.
+    if (!unanswered) return 0;
+    capabilitiesKnown_ = true;
+    bodyMarkup_ = false;
+  }
+  // As many answers wait at most as contexts are kept: past them, the server is taken not to
+  // answer, and nothing is posted until it answers again.
+  if (unanswered_ >= kMostClickContexts) {
+    g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT, "the server does not answer");
     failed(error.get());
     return 0;
   }
-  std::optional<Reply> reply = callServer(connection_, "Notify", notifyParameters(notification), "(u)", error.out());
-  if (!reply) {
-    failed(error.get());
-    return 0;
-  }
-  // Another server answered than the one asked for its capabilities: ask again next time.
-  if (reply->sender != capabilitiesServer_) capabilitiesKnown_ = false;
-  std::uint32_t serverIdentifier = notificationIdentifierIn(reply->body.get());
-  failureLogged_ = false;
   std::uint32_t identifier = nextIdentifier_++;
-  posted_.push_back({std::move(reply->sender), serverIdentifier, identifier});
+  posted_.push_back({"", 0, identifier});
   if (posted_.size() > kMostClickContexts) posted_.pop_front();
+  sendNotify(identifier, notifyParameters(notification));
   return identifier;
 }
 
+// Sent without waiting: a server that never answers costs nothing. Its identifier is kept
+// when its answer comes; a notification it refused goes as one closed.
+void LinuxNotifications::sendNotify(std::uint32_t identifier, GVariant* parameters) {
+  struct Sent {
+    LinuxNotifications* service;
+    std::uint32_t identifier;
+  };
+  ObjectHandle<GDBusMessage> message(g_dbus_message_new_method_call(kServerName, kServerPath, kServerName, "Notify"));
+  g_dbus_message_set_body(message.get(), parameters);
+  ++unanswered_;
+  g_dbus_connection_send_message_with_reply(
+      connection_, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, kNotifyTimeoutMs, nullptr, pending_.get(),
+      [](GObject* connection, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Sent> sent(static_cast<Sent*>(data));
+        ErrorHandle error;
+        ObjectHandle<GDBusMessage> reply(
+            g_dbus_connection_send_message_with_reply_finish(G_DBUS_CONNECTION(connection), result, error.out()));
+        if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        // A call that got no answer at all keeps its error.
+        std::optional<Reply> answer = reply ? replyOf(reply.get(), "Notify", "(u)", error.out()) : std::nullopt;
+        sent->service->answered(sent->identifier, answer ? &*answer : nullptr, error.get());
+      },
+      new Sent{this, identifier});
+}
+
+void LinuxNotifications::answered(std::uint32_t identifier, Reply* reply, const GError* error) {
+  --unanswered_;
+  auto found = std::find_if(posted_.begin(), posted_.end(),
+                            [&](const Posted& posted) { return posted.identifier == identifier; });
+  if (!reply) {
+    failed(error);
+    if (found != posted_.end()) posted_.erase(found);
+    closed(identifier);
+    return;
+  }
+  // Another server answered than the one asked for its capabilities: ask again next time.
+  if (reply->sender != capabilitiesServer_) capabilitiesKnown_ = false;
+  failureLogged_ = false;
+  if (found == posted_.end()) return;
+  found->serverIdentifier = notificationIdentifierIn(reply->body.get());
+  found->server = std::move(reply->sender);
+}
+
 bool LinuxNotifications::fetchCapabilities(GError** error) {
-  std::optional<Reply> reply = callServer(connection_, "GetCapabilities", nullptr, "(as)", error);
+  ObjectHandle<GDBusMessage> message(
+      g_dbus_message_new_method_call(kServerName, kServerPath, kServerName, "GetCapabilities"));
+  ObjectHandle<GDBusMessage> answer(g_dbus_connection_send_message_with_reply_sync(
+      connection_, message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr, error));
+  std::optional<Reply> reply = replyOf(answer.get(), "GetCapabilities", "(as)", error);
   if (!reply) return false;
   bodyMarkup_ = readsBodyMarkup(reply->body.get());
   capabilitiesServer_ = std::move(reply->sender);
@@ -162,6 +210,8 @@ std::uint32_t LinuxNotifications::identifierOf(const std::string& server, std::u
 }
 
 void LinuxNotifications::forgetServer(const std::string& server) {
+  // Those not answered yet end with their answer, which says the server went.
+  if (server.empty()) return;
   std::erase_if(posted_, [&](const Posted& posted) {
     if (posted.server != server) return false;
     closed(posted.identifier);

@@ -84,7 +84,7 @@ struct LinuxSystem::Services {
   X11WindowManager windowManager{*display};
   LinuxApplication application{runLoop};
   LinuxStatusIcon statusIcon{session.get(), [this] { application.reopen(); }};
-  LinuxSingleInstance singleInstance{session.get(), [this] { application.reopen(); }};
+  LinuxSingleInstance singleInstance{session.get(), runLoop, [this] { application.reopen(); }};
   LinuxProcessManager processes{windowManager, statusIcon};
   Installed<ScreenService> screensInstalled{screens};
   Installed<EventService> eventsInstalled{events};

@@ -149,16 +149,27 @@ TEST_F(LinuxAccessibilityTest, ElementAtAPointForTheSystemAndTheApplication) {
   EXPECT_NE(AXUIElementCopyElementAtPosition(systemWide.get(), 5000, 5000, nothing.InitializeInto()), kAXErrorSuccess);
 }
 
-TEST_F(LinuxAccessibilityTest, HungApplicationAnswersCannotCompleteWithinTheTimeout) {
-  ASSERT_EQ(AXUIElementSetMessagingTimeout(window.get(), 0.3f), kAXErrorSuccess);
-  command(*fixture, "hang 2");
+TEST_F(LinuxAccessibilityTest, AHungApplicationCostsItsOwnTimeoutOnceAndAnswersAgainWhenItGoesOn) {
+  // Set on the application, it is its elements' timeout too.
+  ASSERT_EQ(AXUIElementSetMessagingTimeout(application.get(), 0.4f), kAXErrorSuccess);
+  Ref<Element> status = findDescendant(window.get(), kAXStaticTextRole);
+  Ref<Element> stop = findDescendant(window.get(), kAXButtonRole, "Stop");
+  ASSERT_TRUE(status && stop);
+  command(*fixture, "hang 3");
+  // Positions are asked for every time: each read is a request.
   auto start = std::chrono::steady_clock::now();
-  Ref<Object> title;
-  EXPECT_EQ(AXUIElementCopyAttributeValue(window.get(), str(kAXTitleAttribute), title.InitializeInto()),
-            kAXErrorCannotComplete);
-  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GE(waited, 0.25);
-  EXPECT_LT(waited, 1.0);
+  for (Element* element : {window.get(), status.get(), stop.get()}) {
+    Ref<Object> position;
+    EXPECT_EQ(AXUIElementCopyAttributeValue(element, str(kAXPositionAttribute), position.InitializeInto()),
+              kAXErrorCannotComplete);
+  }
+  // Each request waiting would take three timeouts.
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.8);
+  EXPECT_TRUE(runUntil([&] {
+    Ref<Object> position;
+    return AXUIElementCopyAttributeValue(stop.get(), str(kAXPositionAttribute), position.InitializeInto()) ==
+           kAXErrorSuccess;
+  }));
 }
 
 TEST_F(LinuxAccessibilityTest, GoneElementsAreInvalidAndHandlesAreReleased) {

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/AXNames.h"
-#include "platform/common/FileUserDefaults.h"
 #include "platform/linux/X11WindowManager.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 #include "tests/linux/support/NotificationTesting.h"
@@ -53,17 +52,6 @@ class LinuxCopyNotificationsTest : public LinuxDesktopTest {
     ASSERT_TRUE(windowManager);
     server = startNotificationServer();
     ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
-    // Progress every second, and no settings window to take the focus.
-    common::FileUserDefaults defaults(config.path() + "/tarnwick");
-    defaults.setObject_forKey(Number::integer(1).get(), *str("ShowProgressMessageInterval"));
-    defaults.setObject_forKey(Number::boolean(false), *str("ShowSettingsOnLaunch"));
-  }
-
-  std::unique_ptr<ChildProcess> startTarnwick() {
-    return std::make_unique<ChildProcess>(
-        std::vector<std::string>{TARNWICK_BINARY},
-        std::vector<std::string>{"TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=thunar",
-                                 "XDG_CONFIG_HOME=" + config.path()});
   }
 
   // Starts tarnwick once the fixture runs, and a copy whose job "a" moves, step by step (the
@@ -72,7 +60,7 @@ class LinuxCopyNotificationsTest : public LinuxDesktopTest {
   std::optional<std::vector<std::string>> startACopyUntilPosted(ChildProcess& fixture,
                                                                 const std::function<std::string(int)>& step,
                                                                 const std::regex& posted) {
-    tarnwick = startTarnwick();
+    tarnwick = startTarnwickFollowingTheFixture(config.path(), 1);
     bool watching = tarnwick->waitForLine("Watching process " + std::to_string(fixture.pid()) + " for new windows",
                                           kDeadlineSeconds, true);
     EXPECT_TRUE(watching) << "tarnwick does not watch the fixture standing in for thunar (it needs the thunar "

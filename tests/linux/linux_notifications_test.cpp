@@ -1,9 +1,10 @@
 // Notifications through org.freedesktop.Notifications, each test on a bus of its own with the
 // fake server: what a post sends, which names are posted, clicks and closes coming back, no
-// server at all, a server that restarts, and the bound on what is kept.
+// server at all, a server that restarts, one that does not answer, and the bound on what is kept.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,15 @@ class LinuxNotificationsTest : public LinuxDesktopTest {
     EXPECT_TRUE(runUntil([&] { return !service->serverName().empty(); })) << "the service never saw the server";
     return server;
   }
-  // Posts and waits for the server to print the Notify it was sent as its `serverIdentifier`th.
+  // Posts and waits, the run loop taking the answer meanwhile, for the server to print the
+  // Notify it was sent as its `serverIdentifier`th.
   std::string postAndReceive(ChildProcess& server, const GrowlNotification& notification, int serverIdentifier) {
     service->notify(notification);
     std::string prefix = "Notify " + std::to_string(serverIdentifier) + " ";
-    if (!server.waitForLine(prefix, kDeadlineSeconds))
+    if (!runUntil([&] {
+          server.collect(0);
+          return server.output().find(prefix) != std::string::npos;
+        }))
       return "nothing received; the server said: " + server.output(true);
     const std::string& output = server.output();
     std::size_t start = output.find(prefix);
@@ -193,6 +198,30 @@ TEST_F(LinuxNotificationsTest, ARestartedServerIsUsedAndItsIdentifiersAreItsOwn)
   // The new server numbers from 1 again: its 1 is the new notification, not the old one.
   EXPECT_EQ(clicksAfterPostingAndClicking(*second, "after the restart", 1),
             (std::vector<std::string>{"after the restart"}));
+}
+
+TEST_F(LinuxNotificationsTest, AServerThatDoesNotAnswerCostsNothingAndItsLateAnswersStillBringClicksBack) {
+  auto server = startServer({"--hold-answers"});
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(service->notify(notificationNamed(kProgress, "first")));
+  EXPECT_TRUE(service->notify(notificationNamed(kComplete, "second")));
+  // A post that waited for the answer would take the call's whole timeout.
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  ASSERT_TRUE(server->waitForLine("Notify 2 ", kDeadlineSeconds)) << server->output();
+  // The answers come before the clicks, in the order the server sent them.
+  for (const char* line : {"answer", "click 2", "click 1"}) command(*server, line);
+  ASSERT_TRUE(clicksCome(2));
+  EXPECT_EQ(delegate.clicks, (std::vector<std::string>{"second", "first"}));
+}
+
+TEST_F(LinuxNotificationsTest, AServerThatDoesNotAnswerIsSentABoundedNumberThenNothingUntilItAnswers) {
+  auto server = startServer({"--hold-answers"});
+  int sent = 0;
+  while (sent < 1000 && service->notify(notificationNamed(kComplete))) ++sent;
+  EXPECT_LT(sent, 1000) << "every post was sent, none answered";
+  EXPECT_FALSE(service->notify(notificationNamed(kComplete)));
+  command(*server, "answer");
+  EXPECT_TRUE(runUntil([&] { return service->notify(notificationNamed(kComplete)); }));
 }
 
 TEST_F(LinuxNotificationsTest, OnlyTheLastContextsAreKept) {

@@ -47,6 +47,10 @@ std::unique_ptr<ChildProcess> startTarnwickWithThunar(const std::string& config,
 // Switches accessibility of the desktop's session on or off, as its settings do.
 void setAccessibility(bool enabled);
 
+// `tarnwick`, with the GTK fixture standing in for thunar and its settings in `configHome`: a
+// progress every `intervalSeconds`, and no settings window to take the focus.
+std::unique_ptr<ChildProcess> startTarnwickFollowingTheFixture(const std::string& configHome, int intervalSeconds);
+
 // The attribute's value, or null.
 platform::Ref<platform::Object> attribute(platform::Element* element, const char* name);
 std::string textOf(platform::Element* element, const char* name);
