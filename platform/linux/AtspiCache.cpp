@@ -27,12 +27,14 @@ std::unique_ptr<AtspiCache> AtspiCache::createUnlessOff(AtspiBus& bus) {
 }
 
 AtspiCache::AtspiCache(AtspiBus& bus) : bus_(bus) {
-  inbox_->registryName = bus_.registryName();
-  filter_ = g_dbus_connection_add_filter(bus_.connection(), filter, new std::shared_ptr<Inbox>(inbox_),
-                                         [](gpointer inbox) { delete static_cast<std::shared_ptr<Inbox>*>(inbox); });
+  shared_->registryName = bus_.registryName();
+  shared_->cache = this;
+  filter_ = g_dbus_connection_add_filter(bus_.connection(), filter, new std::shared_ptr<Shared>(shared_),
+                                         [](gpointer shared) { delete static_cast<std::shared_ptr<Shared>*>(shared); });
 }
 
 AtspiCache::~AtspiCache() {
+  shared_->cache = nullptr;
   g_dbus_connection_remove_filter(bus_.connection(), filter_);
   for (guint subscription : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_.connection(), subscription);
   if (registrar_) g_dbus_connection_close_sync(registrar_.get(), nullptr, nullptr);
@@ -40,14 +42,36 @@ AtspiCache::~AtspiCache() {
 
 GDBusMessage* AtspiCache::filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
   if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) return message;
-  Inbox& inbox = **static_cast<std::shared_ptr<Inbox>*>(data);
+  const std::shared_ptr<Shared>& shared = *static_cast<std::shared_ptr<Shared>*>(data);
   std::vector<CacheChange> changes;
-  if (changesOf(message, inbox.registryName, &changes)) {
-    std::lock_guard<std::mutex> hold(inbox.lock);
-    for (CacheChange& change : changes) inbox.changes.push_back(std::move(change));
-    inbox.waiting.store(true, std::memory_order_release);
-  }
+  if (!changesOf(message, shared->registryName, &changes)) return message;
+  std::lock_guard<std::mutex> hold(shared->lock);
+  for (CacheChange& change : changes)
+    if (isKept(*shared, change)) shared->changes.push_back(std::move(change));
+  if (!shared->changes.empty() && !shared->waiting.exchange(true, std::memory_order_release)) drainSoon(shared);
   return message;
+}
+
+bool AtspiCache::isKept(const Shared& shared, const CacheChange& change) {
+  auto application = shared.applications.find(change.busName);
+  if (application == shared.applications.end()) return false;
+  // An application being prepared takes every event: the answer that prepares it holds
+  // elements it has no records of yet, which events that come after that answer change.
+  const Application& known = application->second;
+  return change.kind == CacheChange::kApplicationGone || !known.prepared || known.elements.count(change.path);
+}
+
+void AtspiCache::drainSoon(const std::shared_ptr<Shared>& shared) {
+  GSource* idle = g_idle_source_new();
+  g_source_set_callback(
+      idle,
+      [](gpointer data) {
+        if (AtspiCache* cache = (*static_cast<std::shared_ptr<Shared>*>(data))->cache) cache->drain();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<Shared>(shared), [](gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); });
+  g_source_attach(idle, nullptr);
+  g_source_unref(idle);
 }
 
 bool AtspiCache::listen() {
@@ -77,11 +101,11 @@ bool AtspiCache::listen() {
 }
 
 void AtspiCache::drain() {
-  if (!inbox_->waiting.exchange(false, std::memory_order_acquire)) return;
+  if (!shared_->waiting.exchange(false, std::memory_order_acquire)) return;
   std::vector<CacheChange> arrived;
   {
-    std::lock_guard<std::mutex> hold(inbox_->lock);
-    arrived.swap(inbox_->changes);
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    arrived.swap(shared_->changes);
   }
   for (const CacheChange& change : arrived) apply(change);
 }
@@ -92,6 +116,7 @@ void AtspiCache::apply(const CacheChange& change) {
   Application& known = found->second;
   if (change.kind == CacheChange::kApplicationGone) {
     last_ = {};
+    std::lock_guard<std::mutex> hold(shared_->lock);
     applications_.erase(found);
     return;
   }
@@ -105,7 +130,10 @@ void AtspiCache::apply(const CacheChange& change) {
     auto gone = known.elements.find(change.path);
     if (gone == known.elements.end()) return;
     std::optional<RemoteReference> parent = std::move(gone->second.element.parent);
-    known.elements.erase(gone);
+    {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      known.elements.erase(gone);
+    }
     if (departure_ && parent && parent->busName == change.busName) departure_(change.busName, change.path, parent->path);
     return;
   }
@@ -172,7 +200,12 @@ void AtspiCache::forgetChildrenBelow(Application& known, const std::string& busN
 AtspiCache::Application& AtspiCache::application(const std::string& busName) {
   if (!last_.application || last_.busName != busName) {
     last_ = {};
-    last_.application = &applications_[busName];
+    auto found = applications_.find(busName);
+    if (found == applications_.end()) {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      found = applications_.try_emplace(busName).first;
+    }
+    last_.application = &found->second;
     last_.busName = busName;
   }
   return *last_.application;
@@ -181,7 +214,12 @@ AtspiCache::Application& AtspiCache::application(const std::string& busName) {
 AtspiCache::Application::Kept& AtspiCache::kept(const std::string& busName, const std::string& path) {
   Application& known = application(busName);
   if (!last_.kept || last_.path != path) {
-    last_.kept = &known.elements[path];
+    auto found = known.elements.find(path);
+    if (found == known.elements.end()) {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      found = known.elements.try_emplace(path).first;
+    }
+    last_.kept = &found->second;
     last_.path = path;
   }
   return *last_.kept;
@@ -224,6 +262,7 @@ bool AtspiCache::isPrepared(const std::string& busName) {
 
 void AtspiCache::prepared(const std::string& busName, bool serves) {
   Application& known = application(busName);
+  std::lock_guard<std::mutex> hold(shared_->lock);
   known.prepared = true;
   known.serves = serves;
 }
