@@ -8,7 +8,8 @@ namespace platform::lnx {
 namespace {
 constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
 
-// The signals the filter must see: the bus delivers only what some match rule asks for.
+// The signals the filter must see: the bus delivers only what some match rule asks for. The
+// rules are the bus's own, not subscriptions, which would hand each event to the main loop.
 constexpr struct {
   const char* interface;
   const char* member;
@@ -36,7 +37,7 @@ AtspiCache::AtspiCache(AtspiBus& bus) : bus_(bus) {
 AtspiCache::~AtspiCache() {
   shared_->cache = nullptr;
   g_dbus_connection_remove_filter(bus_.connection(), filter_);
-  for (guint subscription : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_.connection(), subscription);
+  if (matching_) matchSignals("RemoveMatch");
   if (registrar_) g_dbus_connection_close_sync(registrar_.get(), nullptr, nullptr);
 }
 
@@ -76,12 +77,11 @@ void AtspiCache::drainSoon(const std::shared_ptr<Shared>& shared) {
 
 bool AtspiCache::listen() {
   if (listening_) return true;
+  if (!matching_) {
+    matchSignals("AddMatch");
+    matching_ = true;
+  }
   if (!registrar_) {
-    for (const auto& signal : kCacheSignals)
-      subscriptions_.push_back(g_dbus_connection_signal_subscribe(
-          bus_.connection(), nullptr, signal.interface, signal.member, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-          [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer) {}, nullptr,
-          nullptr));
     registrar_.reset(g_dbus_connection_new_for_address_sync(bus_.address().c_str(), kBusConnectionFlags, nullptr,
                                                             nullptr, nullptr));
     if (!registrar_) return false;
@@ -98,6 +98,17 @@ bool AtspiCache::listen() {
   }
   listening_ = true;
   return true;
+}
+
+void AtspiCache::matchSignals(const char* method) {
+  // Sent before any later request on the connection, so the bus applies them first; not
+  // waited for, as a subscription's are not.
+  for (const auto& signal : kCacheSignals) {
+    std::string rule = std::string("type='signal',interface='") + signal.interface + "',member='" + signal.member + "'";
+    g_dbus_connection_call(bus_.connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           method, g_variant_new("(s)", rule.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                           nullptr, nullptr);
+  }
 }
 
 void AtspiCache::drain() {
@@ -124,15 +135,18 @@ void AtspiCache::apply(const CacheChange& change) {
     forgetChildrenBelow(known, change.busName, change.path);
     return;
   }
-  if (change.kind == CacheChange::kGone) {
+  if (change.kind == CacheChange::kGone || change.kind == CacheChange::kWindowGone) {
     ++known.removals;
     last_.kept = nullptr;
     auto gone = known.elements.find(change.path);
     if (gone == known.elements.end()) return;
-    std::optional<RemoteReference> parent = std::move(gone->second.element.parent);
+    std::optional<RemoteReference> parent = gone->second.element.parent;
+    std::vector<std::string> leaving =
+        change.kind == CacheChange::kWindowGone ? keptBelow(known, change.busName, change.path)
+                                                : std::vector<std::string>{change.path};
     {
       std::lock_guard<std::mutex> hold(shared_->lock);
-      known.elements.erase(gone);
+      for (const std::string& path : leaving) known.elements.erase(path);
     }
     if (departure_ && parent && parent->busName == change.busName) departure_(change.busName, change.path, parent->path);
     return;
@@ -167,13 +181,14 @@ void AtspiCache::apply(const CacheChange& change) {
   if (change.fields & kInterfacesField) element.interfaces.reset();
 }
 
-void AtspiCache::forgetChildrenBelow(Application& known, const std::string& busName, const std::string& path) {
+std::vector<std::string> AtspiCache::keptBelow(const Application& known, const std::string& busName,
+                                               const std::string& path) {
   // Found by their parents, which every kept element knows (GTK's GetItems tells children
   // by their count alone). Each chain is followed once: what is known may be old enough to
   // hold a loop.
   std::unordered_map<std::string, bool> below{{path, true}};
-  std::vector<std::string> chain;
-  for (auto& [elementPath, kept] : known.elements) {
+  std::vector<std::string> chain, found;
+  for (const auto& [elementPath, kept] : known.elements) {
     chain.clear();
     bool isBelow = false;
     for (const std::string* at = &elementPath;;) {
@@ -183,14 +198,21 @@ void AtspiCache::forgetChildrenBelow(Application& known, const std::string& busN
       }
       chain.push_back(*at);
       below.emplace(*at, false);
-      auto found = known.elements.find(*at);
-      if (found == known.elements.end() || !found->second.element.parent ||
-          found->second.element.parent->busName != busName)
+      auto parent = known.elements.find(*at);
+      if (parent == known.elements.end() || !parent->second.element.parent ||
+          parent->second.element.parent->busName != busName)
         break;
-      at = &found->second.element.parent->path;
+      at = &parent->second.element.parent->path;
     }
     for (const std::string& member : chain) below[member] = isBelow;
-    if (!isBelow) continue;
+    if (isBelow) found.push_back(elementPath);
+  }
+  return found;
+}
+
+void AtspiCache::forgetChildrenBelow(Application& known, const std::string& busName, const std::string& path) {
+  for (const std::string& below : keptBelow(known, busName, path)) {
+    Application::Kept& kept = known.elements.find(below)->second;
     ++kept.changes;
     kept.element.children.reset();
     kept.element.childCount.reset();

@@ -1,6 +1,6 @@
-// Floods of accessibility events on the headless desktop, while tarnwick watches the GTK
-// fixture standing in for thunar: what tarnwick holds comes back within 10 MB of where it
-// started, at most 10 seconds after each flood ends.
+// Floods of accessibility events from an application nobody watches, on the headless
+// desktop, while tarnwick watches the GTK fixture standing in for thunar: what tarnwick holds
+// is back within 10 MB of where it started at most 10 seconds after each flood ends.
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +22,7 @@ namespace {
 constexpr long kSlackKiB = 10 * 1024;
 constexpr double kSettleSeconds = 10.0;
 
-// The resident memory of the process, in KiB; 0 when it cannot be read.
+// The resident memory of the process, in KiB; 0 once it is gone.
 long residentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)
@@ -48,31 +48,33 @@ class LinuxEventFloodsTest : public LinuxDesktopTest {
         << tarnwick->output(true);
   }
 
+  // What tarnwick holds, in KiB.
   struct Figures {
     long before = 0, during = 0, after = 0;
   };
 
-  // Floods the bus with `kind` events at `rate` for `seconds`; what tarnwick held before, at
-  // most during, and once back within the slack (or 10 s after the flood ended).
-  Figures flood(const std::string& kind, int rate, double seconds) {
+  // Floods the bus with `kind` events at `rate` for `seconds`: what tarnwick held before, at
+  // most during, and after, once back within the slack or 10 s after the flood ended. Memory
+  // once freed stays freed, so the wait ends on the figure, not on a time.
+  Figures flood(const std::string& kind, int rate, int seconds) {
     Figures figures;
     figures.before = residentKiB(tarnwick->pid());
     ChildProcess flood({TARNWICK_EVENT_FLOOD, kind, std::to_string(rate), std::to_string(seconds)});
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds + 60);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 60);
          flood.output().find("sent ") == std::string::npos && std::chrono::steady_clock::now() < deadline;) {
       flood.collect(0.1);
       figures.during = std::max(figures.during, residentKiB(tarnwick->pid()));
     }
     EXPECT_NE(flood.output().find("sent "), std::string::npos) << flood.output() << flood.output(true);
-    auto settled = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSettleSeconds);
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSettleSeconds);
     do {
       figures.after = residentKiB(tarnwick->pid());
       figures.during = std::max(figures.during, figures.after);
       if (figures.after <= figures.before + kSlackKiB) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < settled);
-    std::cout << kind << " " << rate << "/s for " << seconds << " s: " << figures.before / 1024 << " -> "
-              << figures.during / 1024 << " -> " << figures.after / 1024 << " MB\n";
+    std::cout << kind << " at " << rate << "/s for " << seconds << " s: RSS " << figures.before << " -> "
+              << figures.during << " -> " << figures.after << " KiB\n";
     return figures;
   }
 
@@ -80,10 +82,15 @@ class LinuxEventFloodsTest : public LinuxDesktopTest {
   std::unique_ptr<ChildProcess> server, fixture, tarnwick;
 };
 
-TEST_F(LinuxEventFloodsTest, Explore) {
-  for (const char* kind : {"text", "create", "create-destroy", "add", "remove"}) {
+TEST_F(LinuxEventFloodsTest, WhatAFloodCostsIsFreedAfterIt) {
+  // 100,000 events each: text changes, windows that are shown and go, and elements that enter
+  // and leave an application's cache.
+  for (const char* kind : {"text", "create", "destroy", "create-destroy", "add", "remove"}) {
+    SCOPED_TRACE(kind);
     Figures figures = flood(kind, 20000, 5);
-    EXPECT_LE(figures.after, figures.before + kSlackKiB) << kind;
+    EXPECT_LE(figures.after, figures.before + kSlackKiB)
+        << "before " << figures.before << " KiB, during " << figures.during << " KiB";
+    EXPECT_EQ(tarnwick->waitForExit(0), -1) << "tarnwick ended:\n" << tarnwick->output(true);
   }
 }
 
