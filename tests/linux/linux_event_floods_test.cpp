@@ -1,10 +1,11 @@
-// Floods of accessibility events from an application nobody watches, on the headless
-// desktop, while tarnwick watches the GTK fixture standing in for thunar: what tarnwick holds
-// is back within 10 MB of where it started at most 10 seconds after each flood ends.
+// Floods of accessibility events on the headless desktop, while tarnwick watches the GTK
+// fixture standing in for thunar, from an application nobody watches and from the watched one:
+// what tarnwick holds is back within 10 MB of where it started at most 10 s after each.
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -53,19 +54,16 @@ class LinuxEventFloodsTest : public LinuxDesktopTest {
     long before = 0, during = 0, after = 0;
   };
 
-  // Floods the bus with `kind` events at `rate` for `seconds`: what tarnwick held before, at
-  // most during, and after, once back within the slack or 10 s after the flood ended. Memory
-  // once freed stays freed, so the wait ends on the figure, not on a time.
-  Figures flood(const std::string& kind, int rate, int seconds) {
+  // What tarnwick held before, at most while `ended()` says the flood goes on, and after, once
+  // back within the slack or 10 s after the flood ended. Memory once handed back stays so, so
+  // the wait ends on the figure, not on a time.
+  Figures measure(const std::string& flood, const std::function<bool()>& ended) {
     Figures figures;
     figures.before = residentKiB(tarnwick->pid());
-    ChildProcess flood({TARNWICK_EVENT_FLOOD, kind, std::to_string(rate), std::to_string(seconds)});
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds + 60);
-         flood.output().find("sent ") == std::string::npos && std::chrono::steady_clock::now() < deadline;) {
-      flood.collect(0.1);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+         !ended() && std::chrono::steady_clock::now() < deadline;)
       figures.during = std::max(figures.during, residentKiB(tarnwick->pid()));
-    }
-    EXPECT_NE(flood.output().find("sent "), std::string::npos) << flood.output() << flood.output(true);
+    EXPECT_TRUE(ended()) << flood << " did not end";
     const auto settled = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSettleSeconds);
     do {
       figures.after = residentKiB(tarnwick->pid());
@@ -73,8 +71,11 @@ class LinuxEventFloodsTest : public LinuxDesktopTest {
       if (figures.after <= figures.before + kSlackKiB) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < settled);
-    std::cout << kind << " at " << rate << "/s for " << seconds << " s: RSS " << figures.before << " -> "
-              << figures.during << " -> " << figures.after << " KiB\n";
+    std::cout << flood << ": RSS " << figures.before << " -> " << figures.during << " -> " << figures.after
+              << " KiB\n";
+    EXPECT_LE(figures.after, figures.before + kSlackKiB)
+        << flood << ": before " << figures.before << " KiB, during " << figures.during << " KiB";
+    EXPECT_EQ(tarnwick->waitForExit(0), -1) << "tarnwick ended:\n" << tarnwick->output(true);
     return figures;
   }
 
@@ -82,15 +83,26 @@ class LinuxEventFloodsTest : public LinuxDesktopTest {
   std::unique_ptr<ChildProcess> server, fixture, tarnwick;
 };
 
-TEST_F(LinuxEventFloodsTest, WhatAFloodCostsIsFreedAfterIt) {
+TEST_F(LinuxEventFloodsTest, AFloodFromAnApplicationNobodyWatchesLeavesNothingBehind) {
   // 100,000 events each: text changes, windows that are shown and go, and elements that enter
   // and leave an application's cache.
-  for (const char* kind : {"text", "create", "destroy", "create-destroy", "add", "remove"}) {
-    SCOPED_TRACE(kind);
-    Figures figures = flood(kind, 20000, 5);
-    EXPECT_LE(figures.after, figures.before + kSlackKiB)
-        << "before " << figures.before << " KiB, during " << figures.during << " KiB";
-    EXPECT_EQ(tarnwick->waitForExit(0), -1) << "tarnwick ended:\n" << tarnwick->output(true);
+  for (const std::string kind : {"text", "create", "destroy", "create-destroy", "add", "remove"}) {
+    ChildProcess flood({TARNWICK_EVENT_FLOOD, kind, "20000", "5"});
+    measure(kind + " at 20000/s for 5 s", [&] {
+      flood.collect(0.1);
+      return flood.output().find("sent ") != std::string::npos;
+    });
+  }
+}
+
+TEST_F(LinuxEventFloodsTest, WindowsOfTheWatchedApplicationThatComeAndGoLeaveNothingBehind) {
+  for (int round = 1; round <= 2; ++round) {
+    std::size_t answered = fixture->output().size();
+    fixture->send("churn 1000 700 \"Other\"");
+    measure("round " + std::to_string(round) + " of 1,000 windows shown and closed", [&] {
+      fixture->collect(0.1);
+      return fixture->output().find("ok\n", answered) != std::string::npos;
+    });
   }
 }
 
