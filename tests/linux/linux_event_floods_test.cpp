@@ -21,6 +21,14 @@ using namespace tarnwick::testing;
 namespace {
 
 constexpr long kSlackKiB = 10 * 1024;
+// The address sanitizer holds what is freed in a quarantine of its own, hundreds of MB.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsTheSanitizers = true;
+#elif defined(__has_feature)
+constexpr bool kMemoryIsTheSanitizers = __has_feature(address_sanitizer);
+#else
+constexpr bool kMemoryIsTheSanitizers = false;
+#endif
 constexpr double kSettleSeconds = 10.0;
 
 // The resident memory of the process, in KiB; 0 once it is gone.
@@ -68,13 +76,16 @@ class LinuxEventFloodsTest : public LinuxDesktopTest {
     do {
       figures.after = residentKiB(tarnwick->pid());
       figures.during = std::max(figures.during, figures.after);
-      if (figures.after <= figures.before + kSlackKiB) break;
+      if (kMemoryIsTheSanitizers || figures.after <= figures.before + kSlackKiB) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < settled);
     std::cout << flood << ": RSS " << figures.before << " -> " << figures.during << " -> " << figures.after
               << " KiB\n";
-    EXPECT_LE(figures.after, figures.before + kSlackKiB)
-        << flood << ": before " << figures.before << " KiB, during " << figures.during << " KiB";
+    if (kMemoryIsTheSanitizers)
+      std::cout << "not checked: what tarnwick holds (the address sanitizer keeps what is freed)\n";
+    else
+      EXPECT_LE(figures.after, figures.before + kSlackKiB)
+          << flood << ": before " << figures.before << " KiB, during " << figures.during << " KiB";
     EXPECT_EQ(tarnwick->waitForExit(0), -1) << "tarnwick ended:\n" << tarnwick->output(true);
     return figures;
   }
