@@ -47,7 +47,8 @@ class LinuxEventFloodsTest : public LinuxDesktopTest {
     ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
     common::FileUserDefaults defaults(config.path() + "/tarnwick");
     defaults.setObject_forKey(Number::boolean(false), *str("ShowSettingsOnLaunch"));
-    fixture = startFixture({"operations w"});
+    // A window shown before tarnwick starts, which it knows but does not watch.
+    fixture = startFixture({"operations w", "copy other \"Other\""});
     tarnwick = std::make_unique<ChildProcess>(
         std::vector<std::string>{TARNWICK_BINARY},
         std::vector<std::string>{"TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=thunar",
@@ -104,6 +105,15 @@ TEST_F(LinuxEventFloodsTest, AFloodFromAnApplicationNobodyWatchesLeavesNothingBe
       return flood.output().find("sent ") != std::string::npos;
     });
   }
+}
+
+TEST_F(LinuxEventFloodsTest, ChangesOfTheWatchedApplicationThatNobodyReadsLeaveNothingBehind) {
+  std::size_t answered = fixture->output().size();
+  fixture->send("relabel other 50000");
+  measure("a label of the watched application changed 50,000 times", [&] {
+    fixture->collect(0.1);
+    return fixture->output().find("ok\n", answered) != std::string::npos;
+  });
 }
 
 TEST_F(LinuxEventFloodsTest, WindowsOfTheWatchedApplicationThatComeAndGoLeaveNothingBehind) {
