@@ -49,10 +49,10 @@ class LinuxEventFloodsTest : public LinuxDesktopTest {
     defaults.setObject_forKey(Number::boolean(false), *str("ShowSettingsOnLaunch"));
     // A window shown before tarnwick starts, which it knows but does not watch.
     fixture = startFixture({"operations w", "copy other \"Other\""});
-    tarnwick = std::make_unique<ChildProcess>(
-        std::vector<std::string>{TARNWICK_BINARY},
-        std::vector<std::string>{"TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=thunar",
-                                 "XDG_CONFIG_HOME=" + config.path()});
+    tarnwick =
+        std::make_unique<ChildProcess>(std::vector<std::string>{TARNWICK_BINARY},
+                                       std::vector<std::string>{"TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=thunar",
+                                                                "XDG_CONFIG_HOME=" + config.path()});
     ASSERT_TRUE(tarnwick->waitForLine("Watching process " + std::to_string(fixture->pid()) + " for new windows",
                                       kDeadlineSeconds, true))
         << tarnwick->output(true);
@@ -80,8 +80,7 @@ class LinuxEventFloodsTest : public LinuxDesktopTest {
       if (kMemoryIsTheSanitizers || figures.after <= figures.before + kSlackKiB) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (std::chrono::steady_clock::now() < settled);
-    std::cout << flood << ": RSS " << figures.before << " -> " << figures.during << " -> " << figures.after
-              << " KiB\n";
+    std::cout << flood << ": RSS " << figures.before << " -> " << figures.during << " -> " << figures.after << " KiB\n";
     if (kMemoryIsTheSanitizers)
       std::cout << "not checked: what tarnwick holds (the address sanitizer keeps what is freed)\n";
     else
