@@ -8,6 +8,7 @@
 #ifdef TARNWICK_LINUX
 #include "platform/common/ResourcesFolder.h"
 #include "platform/linux/LinuxSystem.h"
+#include "platform/linux/SliceAllocation.h"
 #endif
 
 namespace {
@@ -62,6 +63,9 @@ int runOnLinux(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef TARNWICK_LINUX
+  platform::lnx::allocateSlicesWithMalloc(argv);
+#endif
   // Answered before any backend starts, so they work without a desktop.
   if (argc > 1) {
     std::optional<int> answered = platform::answerStandardOption(argv[1], "tarnwick", kHelp);

@@ -8,7 +8,8 @@ namespace platform::lnx {
 namespace {
 constexpr const char* kRegistryPath = "/org/a11y/atspi/registry";
 
-// The signals the filter must see: the bus delivers only what some match rule asks for.
+// The signals the filter must see: the bus delivers only what some match rule asks for. The
+// rules are the bus's own, not subscriptions, which would hand each event to the main loop.
 constexpr struct {
   const char* interface;
   const char* member;
@@ -27,37 +28,60 @@ std::unique_ptr<AtspiCache> AtspiCache::createUnlessOff(AtspiBus& bus) {
 }
 
 AtspiCache::AtspiCache(AtspiBus& bus) : bus_(bus) {
-  inbox_->registryName = bus_.registryName();
-  filter_ = g_dbus_connection_add_filter(bus_.connection(), filter, new std::shared_ptr<Inbox>(inbox_),
-                                         [](gpointer inbox) { delete static_cast<std::shared_ptr<Inbox>*>(inbox); });
+  shared_->registryName = bus_.registryName();
+  shared_->cache = this;
+  filter_ = g_dbus_connection_add_filter(bus_.connection(), filter, new std::shared_ptr<Shared>(shared_),
+                                         [](gpointer shared) { delete static_cast<std::shared_ptr<Shared>*>(shared); });
 }
 
 AtspiCache::~AtspiCache() {
+  shared_->cache = nullptr;
   g_dbus_connection_remove_filter(bus_.connection(), filter_);
-  for (guint subscription : subscriptions_) g_dbus_connection_signal_unsubscribe(bus_.connection(), subscription);
+  if (matching_) matchSignals("RemoveMatch");
   if (registrar_) g_dbus_connection_close_sync(registrar_.get(), nullptr, nullptr);
 }
 
 GDBusMessage* AtspiCache::filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
   if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) return message;
-  Inbox& inbox = **static_cast<std::shared_ptr<Inbox>*>(data);
+  const std::shared_ptr<Shared>& shared = *static_cast<std::shared_ptr<Shared>*>(data);
   std::vector<CacheChange> changes;
-  if (changesOf(message, inbox.registryName, &changes)) {
-    std::lock_guard<std::mutex> hold(inbox.lock);
-    for (CacheChange& change : changes) inbox.changes.push_back(std::move(change));
-    inbox.waiting.store(true, std::memory_order_release);
-  }
+  if (!changesOf(message, shared->registryName, &changes)) return message;
+  std::lock_guard<std::mutex> hold(shared->lock);
+  for (CacheChange& change : changes)
+    if (isKept(*shared, change)) shared->changes.push_back(std::move(change));
+  if (!shared->changes.empty() && !shared->waiting.exchange(true, std::memory_order_release)) drainSoon(shared);
   return message;
+}
+
+bool AtspiCache::isKept(const Shared& shared, const CacheChange& change) {
+  auto application = shared.applications.find(change.busName);
+  if (application == shared.applications.end()) return false;
+  // An application being prepared takes every event: the answer that prepares it holds
+  // elements it has no records of yet, which events that come after that answer change.
+  const Application& known = application->second;
+  return change.kind == CacheChange::kApplicationGone || !known.prepared || known.elements.count(change.path);
+}
+
+void AtspiCache::drainSoon(const std::shared_ptr<Shared>& shared) {
+  GSource* idle = g_idle_source_new();
+  g_source_set_callback(
+      idle,
+      [](gpointer data) {
+        if (AtspiCache* cache = (*static_cast<std::shared_ptr<Shared>*>(data))->cache) cache->drain();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<Shared>(shared), [](gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); });
+  g_source_attach(idle, nullptr);
+  g_source_unref(idle);
 }
 
 bool AtspiCache::listen() {
   if (listening_) return true;
+  if (!matching_) {
+    matchSignals("AddMatch");
+    matching_ = true;
+  }
   if (!registrar_) {
-    for (const auto& signal : kCacheSignals)
-      subscriptions_.push_back(g_dbus_connection_signal_subscribe(
-          bus_.connection(), nullptr, signal.interface, signal.member, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-          [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer) {}, nullptr,
-          nullptr));
     registrar_.reset(g_dbus_connection_new_for_address_sync(bus_.address().c_str(), kBusConnectionFlags, nullptr,
                                                             nullptr, nullptr));
     if (!registrar_) return false;
@@ -76,12 +100,23 @@ bool AtspiCache::listen() {
   return true;
 }
 
+void AtspiCache::matchSignals(const char* method) {
+  // Sent before any later request on the connection, so the bus applies them first; not
+  // waited for, as a subscription's are not.
+  for (const auto& signal : kCacheSignals) {
+    std::string rule = std::string("type='signal',interface='") + signal.interface + "',member='" + signal.member + "'";
+    g_dbus_connection_call(bus_.connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           method, g_variant_new("(s)", rule.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                           nullptr, nullptr);
+  }
+}
+
 void AtspiCache::drain() {
-  if (!inbox_->waiting.exchange(false, std::memory_order_acquire)) return;
+  if (!shared_->waiting.exchange(false, std::memory_order_acquire)) return;
   std::vector<CacheChange> arrived;
   {
-    std::lock_guard<std::mutex> hold(inbox_->lock);
-    arrived.swap(inbox_->changes);
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    arrived.swap(shared_->changes);
   }
   for (const CacheChange& change : arrived) apply(change);
 }
@@ -92,6 +127,7 @@ void AtspiCache::apply(const CacheChange& change) {
   Application& known = found->second;
   if (change.kind == CacheChange::kApplicationGone) {
     last_ = {};
+    std::lock_guard<std::mutex> hold(shared_->lock);
     applications_.erase(found);
     return;
   }
@@ -99,13 +135,19 @@ void AtspiCache::apply(const CacheChange& change) {
     forgetChildrenBelow(known, change.busName, change.path);
     return;
   }
-  if (change.kind == CacheChange::kGone) {
+  if (change.kind == CacheChange::kGone || change.kind == CacheChange::kWindowGone) {
     ++known.removals;
     last_.kept = nullptr;
     auto gone = known.elements.find(change.path);
     if (gone == known.elements.end()) return;
-    std::optional<RemoteReference> parent = std::move(gone->second.element.parent);
-    known.elements.erase(gone);
+    std::optional<RemoteReference> parent = gone->second.element.parent;
+    std::vector<std::string> leaving =
+        change.kind == CacheChange::kWindowGone ? keptBelow(known, change.busName, change.path)
+                                                : std::vector<std::string>{change.path};
+    {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      for (const std::string& path : leaving) known.elements.erase(path);
+    }
     if (departure_ && parent && parent->busName == change.busName) departure_(change.busName, change.path, parent->path);
     return;
   }
@@ -139,13 +181,14 @@ void AtspiCache::apply(const CacheChange& change) {
   if (change.fields & kInterfacesField) element.interfaces.reset();
 }
 
-void AtspiCache::forgetChildrenBelow(Application& known, const std::string& busName, const std::string& path) {
+std::vector<std::string> AtspiCache::keptBelow(const Application& known, const std::string& busName,
+                                               const std::string& path) {
   // Found by their parents, which every kept element knows (GTK's GetItems tells children
   // by their count alone). Each chain is followed once: what is known may be old enough to
   // hold a loop.
   std::unordered_map<std::string, bool> below{{path, true}};
-  std::vector<std::string> chain;
-  for (auto& [elementPath, kept] : known.elements) {
+  std::vector<std::string> chain, found;
+  for (const auto& [elementPath, kept] : known.elements) {
     chain.clear();
     bool isBelow = false;
     for (const std::string* at = &elementPath;;) {
@@ -155,14 +198,21 @@ void AtspiCache::forgetChildrenBelow(Application& known, const std::string& busN
       }
       chain.push_back(*at);
       below.emplace(*at, false);
-      auto found = known.elements.find(*at);
-      if (found == known.elements.end() || !found->second.element.parent ||
-          found->second.element.parent->busName != busName)
+      auto parent = known.elements.find(*at);
+      if (parent == known.elements.end() || !parent->second.element.parent ||
+          parent->second.element.parent->busName != busName)
         break;
-      at = &found->second.element.parent->path;
+      at = &parent->second.element.parent->path;
     }
     for (const std::string& member : chain) below[member] = isBelow;
-    if (!isBelow) continue;
+    if (isBelow) found.push_back(elementPath);
+  }
+  return found;
+}
+
+void AtspiCache::forgetChildrenBelow(Application& known, const std::string& busName, const std::string& path) {
+  for (const std::string& below : keptBelow(known, busName, path)) {
+    Application::Kept& kept = known.elements.find(below)->second;
     ++kept.changes;
     kept.element.children.reset();
     kept.element.childCount.reset();
@@ -172,7 +222,12 @@ void AtspiCache::forgetChildrenBelow(Application& known, const std::string& busN
 AtspiCache::Application& AtspiCache::application(const std::string& busName) {
   if (!last_.application || last_.busName != busName) {
     last_ = {};
-    last_.application = &applications_[busName];
+    auto found = applications_.find(busName);
+    if (found == applications_.end()) {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      found = applications_.try_emplace(busName).first;
+    }
+    last_.application = &found->second;
     last_.busName = busName;
   }
   return *last_.application;
@@ -181,7 +236,12 @@ AtspiCache::Application& AtspiCache::application(const std::string& busName) {
 AtspiCache::Application::Kept& AtspiCache::kept(const std::string& busName, const std::string& path) {
   Application& known = application(busName);
   if (!last_.kept || last_.path != path) {
-    last_.kept = &known.elements[path];
+    auto found = known.elements.find(path);
+    if (found == known.elements.end()) {
+      std::lock_guard<std::mutex> hold(shared_->lock);
+      found = known.elements.try_emplace(path).first;
+    }
+    last_.kept = &found->second;
     last_.path = path;
   }
   return *last_.kept;
@@ -224,6 +284,7 @@ bool AtspiCache::isPrepared(const std::string& busName) {
 
 void AtspiCache::prepared(const std::string& busName, bool serves) {
   Application& known = application(busName);
+  std::lock_guard<std::mutex> hold(shared_->lock);
   known.prepared = true;
   known.serves = serves;
 }

@@ -67,9 +67,10 @@ struct TextEdit {
 
 // One event as the filter hands it over. A window shown (again) makes the children known below
 // it old: GTK 3 tells of no child packed into a box (nemo packs a copy's job into its hidden
-// window, then shows it).
+// window, then shows it). A window gone takes what is known below it along: an application
+// need not tell of each of its elements' end.
 struct CacheChange {
-  enum Kind { kFields, kGone, kApplicationGone, kShown } kind;
+  enum Kind { kFields, kGone, kApplicationGone, kShown, kWindowGone } kind;
   std::string busName, path;
   std::uint32_t fields = 0;
   // With kTextField, when the event says what changed: the known text is edited, not read anew.
@@ -169,32 +170,46 @@ class AtspiCache {
     std::unordered_map<std::string, Kept> elements;
     std::unordered_map<std::string, Fresh> fresh;
   };
-  // What the filter hands over, on the bus's own thread.
-  struct Inbox {
+  // What the main thread shares with the filter, which runs on the bus's own thread: the
+  // records, which the main thread reads as it likes but adds and removes only under the lock,
+  // so that the filter can look up there whether anyone keeps what an event is about; and the
+  // changes it hands over, which the main loop applies as soon as it can.
+  struct Shared {
     std::string registryName;
     std::mutex lock;
+    std::unordered_map<std::string, Application> applications;
     std::vector<CacheChange> changes;
     // Set once changes wait, so that a read with none waiting takes no lock.
     std::atomic<bool> waiting{false};
+    // The cache that applies them; null once it is gone. Main thread only.
+    AtspiCache* cache = nullptr;
   };
-  static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer inbox);
+  static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer shared);
+  // Whether the change is about an application and an element the cache keeps.
+  static bool isKept(const Shared& shared, const CacheChange& change);
+  static void drainSoon(const std::shared_ptr<Shared>& shared);
+  // Asks the bus for the signals the filter reads ("AddMatch"), or no longer ("RemoveMatch").
+  void matchSignals(const char* method);
   void drain();
   void apply(const CacheChange& change);
+  // The paths of the kept elements at and below `path`.
+  static std::vector<std::string> keptBelow(const Application& known, const std::string& busName,
+                                            const std::string& path);
   void forgetChildrenBelow(Application& known, const std::string& busName, const std::string& path);
 
   AtspiBus& bus_;
-  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   guint filter_ = 0;
-  std::vector<guint> subscriptions_;
   // Registers the cache's listeners apart from the event translation's, which come and go.
   ObjectHandle<GDBusConnection> registrar_;
+  bool matching_ = false;
   bool listening_ = false;
   void clearFresh();
   // The records of an application and of its element, made empty when there are none.
   Application& application(const std::string& busName);
   Application::Kept& kept(const std::string& busName, const std::string& path);
 
-  std::unordered_map<std::string, Application> applications_;
+  std::unordered_map<std::string, Application>& applications_ = shared_->applications;
   // The records looked up last: a description reads one element's fields many times over.
   // Records stay where they are until removed, which forgets these.
   struct Last {

@@ -138,7 +138,7 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
       return true;
     }
     if (std::strcmp(member, "Destroy") != 0) return false;
-    gone(sender, path);
+    changes->push_back({CacheChange::kWindowGone, sender, path, 0});
     return true;
   }
   if (std::strcmp(interface, "org.a11y.atspi.Event.Object") != 0 || !eventDetailIn(body, &detail, &detail1))

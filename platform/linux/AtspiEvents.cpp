@@ -69,6 +69,7 @@ AtspiEvents::AtspiEvents(AtspiRemote& remote, GMainRunLoop& runLoop, Deliver del
       runLoop_(runLoop),
       deliver_(deliver),
       layout_(remote, runLoop, deliver),
+      floodRelease_(remote.bus().connection()),
       cancellable_(g_cancellable_new()) {
   // Launches and exits are always followed: they are how applications come and go.
   desktopSubscription_ = g_dbus_connection_signal_subscribe(

@@ -31,6 +31,7 @@
 #include "platform/base/AXError.h"
 #include "platform/linux/AtspiLayout.h"
 #include "platform/linux/AtspiRemote.h"
+#include "platform/linux/FloodRelease.h"
 #include "platform/linux/GMainRunLoop.h"
 
 namespace platform::lnx {
@@ -82,6 +83,7 @@ class AtspiEvents {
   GMainRunLoop& runLoop_;
   Deliver deliver_;
   AtspiLayout layout_;
+  FloodRelease floodRelease_;
   GCancellable* cancellable_;
   guint desktopSubscription_ = 0;
   std::set<std::string> registered_;       // event types the registry sends us

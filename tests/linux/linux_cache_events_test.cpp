@@ -16,11 +16,13 @@ namespace {
 constexpr const char* kRegistry = ":1.0";
 constexpr const char* kApplication = ":1.7";
 constexpr const char* kObjectEvents = "org.a11y.atspi.Event.Object";
+constexpr const char* kWindowEvents = "org.a11y.atspi.Event.Window";
 
-// An object event from the application's element at `path`, with `child` as its data (or none).
+// An event (an object event unless `interface` says) from the application's element at `path`,
+// with `child` as its data (or none).
 GDBusMessage* objectEvent(const char* sender, const char* path, const char* member, const char* detail, int detail1,
-                          const char* child = nullptr) {
-  GDBusMessage* message = g_dbus_message_new_signal(path, kObjectEvents, member);
+                          const char* child = nullptr, const char* interface = kObjectEvents) {
+  GDBusMessage* message = g_dbus_message_new_signal(path, interface, member);
   g_dbus_message_set_sender(message, sender);
   GVariant* data = child ? g_variant_new("(so)", kApplication, child) : g_variant_new_int32(0);
   g_dbus_message_set_body(message, g_variant_new("(siiva{sv})", detail, detail1, 0, data, nullptr));
@@ -52,6 +54,9 @@ TEST(LinuxCacheEventsTest, EachEventForgetsWhatItChanged) {
       {objectEvent(kApplication, "/a", "StateChanged", "defunct", 1), "1 " + a + "0;"},
       {objectEvent(kApplication, "/a", "TextChanged", "insert", 3), "0 " + a + "128;"},
       {objectEvent(kApplication, "/a", "ChildrenChanged", "add", 0, "/b"), "0 " + a + "32;0 " + b + "16;"},
+      {objectEvent(kApplication, "/a", "Create", "", 0, nullptr, kWindowEvents), "3 " + a + "0;"},
+      // A window gone takes what is known below it along.
+      {objectEvent(kApplication, "/a", "Destroy", "", 0, nullptr, kWindowEvents), "4 " + a + "0;"},
       {objectEvent(kRegistry, "/org/a11y/atspi/accessible/root", "ChildrenChanged", "remove", 0,
                    "/org/a11y/atspi/accessible/root"),
        "2 " + std::string(kApplication) + "  0;"},
