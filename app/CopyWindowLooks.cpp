@@ -108,11 +108,7 @@ bool followJob(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
   if (!subscribeStatus(watch, copy, job)) return false;
   // Where the end is told by what was last read, a job is read from the start.
   if (readsEveryChange(watch)) readJob(watch.profile(), copy, job);
-  if (std::string failure = watch.takeHeldFailure(); !failure.empty()) {
-    job.failed = true;
-    job.failure = std::move(failure);
-    job.fractionAtFailure = std::max(job.fraction, 0.0);
-  }
+  if (std::string failure = watch.takeHeldFailure(); !failure.empty()) markFailed(job, std::move(failure));
   return true;
 }
 

@@ -93,8 +93,9 @@ TEST_F(Copies, AnErrorDialogMakesTheCopyThatMovesNoMoreFailedInTheFileManagersWo
   world.addBelow(jobs.get(), thunarJob("b.bin", 0.1));
   world.at(3);
   Ref<Element> dialog = world.open(thunar, kErrorDialog);
-  // The other copy goes on: it did not fail.
+  // The other copy goes on, past a step that could be its bar catching up: it did not fail.
   progress(1, 0.3, "30.0 MiB of 96.0 MiB");
+  progress(1, 0.5, "48.0 MiB of 96.0 MiB");
   world.desktop.destroy(dialog.get());
   dialog.reset();
   world.desktop.destroy(part(0).get());
@@ -289,6 +290,36 @@ TEST_P(CapturedErrors, EndTheCopyFailedWhateverTheAnswer) {
   window.reset();
   world.settle();
   EXPECT_EQ(world.posted(), Strings{GetParam().posted});
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
+// nemo on a loaded machine: its window shows late, far into the copy, and is read once before
+// the error comes; the bar's last step before the error is shown only after it.
+TEST(LateCopyWindow, FailsAtItsErrorThoughItsBarCatchesUpAfterIt) {
+  WatchedFileManager world;
+  pid_t nemo = world.launch("nemo");
+  world.watch();
+  world.desktop.delivery().setDelay(0.3);
+  std::string tree = capturedWindow("nemo-error-source-gone");
+  std::size_t dialogAt = tree.find("\n++AXWindow") + 1;
+  Ref<Element> window = world.open(nemo, tree.substr(0, dialogAt));
+  world.at(0.5);
+  Ref<Element> dialog = world.open(nemo, tree.substr(dialogAt));
+  world.at(1);
+  WatchedFileManager::Job job = world.jobsOf(window.get()).at(0);
+  world.desktop.setAttribute(job.bar.get(), kAXValueAttribute, Number::floating(19.0 / 48));
+  world.desktop.setAttribute(job.status.get(), kAXValueAttribute, String::create("39.8 MB of 100.7 MB"));
+  world.at(2);
+  world.desktop.destroy(dialog.get());
+  world.desktop.destroy(window.get());
+  job = {};
+  dialog.reset();
+  window.reset();
+  world.at(3);
+  EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error while copying \"slow.bin\".\nThere was an error copying "
+                                    "the file into /media/dst/destination. [nemo]"});
   world.watcher.reset();
   world.settle();
   EXPECT_EQ(world.desktop.liveHandles(), 0u);
