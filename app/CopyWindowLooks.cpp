@@ -233,7 +233,11 @@ void windowDestroyed(FileManagerWatch& watch, Element* window) {
   std::vector<CopyJob> jobs = std::move(copy->jobs);
   bool ended = copy->ended;
   watch.forget(window);
-  if (jobs.empty()) return tellCopyEnd(watch, ended, endByEvidence(watch, nullptr));
+  if (jobs.empty()) {
+    // A window whose copy was never found is the copy of the failure held, if there is one.
+    std::string failure = watch.takeHeldFailure();
+    return tellCopyEnd(watch, ended, failure.empty() ? endByEvidence(watch, nullptr) : CopyEnd::Failed, failure);
+  }
   for (CopyJob& job : jobs) tellJobEnd(watch, job);
 }
 

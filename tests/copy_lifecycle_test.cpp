@@ -151,6 +151,26 @@ TEST(ErrorBeforeItsCopy, IsTheFailureOfTheCopyShownNext) {
   EXPECT_EQ(world.desktop.liveHandles(), 0u);
 }
 
+TEST(ErrorBeforeItsCopy, WhoseWindowGoesBeforeItsCopyIsFoundIsToldFailedOnce) {
+  WatchedFileManager world;
+  pid_t nemo = world.launch("nemo");
+  world.watch();
+  Ref<Element> dialog = world.open(nemo,
+                                   "++AXWindow AXTitle=\"Warning\" AXSubrole=\"AXDialog\"\n"
+                                   "++++AXStaticText AXValue=\"Error while copying \\\"slow.bin\\\".\"\n"
+                                   "++++AXButton AXTitle=\"Cancel\"\n");
+  Ref<Element> window = world.open(nemo, "++AXWindow AXTitle=\"25% Copying \\\"slow.bin\\\" to \\\"d1\\\"\"\n");
+  world.desktop.destroy(dialog.get());
+  world.desktop.destroy(window.get());
+  dialog.reset();
+  window.reset();
+  world.at(10);
+  EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error while copying \"slow.bin\". [nemo]"});
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
 TEST_F(Copies, ADialogThatTellsOfNoErrorChangesNothing) {
   Ref<Element> dialog = world.open(thunar,
                                    "++AXWindow AXTitle=\"Confirm to replace files\" AXSubrole=\"AXDialog\"\n"
