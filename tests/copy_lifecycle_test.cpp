@@ -315,28 +315,32 @@ TEST_P(CapturedErrors, EndTheCopyFailedWhateverTheAnswer) {
   EXPECT_EQ(world.desktop.liveHandles(), 0u);
 }
 
-// nemo on a loaded machine: its window shows late, far into the copy, and is read once before
-// the error comes; the bar's last step before the error is shown only after it.
-TEST(LateCopyWindow, FailsAtItsErrorThoughItsBarCatchesUpAfterIt) {
+// nemo on a loaded machine: its window shows late, far into the copy, and is read once around
+// the time the error comes, before or after it; the bar's last step before the error is shown
+// only after it.
+class LateCopyWindow : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LateCopyWindow, FailsAtItsErrorThoughItsBarCatchesUpAfterIt) {
+  const bool dialogFirst = GetParam();
   WatchedFileManager world;
   pid_t nemo = world.launch("nemo");
   world.watch();
   world.desktop.delivery().setDelay(0.3);
   std::string tree = capturedWindow("nemo-error-source-gone");
   std::size_t dialogAt = tree.find("\n++AXWindow") + 1;
-  Ref<Element> window = world.open(nemo, tree.substr(0, dialogAt));
+  Ref<Element> first = world.open(nemo, dialogFirst ? tree.substr(dialogAt) : tree.substr(0, dialogAt));
   world.at(0.5);
-  Ref<Element> dialog = world.open(nemo, tree.substr(dialogAt));
+  Ref<Element> second = world.open(nemo, dialogFirst ? tree.substr(0, dialogAt) : tree.substr(dialogAt));
   world.at(1);
-  WatchedFileManager::Job job = world.jobsOf(window.get()).at(0);
+  WatchedFileManager::Job job = world.jobsOf((dialogFirst ? second : first).get()).at(0);
   world.desktop.setAttribute(job.bar.get(), kAXValueAttribute, Number::floating(19.0 / 48));
   world.desktop.setAttribute(job.status.get(), kAXValueAttribute, String::create("39.8 MB of 100.7 MB"));
   world.at(2);
-  world.desktop.destroy(dialog.get());
-  world.desktop.destroy(window.get());
   job = {};
-  dialog.reset();
-  window.reset();
+  for (Ref<Element>* window : {&first, &second}) {
+    world.desktop.destroy(window->get());
+    window->reset();
+  }
   world.at(3);
   EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error while copying \"slow.bin\".\nThere was an error copying "
                                     "the file into /media/dst/destination. [nemo]"});
@@ -344,6 +348,11 @@ TEST(LateCopyWindow, FailsAtItsErrorThoughItsBarCatchesUpAfterIt) {
   world.settle();
   EXPECT_EQ(world.desktop.liveHandles(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, LateCopyWindow, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "DialogFirst" : "WindowFirst");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Captured, CapturedErrors,
