@@ -113,11 +113,7 @@ bool followJob(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
   if (!subscribeStatus(watch, copy, job)) return false;
   // Where the end is told by what was last read, a job is read from the start.
   if (readsEveryChange(watch)) readJob(watch.profile(), copy.window.get(), job);
-  if (std::string failure = watch.takeHeldFailure(); !failure.empty()) {
-    job.failed = true;
-    job.failure = std::move(failure);
-    job.fractionAtFailure = std::max(job.fraction, 0.0);
-  }
+  if (std::string failure = watch.takeHeldFailure(); !failure.empty()) markFailed(job, std::move(failure));
   return true;
 }
 
@@ -298,7 +294,13 @@ void windowDestroyed(FileManagerWatch& watch, Element* window) {
   if (!copy || !copy->watched()) return;
   std::vector<CopyJob> jobs = std::move(copy->jobs);
   watch.forget(window);
-  if (jobs.empty()) return postCopyEnd(watch.profile(), endByEvidence(watch.profile(), watch.stillRuns(), nullptr));
+  if (jobs.empty()) {
+    // A window whose copy was never found is the copy of the failure held, if there is one.
+    std::string failure = watch.takeHeldFailure();
+    return postCopyEnd(watch.profile(),
+                       failure.empty() ? endByEvidence(watch.profile(), watch.stillRuns(), nullptr) : CopyEnd::Failed,
+                       failure);
+  }
   tellJobEnds(watch, jobs);
 }
 

@@ -75,10 +75,18 @@ double asSinglePrecision(double value) {
 }
 
 // A fraction read: a copy seen to go on after an error was not the one that failed, or was
-// retried (more than the step or two a bar can still take as the error is shown).
+// retried (more than the step or two a bar can still take as the error is shown). A busy file
+// manager shows its error before its bar's last change: the first rise after the error is
+// the bar catching up with where the copy stopped, not the copy going on, and may span
+// several of its steps.
 void noteFraction(CopyJob& job, double fraction) {
-  if (job.failed && fraction > job.fractionAtFailure + 2 * std::max(job.largestStep, 0.01)) job.failed = false;
-  if (job.fraction >= 0) job.largestStep = std::max(job.largestStep, fraction - job.fraction);
+  if (job.failed && fraction > job.fractionAtFailure && !job.caughtUpSinceFailure) {
+    job.caughtUpSinceFailure = true;
+    job.fractionAtFailure = fraction;
+  } else {
+    if (job.failed && fraction > job.fractionAtFailure + 2 * std::max(job.largestStep, 0.01)) job.failed = false;
+    if (job.fraction >= 0) job.largestStep = std::max(job.largestStep, fraction - job.fraction);
+  }
   job.fraction = fraction;
 }
 
@@ -253,6 +261,13 @@ bool locateProgress(const CopyWindowProfile& profile, Element* window, CopyJob& 
 }
 
 }  // namespace
+
+void markFailed(CopyJob& job, std::string failure) {
+  job.failed = true;
+  job.failure = std::move(failure);
+  job.fractionAtFailure = std::max(job.fraction, 0.0);  // a copy not read yet is at its start
+  job.caughtUpSinceFailure = false;
+}
 
 bool readJob(const CopyWindowProfile& profile, Element* window, CopyJob& job) {
   for (int located = 0; located < 2; ++located) {

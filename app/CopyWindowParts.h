@@ -3,6 +3,7 @@
 // reads just the two values. A kept element that is gone is looked for once more. Where a
 // window shows several copies alike, a copy added later is found from their shape.
 
+#include <string>
 #include <vector>
 
 #include "accessibility/UIElement.h"
@@ -69,3 +70,7 @@ std::vector<CopyJob> copyJobsInPart(const CopyWindowProfile& profile, const JobS
 // Reads the job's progress and status into it; false when they cannot be read now (the
 // progress bar not found, or the file manager not answering).
 bool readJob(const CopyWindowProfile& profile, platform::Element* window, CopyJob& job);
+
+// The file manager showed an error for the job, in these words: it has failed where it was
+// last read, unless it is seen to go on.
+void markFailed(CopyJob& job, std::string failure);

@@ -34,6 +34,8 @@ struct CopyJob {
   bool failed = false;
   std::string failure;
   double fractionAtFailure = -1;
+  // A rise was read since: the bar's catching up with where the copy stopped.
+  bool caughtUpSinceFailure = false;
   bool ended = false;
   Subscription statusChanged;
   Subscription statusDestroyed;

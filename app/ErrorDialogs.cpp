@@ -72,9 +72,7 @@ void tellFailure(FileManagerWatch& watch, const std::string& failure) {
       // Read afresh: its changes may not all have been told yet (a machine under load), and a
       // bar that moved since would seem to go on after the error.
       readJob(watch.profile(), copy->window.get(), job);
-      job.failed = true;
-      job.failure = failure;
-      job.fractionAtFailure = std::max(job.fraction, 0.0);  // a copy not read yet is at its start
+      markFailed(job, failure);
     }
 }
 

@@ -67,8 +67,9 @@ class FileManagerWatch {
   Subscription subscribe(CopyWindow& copy, platform::Element* element, const char* notification, void* refcon);
 
   // --- an error shown before its copy ---
-  // Holds the failure a dialog told of while no copy ran: the copy found next takes it; with
-  // none found a few seconds later, it was refused before it showed, and its failure is told.
+  // Holds the failure a dialog told of while no copy ran: the copy found next, or a copy
+  // window that goes before its copy is found, takes it; with none a few seconds later, it was
+  // refused before it showed, and its failure is told.
   void holdFailure(const std::string& failure);
   // The failure held, now the copy's (empty: none).
   std::string takeHeldFailure();

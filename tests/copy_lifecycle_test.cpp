@@ -173,8 +173,9 @@ TEST_F(Copies, AnErrorDialogMakesTheCopyThatMovesNoMoreFailedInTheFileManagersWo
   world.addBelow(jobs.get(), thunarJob("b.bin", 0.1));
   world.at(3);
   Ref<Element> dialog = world.open(thunar, kErrorDialog);
-  // The other copy goes on: it did not fail.
+  // The other copy goes on, past a step that could be its bar catching up: it did not fail.
   progress(1, 0.3, "30.0 MiB of 96.0 MiB");
+  progress(1, 0.5, "48.0 MiB of 96.0 MiB");
   world.desktop.destroy(dialog.get());
   dialog.reset();
   world.desktop.destroy(part(0).get());
@@ -225,6 +226,26 @@ TEST(ErrorBeforeItsCopy, IsTheFailureOfTheCopyShownNext) {
   window.reset();
   world.at(10);
   EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error splicing file.\nTransport endpoint is not connected. [thunar]"});
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
+TEST(ErrorBeforeItsCopy, WhoseWindowGoesBeforeItsCopyIsFoundIsToldFailedOnce) {
+  WatchedFileManager world;
+  pid_t nemo = world.launch("nemo");
+  world.watch();
+  Ref<Element> dialog = world.open(nemo,
+                                   "++AXWindow AXTitle=\"Warning\" AXSubrole=\"AXDialog\"\n"
+                                   "++++AXStaticText AXValue=\"Error while copying \\\"slow.bin\\\".\"\n"
+                                   "++++AXButton AXTitle=\"Cancel\"\n");
+  Ref<Element> window = world.open(nemo, "++AXWindow AXTitle=\"25% Copying \\\"slow.bin\\\" to \\\"d1\\\"\"\n");
+  world.desktop.destroy(dialog.get());
+  world.desktop.destroy(window.get());
+  dialog.reset();
+  window.reset();
+  world.at(10);
+  EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error while copying \"slow.bin\". [nemo]"});
   world.watcher.reset();
   world.settle();
   EXPECT_EQ(world.desktop.liveHandles(), 0u);
@@ -403,6 +424,45 @@ TEST_P(CapturedErrors, EndTheCopyFailedWhateverTheAnswer) {
   world.settle();
   EXPECT_EQ(world.desktop.liveHandles(), 0u);
 }
+
+// nemo on a loaded machine: its window shows late, far into the copy, and is read once around
+// the time the error comes, before or after it; the bar's last step before the error is shown
+// only after it.
+class LateCopyWindow : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LateCopyWindow, FailsAtItsErrorThoughItsBarCatchesUpAfterIt) {
+  const bool dialogFirst = GetParam();
+  WatchedFileManager world;
+  pid_t nemo = world.launch("nemo");
+  world.watch();
+  world.desktop.delivery().setDelay(0.3);
+  std::string tree = capturedWindow("nemo-error-source-gone");
+  std::size_t dialogAt = tree.find("\n++AXWindow") + 1;
+  Ref<Element> first = world.open(nemo, dialogFirst ? tree.substr(dialogAt) : tree.substr(0, dialogAt));
+  world.at(0.5);
+  Ref<Element> second = world.open(nemo, dialogFirst ? tree.substr(0, dialogAt) : tree.substr(dialogAt));
+  world.at(1);
+  WatchedFileManager::Job job = world.jobsOf((dialogFirst ? second : first).get()).at(0);
+  world.desktop.setAttribute(job.bar.get(), kAXValueAttribute, Number::floating(19.0 / 48));
+  world.desktop.setAttribute(job.status.get(), kAXValueAttribute, String::create("39.8 MB of 100.7 MB"));
+  world.at(2);
+  job = {};
+  for (Ref<Element>* window : {&first, &second}) {
+    world.desktop.destroy(window->get());
+    window->reset();
+  }
+  world.at(3);
+  EXPECT_EQ(world.posted(), Strings{"File Copy Failed: Error while copying \"slow.bin\".\nThere was an error copying "
+                                    "the file into /media/dst/destination. [nemo]"});
+  world.watcher.reset();
+  world.settle();
+  EXPECT_EQ(world.desktop.liveHandles(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LateCopyWindow, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "DialogFirst" : "WindowFirst");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Captured, CapturedErrors,
