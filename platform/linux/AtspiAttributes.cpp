@@ -206,6 +206,15 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
     *value = Ref<Object>::retain(Number::boolean(on));
     return kAXErrorSuccess;
   }
+  // An element's children are read without its other fields: a walk down to a few elements
+  // reads them at each step on its way.
+  if (attribute == kAXChildrenAttribute || attribute == kAXWindowsAttribute) {
+    std::vector<Ref<AtspiElement>> elements;
+    AXError error =
+        attribute == kAXChildrenAttribute ? remote_->children(element, &elements) : windowsOf(element, &elements);
+    if (!error) *value = elementsValue(elements);
+    return error;
+  }
   // Only the attributes past this point depend on the interfaces, which the check above read.
   if ((error = remote_->interfaces(element, &interfaces))) return error;
   if (attribute == kAXValueAttribute && !(interfaces & kValueInterface)) {
@@ -222,13 +231,6 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
                               : attribute == kAXMinValueAttribute ? range.minimum
                                                                   : range.maximum);
     return kAXErrorSuccess;
-  }
-  if (attribute == kAXChildrenAttribute || attribute == kAXWindowsAttribute) {
-    std::vector<Ref<AtspiElement>> elements;
-    AXError error =
-        attribute == kAXChildrenAttribute ? remote_->children(element, &elements) : windowsOf(element, &elements);
-    if (!error) *value = elementsValue(elements);
-    return error;
   }
   if (attribute == kAXFocusedWindowAttribute) {
     std::vector<Ref<AtspiElement>> windows;

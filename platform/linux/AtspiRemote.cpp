@@ -167,12 +167,13 @@ Ref<AtspiElement> AtspiRemote::elementOf(const RemoteReference& reference) {
 
 AXError AtspiRemote::children(AtspiElement* element, std::vector<Ref<AtspiElement>>* children) {
   std::vector<RemoteReference> references;
-  std::int64_t count = -1;
   const ToolkitTraits& toolkit = toolkitOf(element->busName(), timeoutMs(element));
-  // An element known to have no children needs no request for them.
-  if (keeps(element) && toolkit.announcesChildren && !childCount(element, &count) && count == 0 &&
-      !element->isApplication())
-    cache_->entry(element->busName(), element->path()).children.emplace();
+  // An element known to have no children needs no request for them. Its count is not asked
+  // for: that is a request too, and the children's one answers it.
+  if (keeps(element) && toolkit.announcesChildren && !element->isApplication()) {
+    CachedElement& kept = cache_->entry(element->busName(), element->path());
+    if (!kept.children && kept.childCount == 0) kept.children.emplace();
+  }
   auto fetch = [&](std::vector<RemoteReference>* out) {
     VariantHandle reply;
     if (AXError error = call(element, kAccessibleInterface, "GetChildren", nullptr, "(a(so))", &reply)) return error;
