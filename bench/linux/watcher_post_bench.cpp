@@ -17,7 +17,9 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/CpuTime.h"
@@ -49,6 +51,11 @@ constexpr const char* kJobTitle = "Copying files to \\\"Backup\\\"...";
 // new child by its new height alone.
 constexpr int kAddedCopies = 4;
 constexpr double kSettleSeconds = 0.3;
+// What a request reads that follows a copy: its value, its text, the events it needs.
+constexpr const char* kValueInterface = "org.a11y.atspi.Value";
+constexpr const char* kTextInterface = "org.a11y.atspi.Text";
+constexpr const char* kRegistryInterface = "org.a11y.atspi.Registry";
+constexpr const char* kPeerInterface = "org.freedesktop.DBus.Peer";
 
 double secondsBetween(Clock::time_point start, Clock::time_point end) {
   return std::chrono::duration<double>(end - start).count();
@@ -163,18 +170,29 @@ class World {
   Change change() { return change(nextStep_++, kDeadlineSeconds); }
 
   // Adds a copy to the watched window and handles what follows a while: the requests that
-  // found and followed it, and whether its first change was then posted.
+  // found it and those that followed it (its subscriptions, and the requests about the elements
+  // whose value was read: its bar and status), and whether its first change was then posted.
   struct Added {
-    std::uint64_t requests = 0;
+    std::uint64_t toFind = 0, toFollow = 0;
     bool followed = false;
   };
   Added addCopy(int copy) {
     Added added;
     const std::string name = "c" + std::to_string(copy);
-    const std::uint64_t before = system_->requests();
-    if (!command(*fixture_, "job w " + name + " \"" + kJobTitle + "\" " + name + ".bin")) return added;
-    handleFor(kSettleSeconds);
-    added.requests = system_->requests() - before;
+    std::vector<std::pair<std::string, std::string>> requests;
+    system_->watchRequests(
+        [&](const std::string& path, const std::string& interface) { requests.emplace_back(path, interface); });
+    const bool sent = command(*fixture_, "job w " + name + " \"" + kJobTitle + "\" " + name + ".bin");
+    if (sent) handleFor(kSettleSeconds);
+    system_->watchRequests(nullptr);
+    if (!sent) return added;
+    std::set<std::string> read;
+    for (const auto& [path, interface] : requests)
+      if (interface == kValueInterface || interface == kTextInterface) read.insert(path);
+    for (const auto& [path, interface] : requests) {
+      const bool follows = read.count(path) || interface == kRegistryInterface || interface == kPeerInterface;
+      ++(follows ? added.toFollow : added.toFind);
+    }
     const std::string status = name + " 1.0 MiB of 2.0 MiB";
     if (!command(*fixture_, "job-progress w " + name + " 0.5 \"" + status + "\"")) return added;
     const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(static_cast<int>(kDeadlineSeconds));
@@ -297,23 +315,27 @@ int measureInThisProcess() {
   printSpread("change per post, process CPU", processCpu);
   printSpread("change to notification arrived", latency);
   // The first copy added makes two in the window: where they sit is learnt from it.
-  std::uint64_t first = 0, later = 0, most = 0;
+  World::Added first;
+  std::uint64_t toFind = 0, toFollow = 0, most = 0;
   int followed = 0;
   for (int copy = 0; copy < kAddedCopies; ++copy) {
     World::Added added = world.addCopy(copy);
     followed += added.followed ? 1 : 0;
     if (copy == 0) {
-      first = added.requests;
+      first = added;
       continue;
     }
-    later += added.requests;
-    most = std::max(most, added.requests);
+    toFind += added.toFind;
+    toFollow += added.toFollow;
+    most = std::max(most, added.toFind);
   }
   for (int copy = 0; copy < kAddedCopies; ++copy) world.endCopy(copy);
-  std::printf("  %d copies added to the watched window, %d followed: the first found with %llu requests, "
-              "each later one with %.2f (at most %llu)\n",
-              kAddedCopies, followed, static_cast<unsigned long long>(first), double(later) / (kAddedCopies - 1),
-              static_cast<unsigned long long>(most));
+  const double later = kAddedCopies - 1;
+  std::printf("  %d copies added to the watched window, %d followed: the first found with %llu requests and "
+              "followed with %llu, each later one found with %.2f (at most %llu) and followed with %.2f\n",
+              kAddedCopies, followed, static_cast<unsigned long long>(first.toFind),
+              static_cast<unsigned long long>(first.toFollow), double(toFind) / later,
+              static_cast<unsigned long long>(most), double(toFollow) / later);
   return lost || followed < kAddedCopies ? 1 : 0;
 }
 

@@ -39,7 +39,7 @@ void AtspiBatch::send(Request request) {
     return;
   }
   ++inFlight_;
-  bus_.countRequests(1, 0);
+  bus_.counted(request.path, request.interface, request.parameters);
   g_dbus_connection_call(
       bus_.connection(), request.busName.c_str(), request.path.c_str(), request.interface, request.method,
       request.parameters, G_VARIANT_TYPE(request.replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START, request.timeoutMs,
@@ -70,7 +70,7 @@ AXError AtspiBatch::run() {
     if (inFlight_ > 0) g_main_context_iteration(context_, TRUE);
   }
   g_main_context_pop_thread_default(context_);
-  bus_.countRequests(0, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  bus_.countSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return failure_;
 }
 

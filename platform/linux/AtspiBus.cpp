@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/Log.h"
@@ -132,13 +133,25 @@ AXError AtspiBus::call(const std::string& busName, const std::string& path, cons
                        GVariant* parameters, const char* replyType, int timeoutMs, VariantHandle* reply) {
   if (isHung(busName)) return kAXErrorCannotComplete;
   auto start = std::chrono::steady_clock::now();
+  counted(path, interface, parameters);
   ErrorHandle error;
   reply->reset(g_dbus_connection_call_sync(connection_.get(), busName.c_str(), path.c_str(), interface, method,
                                            parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                            timeoutMs, nullptr, error.out()));
-  ++stats_.requests;
   stats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return *reply ? kAXErrorSuccess : failure(busName, error.get());
+}
+
+void AtspiBus::counted(const std::string& path, const char* interface, GVariant* parameters) {
+  ++stats_.requests;
+  if (!watch_) return;
+  // A property's request reads the interface it names first.
+  VariantHandle named;
+  if (std::strcmp(interface, "org.freedesktop.DBus.Properties") == 0 && parameters &&
+      g_variant_is_of_type(parameters, G_VARIANT_TYPE_TUPLE) && g_variant_n_children(parameters) > 0)
+    named.reset(g_variant_get_child_value(parameters, 0));
+  const bool names = named && g_variant_is_of_type(named.get(), G_VARIANT_TYPE_STRING);
+  watch_(path, names ? g_variant_get_string(named.get(), nullptr) : interface);
 }
 
 AXError AtspiBus::getProperty(const std::string& busName, const std::string& path, const char* interface,

@@ -8,9 +8,11 @@
 #include <gio/gio.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/base/AXError.h"
 #include "platform/linux/GHandle.h"
@@ -55,11 +57,14 @@ class AtspiBus {
   AXError failure(const std::string& busName, const GError* error);
 
   const RequestStats& stats() const { return stats_; }
-  // Adds requests made past call() (asynchronous ones) and the time spent waiting for them.
-  void countRequests(std::uint64_t requests, double seconds) {
-    stats_.requests += requests;
-    stats_.seconds += seconds;
-  }
+  // Told of each request as it is sent, for the benchmark, which tells what each is for: the
+  // element's path and the interface it reads (a property's, for a property).
+  using RequestWatch = std::function<void(const std::string& path, const std::string& interface)>;
+  void watchRequests(RequestWatch watch) { watch_ = std::move(watch); }
+  // Counts a request made past call() (an asynchronous one, or on another connection).
+  void counted(const std::string& path, const char* interface, GVariant* parameters);
+  // Adds the time spent waiting for requests made past call().
+  void countSeconds(double seconds) { stats_.seconds += seconds; }
   // The bus's address, for a further connection to it.
   const std::string& address() const { return address_; }
   // Goes on over `connection` (owned), to the bus at `address` that replaced the one that ended;
@@ -74,6 +79,7 @@ class AtspiBus {
   std::string registryName_;
   std::string address_;
   RequestStats stats_;
+  RequestWatch watch_;
   std::set<std::string, std::less<>> hung_;
   // The probes' replies go to this bus until it is replaced or ends.
   ObjectHandle<GCancellable> probes_;

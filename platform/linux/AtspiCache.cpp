@@ -89,11 +89,12 @@ bool AtspiCache::listen() {
   }
   for (const char* type : kCacheEventTypes) {
     ErrorHandle error;
-    VariantHandle reply(g_dbus_connection_call_sync(
-        registrar_.get(), bus_.registryName().c_str(), kRegistryPath, "org.a11y.atspi.Registry", "RegisterEvent",
-        g_variant_new("(s@ass)", type, g_variant_new_strv(nullptr, 0), ""), G_VARIANT_TYPE("()"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, error.out()));
-    bus_.countRequests(1, 0);
+    GVariant* parameters = g_variant_new("(s@ass)", type, g_variant_new_strv(nullptr, 0), "");
+    bus_.counted(kRegistryPath, "org.a11y.atspi.Registry", parameters);
+    VariantHandle reply(g_dbus_connection_call_sync(registrar_.get(), bus_.registryName().c_str(), kRegistryPath,
+                                                    "org.a11y.atspi.Registry", "RegisterEvent", parameters,
+                                                    G_VARIANT_TYPE("()"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000,
+                                                    nullptr, error.out()));
     if (!reply) return false;
   }
   listening_ = true;

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxSystem.h"
 
+#include <utility>
+
 #include "platform/common/FileUserDefaults.h"
 #include "platform/common/ResourcesFolder.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -117,6 +119,10 @@ const std::string& LinuxSystem::accessibilityProblem() const { return services_-
 std::uint64_t LinuxSystem::requests() const { return services_->bus ? services_->bus->stats().requests : 0; }
 
 double LinuxSystem::requestSeconds() const { return services_->bus ? services_->bus->stats().seconds : 0; }
+
+void LinuxSystem::watchRequests(std::function<void(const std::string& path, const std::string& interface)> watch) {
+  if (services_->bus) services_->bus->watchRequests(std::move(watch));
+}
 
 std::vector<int> LinuxSystem::applicationProcesses() const {
   std::vector<int> pids;

@@ -37,6 +37,8 @@ class LinuxSystem {
   // Remote requests made so far and the time they took.
   std::uint64_t requests() const;
   double requestSeconds() const;
+  // Told of each remote request as it is sent: the element's path and the interface it reads.
+  void watchRequests(std::function<void(const std::string& path, const std::string& interface)> watch);
   // The processes of the applications on the accessibility bus, in the registry's order.
   std::vector<int> applicationProcesses() const;
   // Element handles alive now.
