@@ -84,6 +84,26 @@ TEST_F(LinuxAccessibilityCacheTest, WalksReadTheSameWithTheCacheOnAndOffAndRepea
   EXPECT_LE(secondWalk, 2 * elements);
 }
 
+// The watcher walks down to a new copy's bar and status by their places: each step reads
+// one element's children and nothing else of it.
+TEST_F(LinuxAccessibilityCacheTest, AWalkDownANewWindowCostsOneRequestPerStep) {
+  command(*fixture, "copy w \"Copy w\"");
+  Ref<Element> copyWindow = waitForWindow(fixture->pid(), "Copy w");
+  ASSERT_TRUE(copyWindow);
+  const std::uint64_t before = system->requests();
+  std::uint64_t steps = 0;
+  for (Ref<Element> at = copyWindow; at;) {
+    Ref<Object> children;
+    ASSERT_EQ(AXUIElementCopyAttributeValue(at.get(), str(kAXChildrenAttribute), children.InitializeInto()),
+              kAXErrorSuccess);
+    ++steps;
+    const Array* list = as<Array>(children.get());
+    at = list && list->count() ? Ref<Element>::retain(as<Element>(list->at(list->count() - 1))) : nullptr;
+  }
+  EXPECT_GT(steps, 2u);
+  EXPECT_LE(system->requests() - before, steps);
+}
+
 // A command for the fixture, with "W" for the name of the copy window it changes.
 struct Change {
   const char* command;
