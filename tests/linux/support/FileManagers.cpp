@@ -20,6 +20,8 @@ namespace {
 
 // A file manager's first start (its services, its first window) takes a while.
 constexpr double kStartSeconds = 30.0;
+// How long a paste may take to show its copy before it is taken as one that had nothing to paste.
+constexpr double kPasteSeconds = 15.0;
 
 std::string uriOf(const std::string& path) { return "file://" + path; }
 std::string nameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -293,9 +295,16 @@ FileManager dolphin() {
                               g_variant_new("(@asb)", stringList({uriOf(copy.destination)}), false)) ||
               !inFront(copy.destination) || !action("edit_paste"))
             return false;
-          // The paste makes its partial file at once.
-          if (running.runUntil([&] { return std::filesystem::exists(copy.destination + "/" + nameOf(copy.source)); },
-                               5.0))
+          // The paste makes its partial file at once, but a busy machine can hold it up for
+          // seconds: only a paste that shows no copy is given again, or the copy runs twice.
+          if (running.runUntil(
+                  [&] {
+                    return std::filesystem::exists(copy.destination + "/" + nameOf(copy.source)) ||
+                           topLevel(running.application().get(), [](const std::string& title) {
+                             return title.rfind("Copying", 0) == 0;
+                           }) != nullptr;
+                  },
+                  kPasteSeconds))
             return true;
         }
         return false;
