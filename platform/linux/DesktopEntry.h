@@ -28,8 +28,8 @@ KeyFileHandle loadDesktopEntry(const std::string& path);
 std::string execArgument(std::string_view argument);
 
 // The Exec value that starts `program` (an absolute path) as it is, both for GLib's
-// GDesktopAppInfo, which desktops start their autostart entries with, and for the Desktop
-// Entry Specification's readers; none when no value can: a value must be UTF-8.
+// GDesktopAppInfo, which desktops start their autostart entries with, and for the other
+// desktops' readers of desktop entries; none when no value can: a value must be UTF-8.
 std::optional<std::string> execLineStarting(std::string_view program);
 
 }  // namespace platform::lnx
