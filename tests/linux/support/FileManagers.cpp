@@ -91,6 +91,32 @@ GVariant* stringList(const std::vector<std::string>& items) {
   return g_variant_builder_end(&list);
 }
 
+// The URIs the clipboard holds now (its "text/uri-list", one per line), as xclip reads them
+// from the X selection's owner; empty when it holds none.
+std::string clipboardUris() {
+  const char* argv[] = {"xclip", "-o", "-selection", "clipboard", "-t", "text/uri-list", nullptr};
+  char* output = nullptr;
+  gint status = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                    GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &output,
+                    nullptr, &status, &error)) {
+    ADD_FAILURE() << "xclip: " << error->message << " (run tools/setup)";
+    g_error_free(error);
+    return {};
+  }
+  std::string uris = status == 0 && output ? output : "";
+  g_free(output);
+  return uris;
+}
+
+bool clipboardHolds(const std::string& uri) {
+  std::istringstream lines(clipboardUris());
+  for (std::string line; std::getline(lines, line);)
+    if (line == uri || line == uri + "\r") return true;
+  return false;
+}
+
 bool hasRole(Element* element, const char* role, const std::string& title) {
   return textOf(element, kAXRoleAttribute) == role && textOf(element, kAXTitleAttribute) == title;
 }
@@ -278,9 +304,15 @@ FileManager dolphin() {
               },
               kStartSeconds);
         };
-        // dolphin selects a file it opens a while after it shows it, so the file is selected
-        // once shown; a Copy that comes too early for a dolphin that has just started still
-        // leaves Paste nothing to paste (or the copy before's file).
+        auto copyingWindows = [&] {
+          int count = 0;
+          for (const Ref<Element>& child : elementsOf(running.application().get(), kAXChildrenAttribute))
+            count += textOf(child.get(), kAXTitleAttribute).rfind("Copying", 0) == 0;
+          return count;
+        };
+        // dolphin selects a file it opens a while after it shows it, and a busy dolphin runs
+        // Select All and Copy on the view before it, so what Copy took is read back from the
+        // clipboard: pasting the copy before's file would copy that one again.
         for (int attempt = 0; attempt < 3; ++attempt) {
           if (!callSessionBus(name, window, mainWindow, "openFiles",
                               g_variant_new("(@asb)", stringList({source}), false)) ||
@@ -290,19 +322,30 @@ FileManager dolphin() {
                                                 g_variant_new("(s)", source.c_str()));
                   },
                   kStartSeconds) ||
-              !inFront(copy.sourceFolder) || !action("edit_select_all") || !action("edit_copy") ||
-              !callSessionBus(name, window, mainWindow, "openDirectories",
+              !inFront(copy.sourceFolder))
+            return false;
+          bool copied = false;
+          for (int copying = 0; !copied && copying < 30; ++copying) {
+            if (!action("edit_select_all") || !action("edit_copy")) return false;
+            running.runUntil([] { return false; }, 0.5);
+            copied = clipboardHolds(source);
+          }
+          if (!copied) {
+            ADD_FAILURE() << "dolphin's Copy never took " << source << "; the clipboard holds: " << clipboardUris();
+            return false;
+          }
+          const int copyingBefore = copyingWindows();
+          if (!callSessionBus(name, window, mainWindow, "openDirectories",
                               g_variant_new("(@asb)", stringList({uriOf(copy.destination)}), false)) ||
               !inFront(copy.destination) || !action("edit_paste"))
             return false;
           // The paste makes its partial file at once, but a busy machine can hold it up for
-          // seconds: only a paste that shows no copy is given again, or the copy runs twice.
+          // seconds: only a paste that shows no copy of its own is given again, or the copy
+          // runs twice.
           if (running.runUntil(
                   [&] {
                     return std::filesystem::exists(copy.destination + "/" + nameOf(copy.source)) ||
-                           topLevel(running.application().get(), [](const std::string& title) {
-                             return title.rfind("Copying", 0) == 0;
-                           }) != nullptr;
+                           copyingWindows() > copyingBefore;
                   },
                   kPasteSeconds))
             return true;
