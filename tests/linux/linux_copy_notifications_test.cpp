@@ -57,9 +57,11 @@ class LinuxCopyNotificationsTest : public LinuxDesktopTest {
   // Starts tarnwick once the fixture runs, and a copy whose job "a" moves, step by step (the
   // job-progress arguments `step` gives for 1, 2, ...), until the server receives what `posted`
   // finds; its groups, or nothing when tarnwick does not watch the copy or posts no such thing.
+  // A step comes `stepSeconds` after the one before: a fixture that takes long to show a step
+  // must be given the time to answer between steps, or it answers none in time.
   std::optional<std::vector<std::string>> startACopyUntilPosted(ChildProcess& fixture,
                                                                 const std::function<std::string(int)>& step,
-                                                                const std::regex& posted) {
+                                                                const std::regex& posted, double stepSeconds = 0.2) {
     tarnwick = startTarnwickFollowingTheFixture(config.path(), 1);
     bool watching = tarnwick->waitForLine("Watching process " + std::to_string(fixture.pid()) + " for new windows",
                                           kDeadlineSeconds, true);
@@ -69,10 +71,10 @@ class LinuxCopyNotificationsTest : public LinuxDesktopTest {
     if (!watching) return std::nullopt;
     command(fixture, std::string("job w a \"") + kJobTitle + "\" file00.bin");
     std::smatch found;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadlineSeconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(3 * kDeadlineSeconds);
     for (int i = 1; i < 100 && std::chrono::steady_clock::now() < deadline; ++i) {
       command(fixture, "job-progress w a " + step(i));
-      server->collect(0.2);
+      server->collect(stepSeconds);
       if (std::regex_search(server->output(), found, posted))
         return std::vector<std::string>(found.begin(), found.end());
     }
@@ -155,7 +157,7 @@ TEST_F(LinuxCopyNotificationsTest, AHostileBarAndStatusArePostedAsTextOfBoundedL
   const std::string megabyte(1 << 20, 'x');
   std::optional<std::vector<std::string>> body = startACopyUntilPosted(
       *fixture, [&](int step) { return "nan \"" + std::to_string(step) + " \u202E" + megabyte + "\""; },
-      std::regex("'File Copy Progress', '(\\d+ x+)\u2026', "));
+      std::regex("'File Copy Progress', '(\\d+ x+)\u2026', "), 1.0);
   ASSERT_TRUE(body);
   EXPECT_EQ((*body)[1].size() + std::string("\u2026").size(), 4096u);
 }
