@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "accessibility/UIElement.h"
@@ -24,11 +25,9 @@ namespace {
 constexpr double kOperationsLookSeconds = 0.25;
 constexpr double kEndSettleSeconds = 0.5;
 
-
-// The first element below `element` with `role` (and `title`, when given).
-Ref<Element> copyFirstBelow(Element* element, const char* role, const std::string& title = "") {
-  Ref<Element> found;
-  visitDescendantsInDocumentOrder(element, kDescendantSearchSeconds, [&](Element* each, const String* eachRole) {
+// A visitor that keeps in `found` the first element with `role` (and `title`, when given).
+auto firstWith(Ref<Element>& found, const char* role, const std::string& title = "") {
+  return [&found, role, title](Element* each, const String* eachRole) {
     if (!eachRole || eachRole->text() != role) return true;
     if (!title.empty()) {
       Ref<Object> text = copyValueOfExistingAttribute(str(kAXTitleAttribute), each);
@@ -36,7 +35,13 @@ Ref<Element> copyFirstBelow(Element* element, const char* role, const std::strin
     }
     found = Ref<Element>::retain(each);
     return false;
-  });
+  };
+}
+
+// The first element below `element` with `role` (and `title`, when given).
+Ref<Element> copyFirstBelow(Element* element, const char* role, const std::string& title = "") {
+  Ref<Element> found;
+  visitDescendantsInDocumentOrder(element, kDescendantSearchSeconds, firstWith(found, role, title));
   return found;
 }
 
@@ -84,8 +89,8 @@ void tellToast(FileManagerWatch& watch, const std::string& text) {
 // the next operation's comes.
 void lookAtToast(FileManagerWatch& watch) {
   Operations& operations = watch.operations();
-  Ref<Array> toasts = copyElementsInChildren(operations.toastArea.get(), str(kAXTitleAttribute),
-                                             str(watch.profile().toastTitle));
+  Ref<Array> toasts =
+      copyElementsInChildren(operations.toastArea.get(), str(kAXTitleAttribute), str(watch.profile().toastTitle));
   std::vector<ToldToast> shown;
   if (toasts)
     for (const Ref<Object>& toast : toasts->items())
@@ -225,26 +230,49 @@ void tellHiddenEnd(FileManagerWatch& watch) {
 
 }  // namespace
 
-void watchOperationsIndicator(FileManagerWatch& watch, Element* window) {
+namespace {
+
+void watchIndicator(FileManagerWatch& watch, Element* window, Ref<Element> indicator) {
   Operations& operations = watch.operations();
   const CopyWindowProfile& profile = watch.profile();
-  if (operations.indicator) return;
-  Ref<Element> indicator = copyFirstBelow(window, kAXGroupRole, profile.indicatorTitle);
-  Ref<Element> button = indicator ? copyFirstBelow(indicator.get(), kAXButtonRole) : nullptr;
+  Ref<Element> button = copyFirstBelow(indicator.get(), kAXButtonRole);
   Ref<Element> toastArea = copyToastArea(profile, window);
   if (!button || !toastArea) return;
   AXError error = kAXErrorSuccess;
   operations.resized = Subscription::make(watch.observer(), indicator.get(), kAXResizedNotification, nullptr, &error);
   if (!operations.resized) return;
   // A toast comes as a change of the window's layout: its end is told as it shows.
-  operations.layoutChanged =
-      Subscription::make(watch.observer(), window, kAXLayoutChangedNotification, window, &error);
+  operations.layoutChanged = Subscription::make(watch.observer(), window, kAXLayoutChangedNotification, window, &error);
   operations.window = Ref<Element>::retain(window);
   operations.indicator = std::move(indicator);
   operations.button = std::move(button);
   operations.toastArea = std::move(toastArea);
   // A copy already running when watching starts.
   look(watch);
+}
+
+void searchIndicator(FileManagerWatch& watch) {
+  Operations& operations = watch.operations();
+  operations.timer = 0;
+  Ref<Element> indicator;
+  if (!operations.search->walk.resume(kJobSearchSliceSeconds,
+                                      firstWith(indicator, kAXGroupRole, watch.profile().indicatorTitle)) &&
+      currentDate()->seconds() - operations.search->started < kJobSearchSeconds) {
+    operations.timer = CFRunLoopAddTimer(0, [&watch] { searchIndicator(watch); });
+    return;
+  }
+  std::unique_ptr<IndicatorSearch> search = std::move(operations.search);
+  if (indicator) watchIndicator(watch, search->window.get(), std::move(indicator));
+}
+
+}  // namespace
+
+void watchOperationsIndicator(FileManagerWatch& watch, Element* window) {
+  Operations& operations = watch.operations();
+  if (operations.indicator || operations.search) return;
+  operations.search = std::make_unique<IndicatorSearch>(window);
+  operations.search->started = currentDate()->seconds();
+  searchIndicator(watch);
 }
 
 void operationsIndicatorResized(FileManagerWatch& watch, Element* indicator) {

@@ -8,9 +8,11 @@
 // one, the region's hiding is the end. Nothing in the window is opened or pressed.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "accessibility/UIElement.h"
 #include "app/CopyWindows.h"
 #include "app/Subscription.h"
 #include "platform/Accessibility.h"
@@ -22,7 +24,18 @@ struct ToldToast {
   std::string text;
 };
 
+// The search for the region in a main window, a slice at a time: the window of a big folder
+// holds thousands of elements, more than a loaded machine reads in one go.
+struct IndicatorSearch {
+  explicit IndicatorSearch(platform::Element* window)
+      : window(platform::Ref<platform::Element>::retain(window)), walk(window) {}
+  platform::Ref<platform::Element> window;
+  DescendantWalk walk;
+  double started = 0;
+};
+
 struct Operations {
+  std::unique_ptr<IndicatorSearch> search;
   // The main window that holds the region.
   platform::Ref<platform::Element> window;
   platform::Ref<platform::Element> indicator;
@@ -49,7 +62,8 @@ struct Operations {
   Subscription layoutChanged;
 };
 
-// Watches the region of `window`, unless one is watched already or it has none.
+// Watches the region of `window` once it is found there, unless one is watched or searched
+// for already.
 void watchOperationsIndicator(FileManagerWatch& watch, platform::Element* window);
 // The watched region's size changed.
 void operationsIndicatorResized(FileManagerWatch& watch, platform::Element* indicator);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "accessibility/UIElement.h"
 #include "app/CopyWindowProfile.h"
 #include "app/CopyWindowTitles.h"
 #include "platform/AXNames.h"
@@ -311,6 +312,28 @@ TEST_F(NautilusWorld, IdleIsNotLookedAtAndAResizeCostsOneLook) {
   world.at(120);
   EXPECT_EQ(world.desktop.requestCount(platform::sim::Request::CopyAttributeValue, kAXSizeAttribute), 1u);
   EXPECT_TRUE(world.posted().empty());
+}
+
+// A main window slow to answer (a big folder on a loaded machine) is searched for its region
+// a slice at a time for as long as it takes, not given up after one search's time.
+TEST_F(NautilusWorld, AWindowSlowToAnswerIsSearchedUntilItsRegionIsFound) {
+  launch();
+  // Two elements before the region, each answering within the file manager's timeout, and
+  // together after more than one search may take.
+  Ref<Element> toolbar = world.desktop.descendant(toasts.get(), {{kAXGroupRole}, {"AXToolbar"}});
+  ASSERT_TRUE(toolbar);
+  world.desktop.hang(toasts.get(), 0.75 * kDescendantSearchSeconds);
+  world.desktop.hang(toolbar.get(), 1.5 * kDescendantSearchSeconds);
+  toolbar.reset();
+  world.watch();
+  world.at(10);
+  setWidth(34);
+  world.at(12);
+  toast = world.addBelow(toasts.get(), capturedWindow(kCopied));
+  world.at(15);
+  setWidth(0);
+  world.at(17);
+  EXPECT_EQ(world.posted(), Strings{kComplete});
 }
 
 // A toast or a row of the popover that still shows a running status, or "Canceled", is of
