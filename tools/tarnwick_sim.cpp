@@ -113,8 +113,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 std::string scenarioPath(const std::string& given, const std::string& resourcesPath) {
   std::error_code unknown;
   if (given.find('/') != std::string::npos || std::filesystem::exists(given, unknown)) return given;
-  std::string example =
-      (resourcesPath == TARNWICK_RESOURCES ? std::string(TARNWICK_SCENARIOS) : resourcesPath + "/scenarios") + "/" + given;
+  const std::string examples =
+      resourcesPath == TARNWICK_RESOURCES ? std::string(TARNWICK_SCENARIOS) : resourcesPath + "/scenarios";
+  const std::string example = examples + "/" + given;
   return std::filesystem::exists(example, unknown) ? example : given;
 }
 
