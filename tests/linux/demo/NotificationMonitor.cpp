@@ -13,15 +13,15 @@ using GObjectRef = std::unique_ptr<T, decltype(&g_object_unref)>;
 using VariantRef = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
 using Text = std::unique_ptr<gchar, decltype(&g_free)>;
 
-constexpr const char* kInterface = "org.freedesktop.Notifications";
+// The notification server's name on the bus, which is also its interface's.
+constexpr const char* kNotifications = "org.freedesktop.Notifications";
 
 std::vector<std::string> monitorCommand() {
-  return {TARNWICK_DBUS_MONITOR,
-          "--session",
-          "--binary",
-          std::string("type='method_call',interface='") + kInterface + "',member='Notify'",
-          std::string("type='signal',interface='") + kInterface + "'",
-          "type='method_return'"};
+  return {TARNWICK_DBUS_MONITOR, "--session", "--binary",
+          std::string("type='method_call',interface='") + kNotifications + "',member='Notify'",
+          std::string("type='signal',interface='") + kNotifications + "'",
+          // The bus matches a well-known sender by who owns the name as the answer comes.
+          std::string("type='method_return',sender='") + kNotifications + "'"};
 }
 
 // A hint's value as a reader wants it: the urgency by its name, an image by its size.
