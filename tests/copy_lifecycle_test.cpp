@@ -114,6 +114,7 @@ struct AddedCopy {
   int groupsToContainer;
   std::string (*job)(const std::string& file, double progress);
 };
+void PrintTo(const AddedCopy& test, std::ostream* out) { *out << test.fileManager; }
 
 std::string cajaJob(const std::string& file, double progress) {
   return "++AXGroup\n"
@@ -402,6 +403,7 @@ struct CapturedError {
   const char* tree;
   const char* posted;
 };
+void PrintTo(const CapturedError& test, std::ostream* out) { *out << test.identifier; }
 
 class CapturedErrors : public ::testing::TestWithParam<CapturedError> {};
 
@@ -505,6 +507,7 @@ struct InlineMessage {
   const char* text;
   Strings posted;
 };
+void PrintTo(const InlineMessage& test, std::ostream* out) { *out << test.name; }
 
 class DolphinMessages : public ::testing::TestWithParam<InlineMessage> {};
 

@@ -47,6 +47,7 @@ struct ProfileCase {
   double closeAt;
   Strings posted;
 };
+void PrintTo(const ProfileCase& test, std::ostream* out) { *out << test.name; }
 
 constexpr const char* kThunarTitle = "File Operation Progress";
 constexpr const char* kStopped = "File Copy Stopped: The copy was stopped before it finished.";

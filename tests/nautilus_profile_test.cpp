@@ -49,6 +49,7 @@ struct NautilusCase {
   std::vector<Step> steps;
   Strings posted;
 };
+void PrintTo(const NautilusCase& test, std::ostream* out) { *out << test.name; }
 
 constexpr const char* kComplete = "File Copy Complete:  [nautilus]";
 constexpr const char* kStopped = "File Copy Stopped: The copy was stopped before it finished. [nautilus]";

@@ -34,6 +34,7 @@ struct BoundCase {
   std::string text;
   std::vector<std::string> errors;
 };
+void PrintTo(const BoundCase& test, std::ostream* out) { *out << test.what; }
 
 class ReaderBounds : public ::testing::TestWithParam<BoundCase> {};
 
@@ -94,6 +95,7 @@ struct SettingsHomeCase {
   std::vector<std::pair<const char*, const char*>> links;  // in the scenario's folder: name, target
   bool inside;
 };
+void PrintTo(const SettingsHomeCase& test, std::ostream* out) { *out << test.what; }
 
 class SettingsHomes : public ::testing::TestWithParam<SettingsHomeCase> {};
 

@@ -141,6 +141,7 @@ struct ErrorCase {
   const char* text;
   const char* message;
 };
+void PrintTo(const ErrorCase& test, std::ostream* out) { *out << test.what; }
 
 class ReaderErrors : public ::testing::TestWithParam<ErrorCase> {};
 

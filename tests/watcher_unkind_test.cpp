@@ -89,6 +89,7 @@ struct DeliveryCase {
   std::function<void(sim::Delivery&)> set;
   Strings posted;
 };
+void PrintTo(const DeliveryCase& test, std::ostream* out) { *out << test.name; }
 
 using Delivery = Unkind<DeliveryCase>;
 
@@ -142,6 +143,7 @@ struct LateCase {
   double lateBy;
   Strings posted;
 };
+void PrintTo(const LateCase& test, std::ostream* out) { *out << test.name; }
 
 using LateConstruction = Unkind<LateCase>;
 
@@ -172,6 +174,7 @@ struct SilentEndCase {
   std::function<void(Unkind<SilentEndCase>&)> before;  // what happens before the crash
   Strings posted;
 };
+void PrintTo(const SilentEndCase& test, std::ostream* out) { *out << test.name; }
 
 using SilentEnd = Unkind<SilentEndCase>;
 
@@ -222,6 +225,7 @@ struct NoticesCase {
   sim::ChangeNotices notices;
   Strings posted;
 };
+void PrintTo(const NoticesCase& test, std::ostream* out) { *out << test.name; }
 
 using ChangeNotices = Unkind<NoticesCase>;
 
@@ -254,6 +258,7 @@ struct FailureCase {
   Strings posted;
   Strings logged;
 };
+void PrintTo(const FailureCase& test, std::ostream* out) { *out << test.name; }
 
 using FailingRequests = Unkind<FailureCase>;
 
@@ -301,6 +306,7 @@ struct HangCase {
   Strings postedAt7;
   Strings posted;  // when the status changes again at 40 s, and the window closes
 };
+void PrintTo(const HangCase& test, std::ostream* out) { *out << test.name; }
 
 using HangingRequests = Unkind<HangCase>;
 

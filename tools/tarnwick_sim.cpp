@@ -43,6 +43,9 @@ constexpr const char* kDescription =
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
+    "A SCENARIO named without a folder and not in the working folder is one of the examples\n"
+    "installed with Tarnwick (share/tarnwick/scenarios).\n"
+    "\n"
     "Example:\n"
     "  tarnwick-sim --realtime --speed 4 typical-copy.scenario\n";
 
@@ -104,6 +107,18 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   return options;
 }
 
+// Where a scenario named without a folder is found when the working folder has none of that
+// name: among the examples, installed beside the resources or, run from the build tree, the
+// source tree's.
+std::string scenarioPath(const std::string& given, const std::string& resourcesPath) {
+  std::error_code unknown;
+  if (given.find('/') != std::string::npos || std::filesystem::exists(given, unknown)) return given;
+  const std::string examples =
+      resourcesPath == TARNWICK_RESOURCES ? std::string(TARNWICK_SCENARIOS) : resourcesPath + "/scenarios";
+  const std::string example = examples + "/" + given;
+  return std::filesystem::exists(example, unknown) ? example : given;
+}
+
 // The whole file, or none after the complaint has been printed. Only a regular file of at most
 // the scenario's size: /dev/zero or a FIFO would never end.
 std::optional<std::string> readScenarioFile(const std::string& path) {
@@ -136,6 +151,7 @@ int main(int argc, char** argv) {
       tool::readSettingsWindow(options->play.resourcesPath, error);
   if (!settingsWindow) return complain(error);
 
+  options->scenario = scenarioPath(options->scenario, options->play.resourcesPath);
   std::optional<std::string> text = readScenarioFile(options->scenario);
   if (!text) return kBadInput;
   tool::ScenarioRead read = tool::readScenario(std::move(*text), options->scenario, settingsWindow->objects);

@@ -133,6 +133,9 @@ struct AccessCase {
   Color color;
 };
 
+std::string nameOf(const AccessCase& test) { return test.access ? "AccessOn" : "AccessOff"; }
+void PrintTo(const AccessCase& test, std::ostream* out) { *out << nameOf(test); }
+
 class LinuxSettingsWindowAccessTest : public LinuxSettingsWindowTest,
                                       public ::testing::WithParamInterface<AccessCase> {};
 
@@ -158,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessCase{false,
                                  "\"Enable access for assistive devices\" is OFF. Tarnwick cannot see copies until "
                                  "it is on.",
-                                 Color::Red}));
+                                 Color::Red}),
+    [](const auto& info) { return nameOf(info.param); });
 
 TEST_F(LinuxSettingsWindowTest, UniversalAccessOpensTheDesktopsAccessibilitySettingsOrSaysWhichToOpen) {
   launch();

@@ -91,15 +91,22 @@ Ref<Element> LinuxDesktopTest::waitForWindow(pid_t pid, const std::string& title
 }
 
 std::unique_ptr<ChildProcess> LinuxDesktopTest::startWindowManager(lnx::X11Display& display) {
+  std::string problem;
+  std::unique_ptr<ChildProcess> windowManager = startOpenbox(display, *system, &problem);
+  if (!windowManager) ADD_FAILURE() << problem;
+  return windowManager;
+}
+
+std::unique_ptr<ChildProcess> startOpenbox(lnx::X11Display& display, lnx::LinuxSystem& system, std::string* problem) {
   std::string openbox = programInPath("openbox");
   if (openbox.empty()) {
-    ADD_FAILURE() << "openbox is not installed (run tools/setup)";
+    *problem = "openbox is not installed (run tools/setup)";
     return nullptr;
   }
   auto windowManager = std::make_unique<ChildProcess>(std::vector<std::string>{openbox, "--sm-disable"});
   lnx::X11WindowManager running(display);
-  if (runUntil([&] { return running.honoursActivation(); })) return windowManager;
-  ADD_FAILURE() << "openbox did not start";
+  if (system.runUntil([&] { return running.honoursActivation(); }, kDeadlineSeconds)) return windowManager;
+  *problem = "openbox did not start";
   return nullptr;
 }
 

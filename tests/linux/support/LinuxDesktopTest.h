@@ -40,6 +40,11 @@ class LinuxDesktopTest : public ::testing::Test {
   std::unique_ptr<platform::lnx::LinuxSystem> system;
 };
 
+// openbox on `display`, once it honours activation requests; null, and why in `problem`,
+// when it is missing or does not start.
+std::unique_ptr<ChildProcess> startOpenbox(platform::lnx::X11Display& display, platform::lnx::LinuxSystem& system,
+                                           std::string* problem);
+
 // tarnwick with its settings in the folder `config` (a progress post every second, no
 // settings window), the running executable `standIn` taken for thunar.
 std::unique_ptr<ChildProcess> startTarnwickWithThunar(const std::string& config, const std::string& standIn);
