@@ -32,11 +32,13 @@ Ref<String> readCopyWindowTitle() { return Ref<String>::retain(defaultsStringFor
 }  // namespace
 
 void TarnwickAppDelegate::initialize() {
-  Ref<Dictionary> defaults = Dictionary::create(5);
+  Ref<Dictionary> defaults = Dictionary::create(6);
   defaults->set(kLaunchAutomaticallyOnLoginKey, Ref<Object>::retain(Number::boolean(false)));
   defaults->set(kShowSettingsOnLaunchKey, Ref<Object>::retain(Number::boolean(true)));
   defaults->set(kHideDockIconKey, Ref<Object>::retain(Number::boolean(true)));
   defaults->set(kShowProgressMessageIntervalKey, Number::integer(30));
+  // On, so that settings stored before the switch existed keep their progress.
+  defaults->set(kShowProgressMessagesKey, Ref<Object>::retain(Number::boolean(true)));
   defaults->set(kCopyWindowTitleKey,
                 Ref<Object>::retain(localizedStringForKey_value_table(str("Copy"), str(""), nullptr)));
   defaultsRegisterDefaults(defaults.get());
