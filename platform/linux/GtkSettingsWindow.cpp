@@ -15,7 +15,8 @@ constexpr int kBorder = 18;
 constexpr int kSpacing = 10;
 constexpr int kMessageWidthInCharacters = 52;
 constexpr int kFieldWidthInCharacters = 12;
-// No Linux file manager names its copy window after a setting, so the window hides its field.
+// No Linux file manager names its copy window after a setting, so the window leaves its
+// field out.
 constexpr std::string_view kCopyWindowTitleKey = "CopyWindowTitle";
 constexpr const char* kSecondsProblem = marked("Enter whole seconds from 0 to 2147483647 (0: at every change).");
 
@@ -92,7 +93,6 @@ GtkSettingsControl::GtkSettingsControl(const UserInterfaceObject& description, C
                      this);
   }
   nameForScreenReaders(input_, title);
-  if (description.key == kCopyWindowTitleKey) gtk_widget_set_no_show_all(row_, TRUE);
 }
 
 // The label names the entry for screen readers (labelled-by and label-for), and what the
@@ -223,10 +223,12 @@ void GtkSettingsWindow::add(Ref<GtkMessageField> field) {
   fields_.push_back(std::move(field));
 }
 
+// A control kept out of the window still holds its setting, for whoever writes it.
 void GtkSettingsWindow::add(Ref<GtkSettingsControl> control) {
   for (const Ref<GtkSettingsControl>& earlier : controls_)
     if (earlier->described().name == control->described().enabledBy) control->enableBy(*earlier);
-  gtk_box_pack_start(GTK_BOX(box_), control->widget(), FALSE, FALSE, 0);
+  if (control->described().key != kCopyWindowTitleKey)
+    gtk_box_pack_start(GTK_BOX(box_), control->widget(), FALSE, FALSE, 0);
   controls_.push_back(std::move(control));
 }
 

@@ -49,6 +49,8 @@ class GtkSettingsControl final : public Object {
   // Shows the control's setting, without counting as the user's change.
   void refresh();
   GtkWidget* widget() const { return row_; }
+  // The check button, entry or button itself, as a screen reader finds it.
+  GtkWidget* input() const { return input_; }
   const UserInterfaceObject& described() const { return description_; }
   // Makes it usable only while `checkbox` is ticked.
   void enableBy(const GtkSettingsControl& checkbox);

@@ -29,7 +29,9 @@ using tarnwick::testing::setAccessibility;
 namespace {
 
 constexpr const char* kAccessOffMessage =
-    "\"Enable access for assistive devices\" is OFF. Tarnwick cannot see copies until it is on. (red)";
+    "Accessibility (assistive technologies) is off: Tarnwick cannot see copies until it is switched on in the "
+    "desktop's "
+    "accessibility settings (GNOME: toolkit-accessibility). (red)";
 
 std::vector<std::string> tarnwickEnvironment(std::vector<std::string> more = {}) {
   more.push_back("TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=com.apple.finder");
