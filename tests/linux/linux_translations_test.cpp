@@ -79,8 +79,7 @@ TEST_P(LinuxTranslationsTest, ACopysNotificationsAreTitledInTheUsersLanguage) {
       << server->output();
 
   command(*fixture, "job-end w a");
-  EXPECT_TRUE(server->waitForLine(std::string("'") + language.complete + "', '", kDeadlineSeconds))
-      << server->output();
+  EXPECT_TRUE(server->waitForLine(std::string("'") + language.complete + "', '", kDeadlineSeconds)) << server->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LinuxTranslationsTest, ::testing::ValuesIn(kLanguages),
