@@ -12,11 +12,11 @@ namespace platform::lnx {
 // Marks a text for the catalogue (xgettext --keyword=marked); it is translated where shown.
 constexpr const char* marked(const char* text) { return text; }
 
-// The catalogue's domain, and the folder of its translations beside an installed program.
+// The catalogue's domain: <locale folder>/<language>/LC_MESSAGES/tarnwick.mo.
 inline constexpr const char* kTextDomain = "tarnwick";
 
-// Takes the user's locale and reads the catalogue from `localeFolder`
-// (<folder>/<language>/LC_MESSAGES/tarnwick.mo). Without one, texts stay in English.
+// Takes the user's locale and reads the catalogue from `localeFolder`; without a translation
+// for the user's language, texts stay in English.
 void useTheDesktopsLanguage(const std::string& localeFolder);
 // A text of the Linux backend's own, in the user's language.
 std::string translated(const char* text);
