@@ -210,7 +210,7 @@ void GtkSettingsWindow::orderFront() {
   gtk_window_present(GTK_WINDOW(window_));
   std::string messages;
   for (const Ref<GtkMessageField>& field : fields_)
-    messages += " " + field->text() + " (" + colorName(field->color()) + ")";
+    if (!field->text().empty()) messages += " " + field->text() + " (" + colorName(field->color()) + ")";
   if (wasShown && messages == logged_) return;
   logged_ = messages;
   NSLog("Window \"%s\" shown:%s", {title_, messages});
@@ -234,7 +234,7 @@ void GtkSettingsWindow::add(Ref<GtkSettingsControl> control) {
 
 void GtkSettingsWindow::tellUser(const std::string& text) {
   Ref<String> message = String::create(text);
-  for (const Ref<GtkMessageField>& field : fields_) field->setStringValue(message.get());
+  if (!fields_.empty()) fields_.front()->setStringValue(message.get());
 }
 
 unsigned long GtkSettingsWindow::xWindow() const {

@@ -87,7 +87,8 @@ class GtkSettingsWindow final : public Window {
   bool isVisible() const override;
   void add(Ref<GtkMessageField> field);
   void add(Ref<GtkSettingsControl> control);
-  // Replaces the text of the window's messages, keeping their colours.
+  // Replaces the text of the window's first message (whether accessibility is on), keeping
+  // its colour.
   void tellUser(const std::string& text);
   // The X window, 0 before it is first shown.
   unsigned long xWindow() const;

@@ -3,6 +3,8 @@
 #include <libintl.h>
 
 #include <clocale>
+#include <optional>
+#include <vector>
 
 namespace platform::lnx {
 
@@ -16,6 +18,12 @@ struct Words {
 };
 
 constexpr Words same(const char* text) { return {text, text}; }
+
+// Texts made with names in them, at each %s.
+constexpr const char* kPatterns[] = {
+    marked("File managers followed: %s. Running: %s."),
+    marked("File managers followed: %s. None is running."),
+};
 
 constexpr Words kWords[] = {
     {"\"Enable access for assistive devices\" is ON.", marked("Accessibility (assistive technologies) is on.")},
@@ -48,9 +56,54 @@ void useTheDesktopsLanguage(const std::string& localeFolder) {
 
 std::string translated(const char* text) { return dgettext(kTextDomain, text); }
 
+namespace {
+
+// The literal texts around the pattern's %s.
+std::vector<std::string_view> piecesOf(std::string_view pattern) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t hole; (hole = pattern.find("%s")) != std::string_view::npos; pattern.remove_prefix(hole + 2))
+    pieces.push_back(pattern.substr(0, hole));
+  pieces.push_back(pattern);
+  return pieces;
+}
+
+// The names `text` holds at the pattern's %s, in order; none when the pattern did not make it.
+std::optional<std::vector<std::string>> namesIn(std::string_view pattern, std::string_view text) {
+  std::vector<std::string_view> pieces = piecesOf(pattern);
+  const std::string_view first = pieces.front(), last = pieces.back();
+  if (text.size() < first.size() + last.size() || !text.starts_with(first) || !text.ends_with(last))
+    return std::nullopt;
+  text = text.substr(first.size(), text.size() - first.size() - last.size());
+  std::vector<std::string> names;
+  for (std::size_t piece = 1; piece + 1 < pieces.size(); ++piece) {
+    std::size_t at = text.find(pieces[piece]);
+    if (at == std::string_view::npos) return std::nullopt;
+    names.emplace_back(text.substr(0, at));
+    text.remove_prefix(at + pieces[piece].size());
+  }
+  names.emplace_back(text);
+  return names;
+}
+
+std::string filledIn(std::string pattern, const std::vector<std::string>& names) {
+  std::size_t hole = 0;
+  for (const std::string& name : names) {
+    hole = pattern.find("%s", hole);
+    if (hole == std::string::npos) break;
+    pattern.replace(hole, 2, name);
+    hole += name.size();
+  }
+  return pattern;
+}
+
+}  // namespace
+
 std::string desktopWords(std::string_view text) {
   for (const Words& words : kWords)
     if (words.text == text) return translated(words.onLinux);
+  for (const char* pattern : kPatterns)
+    if (std::optional<std::vector<std::string>> names = namesIn(pattern, text))
+      return filledIn(translated(pattern), *names);
   return std::string(text);
 }
 

@@ -170,7 +170,10 @@ TEST_F(LinuxSettingsWindowTest, SpeaksALinuxDesktopsWords) {
   EXPECT_EQ(control("openUniversalAccess").text(), "Open Accessibility Settings…");
   EXPECT_EQ(control("hideDockIcon").text(), "Hide the panel icon (from the next start)");
   EXPECT_EQ(control("launchAtLogin").text(), "Start Tarnwick when you log in");
-  std::string everything = message().text();
+  // The file managers followed, none of which runs beside this test.
+  EXPECT_EQ(app().textField("fileManagers")->text(),
+            "File managers followed: thunar, nemo, caja, dolphin, nautilus. None is running.");
+  std::string everything = message().text() + "\n" + app().textField("fileManagers")->text();
   for (const char* name : {"openUniversalAccess", "launchAtLogin", "showSettings", "hideDockIcon", "showProgress"})
     everything += "\n" + control(name).text();
   for (const char* foreign : {"Dock", "Universal Access", "assistive devices"})

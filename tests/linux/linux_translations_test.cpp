@@ -1,6 +1,7 @@
 // Tarnwick's own texts in the user's language on the headless desktop: a real tarnwick,
 // started under a locale, watches the GTK fixture standing in for thunar, and the
-// notification server receives the copy's progress and its end titled in that language, as
+// notification server receives the copy's progress and its end titled in that language, and
+// the settings window names the file managers followed and running in it, as
 // LANGUAGE, LC_ALL, LC_MESSAGES and LANG choose it. The file manager's status text passes as
 // it came.
 
@@ -23,7 +24,8 @@ struct Language {
   std::vector<std::string> environment;
   const char* progress;  // the titles the server receives
   const char* complete;
-  const char* action;  // the label of the default action
+  const char* action;        // the label of the default action
+  const char* fileManagers;  // what the settings window says of them while the fixture stands in for thunar
 };
 
 void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
@@ -36,12 +38,15 @@ std::vector<std::string> only(std::vector<std::string> chosen) {
 }
 
 const Language kLanguages[] = {
-    {"German", only({"LANG=de_DE.UTF-8"}), "Fortschritt der Dateikopie", "Dateikopie abgeschlossen", "Anzeigen"},
+    {"German", only({"LANG=de_DE.UTF-8"}), "Fortschritt der Dateikopie", "Dateikopie abgeschlossen", "Anzeigen",
+     "Verfolgte Dateimanager: thunar, nemo, caja, dolphin, nautilus. Laufend: thunar."},
     {"LanguageBeforeLang", only({"LANG=de_DE.UTF-8", "LANGUAGE=ja"}), "ファイルコピーの進捗", "ファイルコピー完了",
-     "表示"},
+     "表示", "見守るファイルマネージャー: thunar, nemo, caja, dolphin, nautilus。実行中: thunar。"},
     {"LcMessagesBeforeLang", only({"LANG=C.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}), "Fortschritt der Dateikopie",
-     "Dateikopie abgeschlossen", "Anzeigen"},
-    {"English", only({"LANG=C.UTF-8"}), "File Copy Progress", "File Copy Complete", "Show"},
+     "Dateikopie abgeschlossen", "Anzeigen",
+     "Verfolgte Dateimanager: thunar, nemo, caja, dolphin, nautilus. Laufend: thunar."},
+    {"English", only({"LANG=C.UTF-8"}), "File Copy Progress", "File Copy Complete", "Show",
+     "File managers followed: thunar, nemo, caja, dolphin, nautilus. Running: thunar."},
 };
 
 bool localeInstalled(const char* name) {
@@ -52,7 +57,7 @@ bool localeInstalled(const char* name) {
 
 class LinuxTranslationsTest : public LinuxDesktopTest, public ::testing::WithParamInterface<Language> {};
 
-TEST_P(LinuxTranslationsTest, ACopysNotificationsAreTitledInTheUsersLanguage) {
+TEST_P(LinuxTranslationsTest, ACopysNotificationsAndTheWindowSpeakTheUsersLanguage) {
   if (!localeInstalled("de_DE.UTF-8")) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (run tools/setup)";
   const Language& language = GetParam();
   std::unique_ptr<ChildProcess> server = startNotificationServer();
