@@ -24,6 +24,11 @@ double progressInterval() {
   return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(setting)));
 }
 
+// A store that holds no such setting, or defaults registered before it existed, show progress.
+bool progressShown() {
+  return !defaultsObjectForKey(str(kShowProgressMessagesKey)) || defaultsBoolForKey(str(kShowProgressMessagesKey));
+}
+
 void postCopyNotification(const CopyWindowProfile& profile, const char* name, const std::string& description) {
   if (!gTarnwickAppDelegate) return;
   gTarnwickAppDelegate->useIconOfFile(profile.iconPath);
@@ -36,6 +41,7 @@ void postCopyNotification(const CopyWindowProfile& profile, const char* name, co
 }
 
 void postCopyProgress(const CopyWindowProfile& profile, const CopyJob& job) {
+  if (!progressShown()) return;
   postCopyNotification(profile, kFileCopyProgressNotification,
                        job.fractionKnown ? format("%.0f%%\n%@", {job.fraction * 100.0, job.lastStatus.get()})
                                          : format("%@", {job.lastStatus.get()}));

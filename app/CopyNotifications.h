@@ -10,6 +10,8 @@
 
 // The progress interval in seconds: the setting's low 32 bits as a signed number.
 double progressInterval();
+// Whether progress notifications are switched on; ends are posted either way.
+bool progressShown();
 // `description` is posted without bidirectional controls and bounded (app/NotificationText.h).
 void postCopyNotification(const CopyWindowProfile& profile, const char* name, const std::string& description);
 // "NN%\n<status text>" of what was last read of the job; the status text alone when its bar

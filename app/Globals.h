@@ -23,3 +23,5 @@ extern platform::Ref<platform::String> copyWindowTitle;
 extern TarnwickAppDelegate* gTarnwickAppDelegate;
 
 inline constexpr const char* kShowProgressMessageIntervalKey = "ShowProgressMessageInterval";
+// Whether progress is posted at all; ends are posted either way.
+inline constexpr const char* kShowProgressMessagesKey = "ShowProgressMessages";

@@ -95,11 +95,15 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   platform::Ref<platform::Data> iconData;
   // Shows whether access for assistive devices is on; connected by the resource, not owned.
   platform::Object* axapiMessageTextField = nullptr;
+  // Shows which file managers are followed and which run; connected by the resource where it
+  // has one, not owned.
+  platform::Object* fileManagersTextField = nullptr;
 
  private:
   // Brings the window forward, activates the application, and brings the window forward again.
   void showSettingsWindow();
   void showAXAPIMessage(const char* message, platform::Color color);
+  void showFileManagers();
 
   platform::Window* window_ = nullptr;
   UnshownNotifications unshown_;

@@ -4,15 +4,16 @@
 #include "accessibility/UIElement.h"
 #include "app/CopyWatcher.h"
 #include "app/CopyWindowProfile.h"
+#include "app/FileManagersMessage.h"
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
 #include "app/Vell_NSApplication.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
-#include "platform/base/Paths.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/WorkspaceNotifications.h"
+#include "platform/base/Paths.h"
 
 using namespace platform;
 
@@ -32,11 +33,13 @@ Ref<String> readCopyWindowTitle() { return Ref<String>::retain(defaultsStringFor
 }  // namespace
 
 void TarnwickAppDelegate::initialize() {
-  Ref<Dictionary> defaults = Dictionary::create(5);
+  Ref<Dictionary> defaults = Dictionary::create(6);
   defaults->set(kLaunchAutomaticallyOnLoginKey, Ref<Object>::retain(Number::boolean(false)));
   defaults->set(kShowSettingsOnLaunchKey, Ref<Object>::retain(Number::boolean(true)));
   defaults->set(kHideDockIconKey, Ref<Object>::retain(Number::boolean(true)));
   defaults->set(kShowProgressMessageIntervalKey, Number::integer(30));
+  // On, so that settings stored before the switch existed keep their progress.
+  defaults->set(kShowProgressMessagesKey, Ref<Object>::retain(Number::boolean(true)));
   defaults->set(kCopyWindowTitleKey,
                 Ref<Object>::retain(localizedStringForKey_value_table(str("Copy"), str(""), nullptr)));
   defaultsRegisterDefaults(defaults.get());
@@ -48,14 +51,19 @@ void TarnwickAppDelegate::applicationDidFinishLaunching(const Object*) {
   checkAXAPI();
   defaultsSetBool_forKey(Vell_NSApplication::isLaunchAutomaticallyOnLogin(), str(kLaunchAutomaticallyOnLoginKey));
   if (!defaultsBoolForKey(str(kHideDockIconKey))) Vell_NSApplication::showDockIcon();
+  showFileManagers();
   if (defaultsBoolForKey(str(kShowSettingsOnLaunchKey))) showSettingsWindow();
   copyWindowTitle = readCopyWindowTitle();
   useIconOfFile(finderProfile().iconPath);
   showMessageDateDic = Dictionary::create(32);
-  workspaceAddObserver(str(NSWorkspaceDidLaunchApplicationNotification),
-                       [this](const Dictionary* userInfo) { didLaunchApplication(userInfo); });
-  workspaceAddObserver(str(NSWorkspaceDidTerminateApplicationNotification),
-                       [this](const Dictionary* userInfo) { didTerminateApplication(userInfo); });
+  workspaceAddObserver(str(NSWorkspaceDidLaunchApplicationNotification), [this](const Dictionary* userInfo) {
+    didLaunchApplication(userInfo);
+    showFileManagers();
+  });
+  workspaceAddObserver(str(NSWorkspaceDidTerminateApplicationNotification), [this](const Dictionary* userInfo) {
+    didTerminateApplication(userInfo);
+    showFileManagers();
+  });
   workspaceAddObserver(str(kAXAPIEnabledDidChangeNotification), [this](const Dictionary*) { didChangeAXAPIEnabled(); });
   setup_axObserverCallback();
 }
@@ -92,6 +100,11 @@ void TarnwickAppDelegate::showAXAPIMessage(const char* message, Color color) {
   }
 }
 
+void TarnwickAppDelegate::showFileManagers() {
+  if (auto* field = dynamic_cast<TextField*>(fileManagersTextField))
+    field->setStringValue(String::create(fileManagersMessage()).get());
+}
+
 void TarnwickAppDelegate::openUniversalAccessPref(Object*) {
   std::vector<std::string> folders = NSSearchPathForSystemPreferencePanesDirectories();
   if (folders.size() != 1) return;
@@ -121,11 +134,15 @@ void TarnwickAppDelegate::showSettingsWindow() {
 void TarnwickAppDelegate::connectOutlet(std::string_view outlet, Object* target) {
   if (outlet == "window") setWindow(dynamic_cast<Window*>(target));
   if (outlet == "axapiMessageTextField") axapiMessageTextField = target;
+  if (outlet == "fileManagersTextField") fileManagersTextField = target;
 }
 
 bool TarnwickAppDelegate::performAction(std::string_view selector, Object* sender) {
-  if (selector == "changeSetting:") changeSetting(sender);
-  else if (selector == "openUniversalAccessPref:") openUniversalAccessPref(sender);
-  else return false;
+  if (selector == "changeSetting:")
+    changeSetting(sender);
+  else if (selector == "openUniversalAccessPref:")
+    openUniversalAccessPref(sender);
+  else
+    return false;
   return true;
 }

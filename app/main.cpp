@@ -8,12 +8,16 @@
 #ifdef TARNWICK_LINUX
 #include "platform/common/ResourcesFolder.h"
 #include "platform/linux/LinuxSystem.h"
+#include "platform/linux/LinuxWords.h"
 #include "platform/linux/SliceAllocation.h"
 #endif
 
 namespace {
 
-constexpr const char* kHelp =
+// Marks a text for the translations' catalogue (po/), as the Linux backend's texts are.
+constexpr const char* marked(const char* text) { return text; }
+
+constexpr const char* kHelp = marked(
     "usage: tarnwick [--help | --version]\n"
     "Tells how a file copy in the file manager is going: watches its copy window through the\n"
     "desktop's accessibility service and posts a notification at a set interval while it runs\n"
@@ -29,9 +33,12 @@ constexpr const char* kHelp =
     "                                    stands for which application identifier\n"
     "\n"
     "Example:\n"
-    "  tarnwick &\n";
+    "  tarnwick &\n");
 
 #ifdef TARNWICK_LINUX
+// The help in the user's language.
+std::string help() { return platform::lnx::translated(kHelp); }
+
 std::string environment(const char* name, const std::string& fallback) {
   const char* value = std::getenv(name);
   return value && *value ? value : fallback;
@@ -65,10 +72,14 @@ int runOnLinux(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
 #ifdef TARNWICK_LINUX
   platform::lnx::allocateSlicesWithMalloc(argv);
+  platform::lnx::useTheDesktopsLanguage(platform::common::localeFolder(TARNWICK_RESOURCES, TARNWICK_LOCALE));
+  const std::string shownHelp = help();
+#else
+  const std::string shownHelp = kHelp;
 #endif
   // Answered before any backend starts, so they work without a desktop.
   if (argc > 1) {
-    std::optional<int> answered = platform::answerStandardOption(argv[1], "tarnwick", kHelp);
+    std::optional<int> answered = platform::answerStandardOption(argv[1], "tarnwick", shownHelp);
     return answered ? *answered : platform::rejectArgument("tarnwick", argv[1]);
   }
 #ifdef TARNWICK_LINUX

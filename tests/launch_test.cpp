@@ -104,6 +104,8 @@ TYPED_TEST(Launch, StoredSettingsDecideTheDockIconAndTheWindow) {
     EXPECT_FALSE(settingsWindow(system).isVisible());
   });
   EXPECT_EQ(defaultsIntegerForKey(str(kShowProgressMessageIntervalKey)), 10);
+  // Stored before progress could be switched off: it is shown.
+  EXPECT_TRUE(defaultsBoolForKey(str(kShowProgressMessagesKey)));
 }
 
 TYPED_TEST(Launch, LoginItemRemovedByHandReadsFalseAfterTheNextLaunch) {
@@ -142,7 +144,8 @@ TYPED_TEST(Launch, DamagedOrOddSettingsFilesNeverStopTheApplication) {
       {R"({"ShowProgressMessageInterval": 1)", 30, true},  // truncated
       {"\x89PNG\r\n garbage \x00\xff", 30, true},
       {R"(["not", "an", "object"])", 30, true},
-      {R"({"ShowProgressMessageInterval": "12 seconds", "ShowSettingsOnLaunch": "no", "CopyWindowTitle": 5})", 12, false},
+      {R"({"ShowProgressMessageInterval": "12 seconds", "ShowSettingsOnLaunch": "no", "CopyWindowTitle": 5})", 12,
+       false},
       {R"({"ShowProgressMessageInterval": [1, 2], "HideDockIcon": {"a": 1}})", 0, true},
   };
   for (const Case& c : cases) {

@@ -1,17 +1,17 @@
-// Where commands find their resources: an installation beside the program wins over the
+// Where commands find their resources and translations: an installation beside the program wins over the
 // build tree's folder, and the running program is this one.
-
-#include "platform/common/ResourcesFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/common/ResourcesFolder.h"
 #include "tools/TempFolder.h"
 
 namespace {
 
+using platform::common::localeFolder;
 using platform::common::resourcesFolder;
 using platform::common::runningExecutable;
 
@@ -20,13 +20,18 @@ TEST(ResourcesFolder, TheResourcesInstalledBesideTheProgramComeBeforeTheBuildTre
   const std::string executable = prefix.path() + "/bin/tarnwick";
   const std::string installed = prefix.path() + "/share/tarnwick";
   const std::string buildTree = TARNWICK_SOURCE_DIR "/resources";
+  const std::string buildTreeLocale = "/build/locale";
   EXPECT_EQ(resourcesFolder(buildTree, executable), buildTree);
+  EXPECT_EQ(localeFolder(buildTree, buildTreeLocale, executable), buildTreeLocale);
   // A folder without the user-interface resource is not an installation.
   std::filesystem::create_directories(installed);
   EXPECT_EQ(resourcesFolder(buildTree, executable), buildTree);
   std::ofstream(installed + "/MainMenu.ui") << "delegate TarnwickAppDelegate\n";
   EXPECT_EQ(resourcesFolder(buildTree, executable), installed);
+  // The translations are installed with the resources.
+  EXPECT_EQ(localeFolder(buildTree, buildTreeLocale, executable), prefix.path() + "/share/locale");
   EXPECT_EQ(resourcesFolder(buildTree, ""), buildTree);
+  EXPECT_EQ(localeFolder(buildTree, buildTreeLocale, ""), buildTreeLocale);
 }
 
 TEST(ResourcesFolder, TheRunningProgramIsThisOne) {

@@ -67,4 +67,29 @@ TEST_F(SettingsControlValues, AFieldWritesANumberWhereItsSettingHoldsOneElseTheT
   }
 }
 
+// A window says what it does not take rather than writing it: a number setting is read as a
+// 32-bit count of seconds, so a larger one would wrap round to another interval.
+TEST_F(SettingsControlValues, AWindowTakesWholeSecondsFromZeroForANumberAndAnyText) {
+  struct Case {
+    const char* key;
+    const char* typed;
+    bool taken;
+  } cases[] = {
+      {"Interval", "12", true},
+      {"Interval", " 0 ", true},
+      {"Interval", "2147483647", true},
+      {"Interval", "-1", false},
+      {"Interval", "2147483648", false},
+      {"Interval", "4294967296", false},
+      {"Interval", "abc", false},
+      {"Interval", "2.5", false},
+      {"Interval", "", false},
+      {"Interval", "12s", false},
+      {"Title", "", true},
+      {"Title", "-1", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fieldTakes(control("field", c.key), c.typed), c.taken) << c.key << " " << c.typed;
+}
+
 }  // namespace

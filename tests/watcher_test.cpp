@@ -139,6 +139,23 @@ TYPED_TEST(Watcher, IntervalZeroOrNegativePostsOnEveryChange) {
   }
 }
 
+// Progress switched off in the settings, while a copy runs: no more progress, its end still.
+TYPED_TEST(Watcher, ProgressSwitchedOffPostsOnlyTheEnd) {
+  auto& driver = this->driver;
+  this->setInterval(0);
+  Element* window = this->open();
+  this->at(driver.now() + 0.001);
+  driver.setStatus(window, "one");
+  this->settle();
+  defaultsSetBool_forKey(false, str(kShowProgressMessagesKey));
+  this->at(driver.now() + 0.001);
+  driver.setStatus(window, "two");
+  this->settle();
+  driver.close(window);
+  this->settle();
+  EXPECT_EQ(this->posted(), (std::vector<std::string>{"File Copy Progress: 0%\none", "File Copy Complete: "}));
+}
+
 TYPED_TEST(Watcher, MissingProgressValueCountsAsZero) {
   CopyWindow noValue;
   noValue.progress = std::nullopt;

@@ -14,9 +14,12 @@ bool split(std::string_view line, std::vector<std::string>& words) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     char c = line[i];
     if (quoted) {
-      if (c == '\\' && i + 1 < line.size()) word += line[++i];
-      else if (c == '"') quoted = false;
-      else word += c;
+      if (c == '\\' && i + 1 < line.size())
+        word += line[++i];
+      else if (c == '"')
+        quoted = false;
+      else
+        word += c;
     } else if (c == ' ' || c == '\t' || c == '\r') {
       if (inWord) words.push_back(std::move(word));
       word.clear();
@@ -39,6 +42,7 @@ std::string* field(UserInterfaceObject& object, std::string_view name) {
   if (name == "color") return &object.color;
   if (name == "key") return &object.key;
   if (name == "action") return &object.action;
+  if (name == "enabledBy") return &object.enabledBy;
   return nullptr;
 }
 
@@ -86,11 +90,12 @@ UserInterfaceDescription parseUserInterface(std::string_view text) {
     } else if (isKind(kind)) {
       if (words.size() < 2 || words[1].empty() || words[1].find('=') != std::string::npos)
         return fail("expected a name after " + kind);
-      UserInterfaceObject object{kind, words[1], {}, {}, {}, {}, {}, {}};
+      UserInterfaceObject object{kind, words[1], {}, {}, {}, {}, {}, {}, {}};
       for (std::size_t i = 2; i < words.size(); ++i) {
         std::size_t equals = words[i].find('=');
         std::string* target = equals == std::string::npos ? nullptr : field(object, words[i].substr(0, equals));
-        if (!target) return fail("expected window=, title=, text=, color=, key= or action=, got \"" + words[i] + "\"");
+        if (!target)
+          return fail("expected window=, title=, text=, color=, key=, action= or enabledBy=, got \"" + words[i] + "\"");
         *target = words[i].substr(equals + 1);
       }
       description.objects.push_back(std::move(object));

@@ -8,10 +8,11 @@
 //   textfield axapiMessage window=settings text="..." color=red
 //   checkbox launchAtLogin window=settings title="..." key=LaunchAutomaticallyOnLogin action=changeSetting:
 //   field interval window=settings title="..." key=ShowProgressMessageInterval action=changeSetting:
-//   button openPreferences window=settings title="..." action=openUniversalAccessPref:
-//   outlet window=settings
+//   enabledBy=showProgress button openPreferences window=settings title="..." action=openUniversalAccessPref: outlet
+//   window=settings
 //
-// Controls write the settings key they name, then send their action to the delegate.
+// Controls write the settings key they name, then send their action to the delegate. A
+// control enabledBy a checkbox can be used only while that checkbox is ticked.
 
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ struct UserInterfaceObject {
   std::string color;
   std::string key;
   std::string action;
+  std::string enabledBy;  // the checkbox that enables it; empty when always enabled
 };
 
 struct UserInterfaceOutlet {

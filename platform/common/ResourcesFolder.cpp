@@ -13,12 +13,25 @@ std::string runningExecutable() {
   return error ? std::string() : path.string();
 }
 
+namespace {
+
+std::string besideExecutable(const std::string& executable, const char* folder) {
+  return (std::filesystem::path(executable).parent_path().parent_path() / "share" / folder).lexically_normal().string();
+}
+
+}  // namespace
+
 std::string resourcesFolder(const std::string& buildTreeResources, const std::string& executable) {
   if (executable.empty()) return buildTreeResources;
-  const std::string installed =
-      (std::filesystem::path(executable).parent_path().parent_path() / "share" / "tarnwick").lexically_normal().string();
+  const std::string installed = besideExecutable(executable, "tarnwick");
   std::error_code error;
   return std::filesystem::is_regular_file(mainUserInterfacePath(installed), error) ? installed : buildTreeResources;
+}
+
+std::string localeFolder(const std::string& buildTreeResources, const std::string& buildTreeLocale,
+                         const std::string& executable) {
+  return resourcesFolder(buildTreeResources, executable) == buildTreeResources ? buildTreeLocale
+                                                                               : besideExecutable(executable, "locale");
 }
 
 }  // namespace platform::common

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/UserDefaults.h"
 
@@ -14,6 +16,13 @@ std::string_view trimmed(std::string_view text) {
   std::size_t begin = text.find_first_not_of(blanks);
   if (begin == std::string_view::npos) return {};
   return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+constexpr std::int64_t kMostSeconds = std::numeric_limits<std::int32_t>::max();
+
+bool holdsNumber(const UserInterfaceObject& control) {
+  const Object* current = defaultsObjectForKey(str(control.key));
+  return current && current->typeID() == TypeID::Number;
 }
 
 Ref<Object> numberIn(std::string_view text) {
@@ -40,9 +49,17 @@ std::string fieldShows(const UserInterfaceObject& control) {
 }
 
 Ref<Object> fieldValue(const UserInterfaceObject& control, std::string_view text) {
-  const Object* current = defaultsObjectForKey(str(control.key));
-  if (current && current->typeID() == TypeID::Number) return numberIn(text);
+  if (holdsNumber(control)) return numberIn(text);
   return String::create(std::string(text));
+}
+
+bool fieldTakes(const UserInterfaceObject& control, std::string_view text) {
+  if (!holdsNumber(control)) return true;
+  text = trimmed(text);
+  std::int64_t seconds = -1;
+  auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  return error == std::errc() && at == text.data() + text.size() && !text.empty() && seconds >= 0 &&
+         seconds <= kMostSeconds;
 }
 
 }  // namespace platform::common

@@ -5,6 +5,7 @@
 
 #include "platform/Log.h"
 #include "platform/common/SettingsControlValues.h"
+#include "platform/linux/LinuxWords.h"
 
 namespace platform::lnx {
 
@@ -14,6 +15,10 @@ constexpr int kBorder = 18;
 constexpr int kSpacing = 10;
 constexpr int kMessageWidthInCharacters = 52;
 constexpr int kFieldWidthInCharacters = 12;
+// No Linux file manager names its copy window after a setting, so the window leaves its
+// field out.
+constexpr std::string_view kCopyWindowTitleKey = "CopyWindowTitle";
+constexpr const char* kSecondsProblem = marked("Enter whole seconds from 0 to 2147483647 (0: at every change).");
 
 const char* colorName(Color color) { return color == Color::Red ? "red" : color == Color::Gray ? "gray" : "black"; }
 
@@ -35,12 +40,18 @@ void applyColor(GtkLabel* label, Color color) {
 // Holds its own reference, so the widget lives as long as its owner whoever else lets go.
 GtkWidget* kept(GtkWidget* widget) { return GTK_WIDGET(g_object_ref_sink(widget)); }
 
+// What a screen reader says for the control, also where GTK would take no name of its own.
+void nameForScreenReaders(GtkWidget* widget, const std::string& name) {
+  atk_object_set_name(gtk_widget_get_accessible(widget), name.c_str());
+}
+
 }  // namespace
 
 GtkMessageField::GtkMessageField(const UserInterfaceObject& description)
-    : label_(kept(gtk_label_new(description.text.c_str()))),
-      text_(description.text),
+    : label_(kept(gtk_label_new(""))),
+      text_(desktopWords(description.text)),
       color_(common::colorNamed(description.color)) {
+  gtk_label_set_text(GTK_LABEL(label_), text_.c_str());
   gtk_label_set_line_wrap(GTK_LABEL(label_), TRUE);
   gtk_label_set_max_width_chars(GTK_LABEL(label_), kMessageWidthInCharacters);
   gtk_label_set_xalign(GTK_LABEL(label_), 0);
@@ -50,7 +61,7 @@ GtkMessageField::GtkMessageField(const UserInterfaceObject& description)
 GtkMessageField::~GtkMessageField() { g_object_unref(label_); }
 
 void GtkMessageField::setStringValue(const String* text) {
-  text_ = text ? text->text() : std::string();
+  text_ = text ? desktopWords(text->text()) : std::string();
   gtk_label_set_text(GTK_LABEL(label_), text_.c_str());
 }
 
@@ -61,9 +72,9 @@ void GtkMessageField::setTextColor(Color color) {
 
 GtkSettingsControl::GtkSettingsControl(const UserInterfaceObject& description, ControlUse use)
     : description_(description), use_(std::move(use)) {
-  const char* title = description.title.c_str();
+  const std::string title = desktopWords(description.title);
   if (description.kind == "checkbox") {
-    input_ = row_ = kept(gtk_check_button_new_with_label(title));
+    input_ = row_ = kept(gtk_check_button_new_with_label(title.c_str()));
     g_signal_connect(input_, "toggled", G_CALLBACK(+[](GtkToggleButton* button, gpointer self) {
                        auto* control = static_cast<GtkSettingsControl*>(self);
                        control->use_(control->description_,
@@ -71,21 +82,9 @@ GtkSettingsControl::GtkSettingsControl(const UserInterfaceObject& description, C
                      }),
                      this);
   } else if (description.kind == "field") {
-    row_ = kept(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kSpacing));
-    input_ = kept(gtk_entry_new());
-    gtk_entry_set_width_chars(GTK_ENTRY(input_), kFieldWidthInCharacters);
-    gtk_box_pack_start(GTK_BOX(row_), gtk_label_new(title), FALSE, FALSE, 0);
-    gtk_box_pack_end(GTK_BOX(row_), input_, FALSE, FALSE, 0);
-    g_signal_connect(
-        input_, "activate",
-        G_CALLBACK(+[](GtkEntry*, gpointer self) { static_cast<GtkSettingsControl*>(self)->commitField(); }), this);
-    g_signal_connect(input_, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                       static_cast<GtkSettingsControl*>(self)->commitField();
-                       return FALSE;
-                     }),
-                     this);
+    makeField(title);
   } else {
-    input_ = row_ = kept(gtk_button_new_with_label(title));
+    input_ = row_ = kept(gtk_button_new_with_label(title.c_str()));
     gtk_widget_set_halign(row_, GTK_ALIGN_START);
     g_signal_connect(input_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
                        auto* control = static_cast<GtkSettingsControl*>(self);
@@ -93,6 +92,36 @@ GtkSettingsControl::GtkSettingsControl(const UserInterfaceObject& description, C
                      }),
                      this);
   }
+  nameForScreenReaders(input_, title);
+}
+
+// The label names the entry for screen readers (labelled-by and label-for), and what the
+// field does not take is said on the line below it, red, and as the entry's description.
+void GtkSettingsControl::makeField(const std::string& title) {
+  row_ = kept(gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing / 2));
+  GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kSpacing);
+  input_ = kept(gtk_entry_new());
+  gtk_entry_set_width_chars(GTK_ENTRY(input_), kFieldWidthInCharacters);
+  GtkWidget* label = gtk_label_new(title.c_str());
+  gtk_label_set_mnemonic_widget(GTK_LABEL(label), input_);
+  gtk_box_pack_start(GTK_BOX(line), label, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(line), input_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row_), line, FALSE, FALSE, 0);
+  problem_ = gtk_label_new("");
+  gtk_label_set_line_wrap(GTK_LABEL(problem_), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(problem_), kMessageWidthInCharacters);
+  gtk_label_set_xalign(GTK_LABEL(problem_), 0);
+  applyColor(GTK_LABEL(problem_), Color::Red);
+  gtk_widget_set_no_show_all(problem_, TRUE);
+  gtk_box_pack_start(GTK_BOX(row_), problem_, FALSE, FALSE, 0);
+  g_signal_connect(input_, "activate",
+                   G_CALLBACK(+[](GtkEntry*, gpointer self) { static_cast<GtkSettingsControl*>(self)->commitField(); }),
+                   this);
+  g_signal_connect(input_, "focus-out-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<GtkSettingsControl*>(self)->commitField();
+                     return FALSE;
+                   }),
+                   this);
 }
 
 // Its window may have gone before it: the widgets then live on, inert, until let go here.
@@ -109,10 +138,21 @@ void GtkSettingsControl::refresh() {
   else if (description_.kind == "field")
     gtk_entry_set_text(GTK_ENTRY(input_), common::fieldShows(description_).c_str());
   g_signal_handlers_unblock_matched(input_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  if (problem_) sayProblem("");
+}
+
+void GtkSettingsControl::enableBy(const GtkSettingsControl& checkbox) {
+  g_object_bind_property(checkbox.input_, "active", row_, "sensitive", G_BINDING_SYNC_CREATE);
 }
 
 bool GtkSettingsControl::isChecked() const {
   return GTK_IS_TOGGLE_BUTTON(input_) && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(input_));
+}
+
+bool GtkSettingsControl::isEnabled() const { return gtk_widget_is_sensitive(input_); }
+
+std::string GtkSettingsControl::problem() const {
+  return problem_ ? gtk_label_get_text(GTK_LABEL(problem_)) : std::string();
 }
 
 std::string GtkSettingsControl::text() const {
@@ -130,17 +170,19 @@ void GtkSettingsControl::enter(const std::string& text) {
   g_signal_emit_by_name(input_, "activate");
 }
 
-// A field writes only what the user changed, and only a value its setting can hold; any
-// other text goes back to the setting's.
+// A field writes only what the user changed, and only a value the window takes for its
+// setting; any other text stays, for the user to mend, with the reason beside it.
 void GtkSettingsControl::commitField() {
   std::string text = gtk_entry_get_text(GTK_ENTRY(input_));
-  if (text == common::fieldShows(description_)) return;
-  Ref<Object> value = common::fieldValue(description_, text);
-  if (!value) {
-    refresh();
-    return;
-  }
-  use_(description_, std::move(value));
+  Ref<Object> value = common::fieldTakes(description_, text) ? common::fieldValue(description_, text) : nullptr;
+  sayProblem(value ? "" : translated(kSecondsProblem));
+  if (value && text != common::fieldShows(description_)) use_(description_, std::move(value));
+}
+
+void GtkSettingsControl::sayProblem(const std::string& problem) {
+  gtk_label_set_text(GTK_LABEL(problem_), problem.c_str());
+  gtk_widget_set_visible(problem_, !problem.empty());
+  atk_object_set_description(gtk_widget_get_accessible(input_), problem.c_str());
 }
 
 GtkSettingsWindow::GtkSettingsWindow(const UserInterfaceObject& description)
@@ -159,13 +201,18 @@ GtkSettingsWindow::~GtkSettingsWindow() {
   g_object_unref(window_);
 }
 
+// Showing the window is asked twice in a row (front, activate, front): it is logged once
+// for as long as it stays shown with the same messages.
 void GtkSettingsWindow::orderFront() {
+  const bool wasShown = isVisible();
   for (const Ref<GtkSettingsControl>& control : controls_) control->refresh();
   gtk_widget_show_all(window_);
   gtk_window_present(GTK_WINDOW(window_));
   std::string messages;
   for (const Ref<GtkMessageField>& field : fields_)
-    messages += " " + field->text() + " (" + colorName(field->color()) + ")";
+    if (!field->text().empty()) messages += " " + field->text() + " (" + colorName(field->color()) + ")";
+  if (wasShown && messages == logged_) return;
+  logged_ = messages;
   NSLog("Window \"%s\" shown:%s", {title_, messages});
 }
 
@@ -176,14 +223,18 @@ void GtkSettingsWindow::add(Ref<GtkMessageField> field) {
   fields_.push_back(std::move(field));
 }
 
+// A control kept out of the window still holds its setting, for whoever writes it.
 void GtkSettingsWindow::add(Ref<GtkSettingsControl> control) {
-  gtk_box_pack_start(GTK_BOX(box_), control->widget(), FALSE, FALSE, 0);
+  for (const Ref<GtkSettingsControl>& earlier : controls_)
+    if (earlier->described().name == control->described().enabledBy) control->enableBy(*earlier);
+  if (control->described().key != kCopyWindowTitleKey)
+    gtk_box_pack_start(GTK_BOX(box_), control->widget(), FALSE, FALSE, 0);
   controls_.push_back(std::move(control));
 }
 
 void GtkSettingsWindow::tellUser(const std::string& text) {
   Ref<String> message = String::create(text);
-  for (const Ref<GtkMessageField>& field : fields_) field->setStringValue(message.get());
+  if (!fields_.empty()) fields_.front()->setStringValue(message.get());
 }
 
 unsigned long GtkSettingsWindow::xWindow() const {

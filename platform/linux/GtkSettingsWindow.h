@@ -4,6 +4,8 @@
 // another in the resource's order. Controls show their settings afresh each time their
 // window is shown, and hand what the user does to the function given to the factory.
 // Closing the window hides it; the application keeps running. GTK's own types stay here.
+// Every text is in the desktop's words and the user's language (LinuxWords.h), every control
+// has an accessible name, and a field's label is related to it as screen readers expect.
 
 #include <functional>
 #include <map>
@@ -26,6 +28,7 @@ class GtkMessageField final : public TextField {
 
   void setStringValue(const String* text) override;
   void setTextColor(Color color) override;
+  // What it shows.
   const std::string& text() const { return text_; }
   Color color() const { return color_; }
   GtkWidget* widget() const { return label_; }
@@ -46,21 +49,32 @@ class GtkSettingsControl final : public Object {
   // Shows the control's setting, without counting as the user's change.
   void refresh();
   GtkWidget* widget() const { return row_; }
+  // The check button, entry or button itself, as a screen reader finds it.
+  GtkWidget* input() const { return input_; }
+  const UserInterfaceObject& described() const { return description_; }
+  // Makes it usable only while `checkbox` is ticked.
+  void enableBy(const GtkSettingsControl& checkbox);
 
   // --- what the user sees and does, as the widgets themselves do it ---
   bool isChecked() const;
+  bool isEnabled() const;
   std::string text() const;
+  // What the window says beside a field about the text it does not take; empty when none.
+  std::string problem() const;
   void click();
   // Types `text` into a field in place of its text and presses Return.
   void enter(const std::string& text);
 
  private:
+  void makeField(const std::string& title);
   void commitField();
+  void sayProblem(const std::string& problem);
 
   UserInterfaceObject description_;
   ControlUse use_;
-  GtkWidget* row_;    // what the window holds
-  GtkWidget* input_;  // the check button, entry or button itself
+  GtkWidget* row_;                // what the window holds
+  GtkWidget* input_;              // the check button, entry or button itself
+  GtkWidget* problem_ = nullptr;  // a field's line about what it does not take
 };
 
 class GtkSettingsWindow final : public Window {
@@ -73,13 +87,15 @@ class GtkSettingsWindow final : public Window {
   bool isVisible() const override;
   void add(Ref<GtkMessageField> field);
   void add(Ref<GtkSettingsControl> control);
-  // Replaces the text of the window's messages, keeping their colours.
+  // Replaces the text of the window's first message (whether accessibility is on), keeping
+  // its colour.
   void tellUser(const std::string& text);
   // The X window, 0 before it is first shown.
   unsigned long xWindow() const;
 
  private:
   std::string title_;
+  std::string logged_;  // the messages last logged while shown
   GtkWidget* window_;
   GtkWidget* box_;
   std::vector<Ref<GtkMessageField>> fields_;

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "platform/linux/GHandle.h"
+#include "platform/linux/LinuxWords.h"
 
 namespace platform::lnx {
 
@@ -27,9 +28,9 @@ using StringsHandle = GHandle<gchar*, g_strfreev>;
 
 }  // namespace
 
-const char* const kOpenAccessibilitySettingsAdvice =
+const char* const kOpenAccessibilitySettingsAdvice = marked(
     "Open your desktop's accessibility settings and turn on assistive technologies: GNOME Settings > "
-    "Accessibility, MATE Assistive Technologies, Xfce Accessibility or KDE System Settings > Accessibility.";
+    "Accessibility, MATE Assistive Technologies, Xfce Accessibility or KDE System Settings > Accessibility.");
 
 std::string accessibilitySettingsCommand() {
   for (const SettingsApplication& application : kApplications) {

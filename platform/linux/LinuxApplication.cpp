@@ -4,6 +4,7 @@
 
 #include "platform/Log.h"
 #include "platform/linux/LinuxAccessibilitySettings.h"
+#include "platform/linux/LinuxWords.h"
 
 namespace platform::lnx {
 
@@ -52,7 +53,7 @@ GtkSettingsControl* LinuxApplication::control(std::string_view name) const {
 void LinuxApplication::use(const UserInterfaceObject& control, Ref<Object> value) {
   later([this, name = control.name, value = std::move(value)] { loader_.useControl(name, value.get()); });
   if (control.action != kOpenUniversalAccessAction || openAccessibilitySettings()) return;
-  if (GtkSettingsWindow* settings = window(control.window)) settings->tellUser(kOpenAccessibilitySettingsAdvice);
+  if (GtkSettingsWindow* settings = window(control.window)) settings->tellUser(translated(kOpenAccessibilitySettingsAdvice));
 }
 
 void LinuxApplication::later(std::function<void()> work) {

@@ -4,7 +4,7 @@
 // user-interface resource as GTK widgets and finishes launching, and the GLib main loop
 // runs. What the user does with the window, a second start of Tarnwick and a click on its
 // status icon reach the delegate through the loader, on the main run loop. Linux has no
-// preference panes: the Universal Access button opens the desktop's accessibility settings
+// preference panes: the "Open Accessibility Settings…" button opens the desktop's own
 // instead, or says in the window's message which to open.
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/Log.h"
+#include "platform/linux/LinuxWords.h"
 #include "platform/linux/NotificationImage.h"
 #include "platform/linux/NotificationReplies.h"
 
@@ -162,7 +163,7 @@ bool LinuxNotifications::fetchCapabilities(GError** error) {
 }
 
 GVariant* LinuxNotifications::notifyParameters(const GrowlNotification& notification) {
-  std::string body = textOf(notification.description.get());
+  std::string body = desktopWords(textOf(notification.description.get()));
   if (bodyMarkup_) {
     CharsHandle escaped(g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size())));
     body = escaped.get();
@@ -170,7 +171,7 @@ GVariant* LinuxNotifications::notifyParameters(const GrowlNotification& notifica
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE_STRING_ARRAY);
   g_variant_builder_add(&actions, "s", kDefaultAction);
-  g_variant_builder_add(&actions, "s", "Show");
+  g_variant_builder_add(&actions, "s", translated(marked("Show")).c_str());
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(urgencyOf(notification.priority)));
@@ -182,8 +183,9 @@ GVariant* LinuxNotifications::notifyParameters(const GrowlNotification& notifica
     }
     if (image_) g_variant_builder_add(&hints, "{sv}", "image-data", image_.get());
   }
-  return g_variant_new("(susssasa{sv}i)", kApplicationName, 0u, "", textOf(notification.title.get()).c_str(),
-                       body.c_str(), &actions, &hints, notification.isSticky ? 0 : -1);
+  return g_variant_new("(susssasa{sv}i)", kApplicationName, 0u, "",
+                       desktopWords(textOf(notification.title.get())).c_str(), body.c_str(), &actions, &hints,
+                       notification.isSticky ? 0 : -1);
 }
 
 void LinuxNotifications::failed(const GError* error) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/Log.h"
+#include "platform/linux/LinuxWords.h"
 
 namespace platform::lnx {
 
@@ -12,6 +13,7 @@ constexpr int kTimeoutMs = 5000;
 constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kTitle = "Tarnwick";
+constexpr const char* kToolTip = marked("Follows your file copies. Click to show the settings.");
 // A name every icon theme that follows freedesktop's icon names has.
 constexpr const char* kIconName = "edit-copy";
 
@@ -44,7 +46,7 @@ GVariant* propertyNamed(const std::string& name) {
   if (name == "WindowId") return g_variant_new_int32(0);
   if (name == "IconName") return g_variant_new_string(kIconName);
   if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
-  if (name == "ToolTip") return g_variant_new("(sa(iiay)ss)", kIconName, nullptr, kTitle, "");
+  if (name == "ToolTip") return g_variant_new("(sa(iiay)ss)", kIconName, nullptr, kTitle, translated(kToolTip).c_str());
   return nullptr;
 }
 

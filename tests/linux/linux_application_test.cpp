@@ -29,7 +29,9 @@ using tarnwick::testing::setAccessibility;
 namespace {
 
 constexpr const char* kAccessOffMessage =
-    "\"Enable access for assistive devices\" is OFF. Tarnwick cannot see copies until it is on. (red)";
+    "Accessibility (assistive technologies) is off: Tarnwick cannot see copies until it is switched on in the "
+    "desktop's "
+    "accessibility settings (GNOME: toolkit-accessibility). (red)";
 
 std::vector<std::string> tarnwickEnvironment(std::vector<std::string> more = {}) {
   more.push_back("TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=com.apple.finder");
@@ -92,6 +94,11 @@ TEST_F(LinuxApplicationTest, AccessSwitchedOffAndOnWhileRunningStopsAndStartsThe
   ChildProcess tarnwick({TARNWICK_BINARY}, tarnwickEnvironment());
   const std::string watching = "Watching process " + std::to_string(fixture->pid()) + " for new windows";
   ASSERT_TRUE(tarnwick.waitForLine(watching, kDeadlineSeconds, true)) << tarnwick.output(true);
+  // Shown at launch, brought to the front twice as the launch does it: logged once.
+  const std::string& log = tarnwick.output(true);
+  std::size_t shown = log.find("Window \"Tarnwick\" shown:");
+  ASSERT_NE(shown, std::string::npos) << log;
+  EXPECT_EQ(log.find("Window \"Tarnwick\" shown:", shown + 1), std::string::npos) << log;
   setAccessibility(false);
   bool off = tarnwick.waitForLine(kAccessOffMessage, kDeadlineSeconds, true);
   setAccessibility(true);

@@ -1,14 +1,21 @@
 // The settings window as a real GTK window on the headless desktop, run by the application's
 // own delegate: its controls show and write the settings through the same actions as in the
-// simulation, its message shows access for assistive devices in its colour, its Universal
-// Access button opens the desktop's accessibility settings, a second start of tarnwick and a
-// click on the status icon show it, and it looks as docs/settings-window.png shows.
+// simulation, in a Linux desktop's words; a field says what it does not take, and the interval
+// is usable only while progress is shown; its message shows whether accessibility is on in its
+// colour, its "Open Accessibility Settings…" button opens the desktop's accessibility
+// settings, a second start of tarnwick and a click on the status icon show it, a screen reader
+// finds a name for each control and each field's label, and it looks as
+// docs/settings-window.png shows.
 
+#include <gtk/gtk.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <sstream>
 
 #include "app/Globals.h"
 #include "app/TarnwickAppDelegate.h"
@@ -17,6 +24,7 @@
 #include "platform/common/FileUserDefaults.h"
 #include "platform/linux/LinuxAccessibilitySettings.h"
 #include "platform/linux/LinuxApplication.h"
+#include "platform/linux/LinuxWords.h"
 #include "platform/sim/SimBundle.h"
 #include "tests/linux/support/FakeStatusNotifierWatcher.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
@@ -104,8 +112,7 @@ TEST_F(LinuxSettingsWindowTest, ControlsShowTheSettingsAndWriteThemThroughTheDel
       {"showSettings", std::nullopt, "ShowSettingsOnLaunch", "0", ""},
       {"hideDockIcon", std::nullopt, "HideDockIcon", "0", ""},
       {"interval", "12", "ShowProgressMessageInterval", "12", "12"},
-      // Not a number: the setting stays and the field shows it again.
-      {"interval", "soon", "ShowProgressMessageInterval", "12", "12"},
+      {"interval", "0", "ShowProgressMessageInterval", "0", "0"},
       {"copyWindowTitle", "Kopieren", "CopyWindowTitle", "Kopieren", "Kopieren"},
   };
   for (const Step& step : steps) {
@@ -117,6 +124,7 @@ TEST_F(LinuxSettingsWindowTest, ControlsShowTheSettingsAndWriteThemThroughTheDel
     EXPECT_TRUE(runUntil([&] { return setting(step.key) == step.stored; })) << setting(step.key);
     if (step.typed) {
       EXPECT_EQ(control(step.control).text(), step.shown);
+      EXPECT_EQ(control(step.control).problem(), "");
     }
   }
   // changeSetting: ran: the watcher looks for the new title.
@@ -124,7 +132,52 @@ TEST_F(LinuxSettingsWindowTest, ControlsShowTheSettingsAndWriteThemThroughTheDel
   // The settings are in the file, for the next start.
   common::FileUserDefaults reread(home.path());
   EXPECT_FALSE(defaultsBoolForKey(str("ShowSettingsOnLaunch")));
-  EXPECT_EQ(defaultsIntegerForKey(str("ShowProgressMessageInterval")), 12);
+  EXPECT_EQ(defaultsIntegerForKey(str("ShowProgressMessageInterval")), 0);
+}
+
+// What the window does not take stays in the field, for the user to mend, and is said beside
+// it; the setting keeps its value. 0 is taken: it means a notification at every change.
+TEST_F(LinuxSettingsWindowTest, AFieldSaysWhatItDoesNotTakeAndKeepsTheText) {
+  launch(R"({"ShowProgressMessageInterval": 12})");
+  const std::string problem = "Enter whole seconds from 0 to 2147483647 (0: at every change).";
+  for (const char* typed : {"-1", "abc", "2.5", "", "4294967296"}) {
+    SCOPED_TRACE(typed);
+    control("interval").enter(typed);
+    EXPECT_EQ(control("interval").text(), typed);
+    EXPECT_EQ(control("interval").problem(), problem);
+    EXPECT_EQ(setting("ShowProgressMessageInterval"), "12");
+  }
+  control("interval").enter("7");
+  EXPECT_TRUE(runUntil([&] { return setting("ShowProgressMessageInterval") == "7"; }));
+  EXPECT_EQ(control("interval").problem(), "");
+}
+
+TEST_F(LinuxSettingsWindowTest, TheIntervalIsUsableOnlyWhileProgressIsShown) {
+  launch();
+  EXPECT_TRUE(control("showProgress").isChecked());
+  EXPECT_TRUE(control("interval").isEnabled());
+  control("showProgress").click();
+  EXPECT_TRUE(runUntil([&] { return setting("ShowProgressMessages") == "0"; }));
+  EXPECT_FALSE(control("interval").isEnabled());
+  control("showProgress").click();
+  EXPECT_TRUE(runUntil([&] { return setting("ShowProgressMessages") == "1"; }));
+  EXPECT_TRUE(control("interval").isEnabled());
+}
+
+// The words a Linux user reads: the desktop's, none of another platform's.
+TEST_F(LinuxSettingsWindowTest, SpeaksALinuxDesktopsWords) {
+  launch();
+  EXPECT_EQ(control("openUniversalAccess").text(), "Open Accessibility Settings…");
+  EXPECT_EQ(control("hideDockIcon").text(), "Hide the panel icon (from the next start)");
+  EXPECT_EQ(control("launchAtLogin").text(), "Start Tarnwick when you log in");
+  // The file managers followed, none of which runs beside this test.
+  EXPECT_EQ(app().textField("fileManagers")->text(),
+            "File managers followed: thunar, nemo, caja, dolphin, nautilus. None is running.");
+  std::string everything = message().text() + "\n" + app().textField("fileManagers")->text();
+  for (const char* name : {"openUniversalAccess", "launchAtLogin", "showSettings", "hideDockIcon", "showProgress"})
+    everything += "\n" + control(name).text();
+  for (const char* foreign : {"Dock", "Universal Access", "assistive devices"})
+    EXPECT_EQ(everything.find(foreign), std::string::npos) << foreign << " in:\n" << everything;
 }
 
 struct AccessCase {
@@ -157,14 +210,58 @@ TEST_P(LinuxSettingsWindowAccessTest, TheMessageSaysWhetherAccessIsOnInItsColour
 
 INSTANTIATE_TEST_SUITE_P(
     Access, LinuxSettingsWindowAccessTest,
-    ::testing::Values(AccessCase{true, "\"Enable access for assistive devices\" is ON.", Color::Black},
+    ::testing::Values(AccessCase{true, "Accessibility (assistive technologies) is on.", Color::Black},
                       AccessCase{false,
-                                 "\"Enable access for assistive devices\" is OFF. Tarnwick cannot see copies until "
-                                 "it is on.",
+                                 "Accessibility (assistive technologies) is off: Tarnwick cannot see copies until it "
+                                 "is switched on in the desktop's accessibility settings (GNOME: "
+                                 "toolkit-accessibility).",
                                  Color::Red}),
     [](const auto& info) { return nameOf(info.param); });
 
-TEST_F(LinuxSettingsWindowTest, UniversalAccessOpensTheDesktopsAccessibilitySettingsOrSaysWhichToOpen) {
+// What a screen reader finds, walked over the accessibility bus as tarnwick-inspect shows it:
+// each control of the window has a name, and each field is labelled by its label.
+TEST_F(LinuxSettingsWindowTest, AScreenReaderFindsANameForEveryControlAndTheLabelOfEachField) {
+  launch();
+  ChildProcess inspector({TARNWICK_INSPECT, "tree", std::to_string(getpid())});
+  int status = -1;
+  // The inspector reads this process, which answers it while the run loop turns.
+  ASSERT_TRUE(runUntil([&] { return (status = inspector.waitForExit(0)) != -1; })) << inspector.output(true);
+  ASSERT_EQ(status, 0) << inspector.output(true);
+  const std::string& tree = inspector.output();
+  std::size_t window = tree.find("AXWindow \"Tarnwick\"");
+  ASSERT_NE(window, std::string::npos) << tree;
+  const std::regex controlLine(
+      R"(^\s*(AXCheckBox|AXButton|AXTextField|AXTextArea|AXRadioButton|AXPopUpButton|AXSlider) \"([^"]*)\")");
+  std::istringstream lines(tree.substr(window));
+  std::string line;
+  int controls = 0;
+  while (std::getline(lines, line)) {
+    if (line.find("AXWindow") != std::string::npos && controls > 0) break;
+    std::smatch found;
+    if (!std::regex_search(line, found, controlLine)) continue;
+    ++controls;
+    EXPECT_FALSE(found[2].str().empty()) << "a control without a name: " << line << "\n" << tree;
+  }
+  // A button, four checkboxes and the interval's field; the copy window's title is left out, as
+  // no Linux file manager uses it.
+  EXPECT_EQ(controls, 6) << tree;
+
+  AtkObject* entry = gtk_widget_get_accessible(control("interval").input());
+  EXPECT_STREQ(atk_object_get_name(entry), "Seconds between progress notifications");
+  AtkRelationSet* relations = atk_object_ref_relation_set(entry);
+  AtkRelation* labelledBy = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY);
+  ASSERT_TRUE(labelledBy);
+  GPtrArray* labels = atk_relation_get_target(labelledBy);
+  ASSERT_EQ(labels->len, 1u);
+  auto* label = static_cast<AtkObject*>(g_ptr_array_index(labels, 0));
+  EXPECT_STREQ(atk_object_get_name(label), "Seconds between progress notifications");
+  AtkRelationSet* labelRelations = atk_object_ref_relation_set(label);
+  EXPECT_TRUE(atk_relation_set_contains_target(labelRelations, ATK_RELATION_LABEL_FOR, entry));
+  g_object_unref(labelRelations);
+  g_object_unref(relations);
+}
+
+TEST_F(LinuxSettingsWindowTest, ItsButtonOpensTheDesktopsAccessibilitySettingsOrSaysWhichToOpen) {
   launch();
   TempFolder programs;
   const std::string opened = programs.path() + "/opened";
@@ -186,7 +283,7 @@ TEST_F(LinuxSettingsWindowTest, UniversalAccessOpensTheDesktopsAccessibilitySett
   std::remove(program.c_str());
   control("openUniversalAccess").click();
   setenv("PATH", path.c_str(), 1);
-  EXPECT_EQ(message().text(), lnx::kOpenAccessibilitySettingsAdvice);
+  EXPECT_EQ(message().text(), lnx::translated(lnx::kOpenAccessibilitySettingsAdvice));
   EXPECT_EQ(message().color(), Color::Black);
 }
 
@@ -203,7 +300,7 @@ TEST_F(LinuxSettingsWindowTest, StartingTarnwickAgainShowsTheRunningOnesWindow) 
   EXPECT_EQ(status, 0) << again.output(true);
 }
 
-TEST_F(LinuxSettingsWindowTest, TheDockIconIsAStatusIconWhoseClickShowsTheWindow) {
+TEST_F(LinuxSettingsWindowTest, ItsPanelIconIsAStatusIconWhoseClickShowsTheWindow) {
   launch(R"({"ShowSettingsOnLaunch": false, "HideDockIcon": false})");
   ASSERT_FALSE(window().isVisible());
   // No panel yet: nothing shows, and the icon waits for one.

@@ -39,13 +39,14 @@ void LinuxDesktopTest::SetUp() {
 
 void LinuxDesktopTest::TearDown() { system.reset(); }
 
-std::unique_ptr<ChildProcess> startTarnwickFollowingTheFixture(const std::string& configHome, int intervalSeconds) {
+std::unique_ptr<ChildProcess> startTarnwickFollowingTheFixture(const std::string& configHome, int intervalSeconds,
+                                                               std::vector<std::string> environment) {
   common::FileUserDefaults defaults(configHome + "/tarnwick");
   defaults.setObject_forKey(Number::integer(intervalSeconds).get(), *str("ShowProgressMessageInterval"));
   defaults.setObject_forKey(Number::boolean(false), *str("ShowSettingsOnLaunch"));
-  return std::make_unique<ChildProcess>(
-      std::vector<std::string>{TARNWICK_BINARY},
-      std::vector<std::string>{"TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=thunar", "XDG_CONFIG_HOME=" + configHome});
+  environment.insert(environment.begin(),
+                     {"TARNWICK_APPLICATION_IDENTIFIERS=gtk_fixture=thunar", "XDG_CONFIG_HOME=" + configHome});
+  return std::make_unique<ChildProcess>(std::vector<std::string>{TARNWICK_BINARY}, environment);
 }
 
 std::unique_ptr<ChildProcess> LinuxDesktopTest::startFixture(const std::vector<std::string>& early) {

@@ -53,8 +53,10 @@ std::unique_ptr<ChildProcess> startTarnwickWithThunar(const std::string& config,
 void setAccessibility(bool enabled);
 
 // `tarnwick`, with the GTK fixture standing in for thunar and its settings in `configHome`: a
-// progress every `intervalSeconds`, and no settings window to take the focus.
-std::unique_ptr<ChildProcess> startTarnwickFollowingTheFixture(const std::string& configHome, int intervalSeconds);
+// progress every `intervalSeconds`, and no settings window to take the focus; `environment`
+// adds to or overrides its environment ("LANG=de_DE.UTF-8").
+std::unique_ptr<ChildProcess> startTarnwickFollowingTheFixture(const std::string& configHome, int intervalSeconds,
+                                                               std::vector<std::string> environment = {});
 
 // The attribute's value, or null.
 platform::Ref<platform::Object> attribute(platform::Element* element, const char* name);
