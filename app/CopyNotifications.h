@@ -10,7 +10,7 @@
 
 // The progress interval in seconds: the setting's low 32 bits as a signed number.
 double progressInterval();
-// `description` is posted without bidirectional controls and bounded (app/NotificationText.h).
+// `description` is posted without bidirectional controls and bounded (platform/base/NotificationText.h).
 void postCopyNotification(const CopyWindowProfile& profile, const char* name, const std::string& description);
 // "NN%\n<status text>" of what was last read of the job; the status text alone when its bar
 // told no usable fraction (app/ProgressFraction.h).
