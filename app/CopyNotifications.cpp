@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/Globals.h"
-#include "app/NotificationText.h"
+#include "platform/base/NotificationText.h"
 #include "app/TarnwickAppDelegate.h"
 #include "platform/AXNames.h"
 #include "platform/UserDefaults.h"

@@ -12,7 +12,7 @@
 double progressInterval();
 // Whether progress notifications are switched on; ends are posted either way.
 bool progressShown();
-// `description` is posted without bidirectional controls and bounded (app/NotificationText.h).
+// `description` is posted without bidirectional controls and bounded (platform/base/NotificationText.h).
 void postCopyNotification(const CopyWindowProfile& profile, const char* name, const std::string& description);
 // "NN%\n<status text>" of what was last read of the job; the status text alone when its bar
 // told no usable fraction (app/ProgressFraction.h).

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/NotificationText.h"
+#include "platform/base/NotificationText.h"
 #include "tests/support/WatchedFileManager.h"
 #include "tests/support/WatchedFinder.h"
 
@@ -46,6 +46,14 @@ TEST_P(Bodies, AreBoundedWellFormedAndWithoutControlsThatReorderUpToTheirEnd) {
 constexpr std::size_t kKept = kMostNotificationBodyBytes - 3;  // before the ellipsis
 const std::string kEllipsis = "\u2026";
 
+// A text in which `shownAsOne` starts `before` bytes before the cut and ends past it, its last
+// character alone crossing the cut.
+std::string crossingTheCut(std::size_t before, std::string_view shownAsOne) {
+  return std::string(kKept - before, 'x') + std::string(shownAsOne) + std::string(9, 'x');
+}
+// Its body: cut before what is shown as one.
+std::string cutBefore(std::size_t before) { return std::string(kKept - before, 'x') + kEllipsis; }
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Bodies,
     ::testing::Values(
@@ -77,11 +85,72 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(kKept - 2, 'x') + kEllipsis},
         BodyCase{"cut before a four byte character", std::string(kKept - 3, 'x') + repeated("\U0001F600", 10),
                  std::string(kKept - 3, 'x') + kEllipsis},
-        BodyCase{"cut before a letter with its accent", std::string(kKept - 1, 'x') + "e\u0301" + std::string(9, 'x'),
-                 std::string(kKept - 1, 'x') + kEllipsis},
-        BodyCase{"cut before a joined emoji",
-                 std::string(kKept - 5, 'x') + "\U0001F469\u200D\U0001F4BB" + std::string(9, 'x'),
-                 std::string(kKept - 5, 'x') + kEllipsis}),
+        BodyCase{"cut before a letter with its accent", crossingTheCut(1, "e\u0301"), cutBefore(1)},
+        BodyCase{"cut before a joined emoji", crossingTheCut(8, "\U0001F469\u200D\U0001F4BB"), cutBefore(8)},
+        BodyCase{"cut before a letter with its vowel sign", crossingTheCut(3, "\u0915\u093F"), cutBefore(3)},
+        BodyCase{"cut before a flag", crossingTheCut(5, "\U0001F1EE\U0001F1F3"), cutBefore(5)},
+        BodyCase{"cut between flags", crossingTheCut(12, "\U0001F1EE\U0001F1F3\U0001F1EB\U0001F1F7"),
+                 std::string(kKept - 12, 'x') + "\U0001F1EE\U0001F1F3" + kEllipsis},
+        BodyCase{"cut before a Hangul syllable of letters", crossingTheCut(6, "\u1100\u1161\u11A8"), cutBefore(6)},
+        BodyCase{"cut before a Hangul syllable and its final", crossingTheCut(4, "\uAC00\u11A8"), cutBefore(4)},
+        BodyCase{"cut before a mark that comes first",
+                 crossingTheCut(2,
+                                "\u0600"
+                                "1"),
+                 cutBefore(2)},
+        BodyCase{"cut before a line's end", crossingTheCut(1, "\r\n"), cutBefore(1)}),
+    [](const auto& info) { return caseName(info.param.what); });
+
+// As GLib escapes a text for a server that reads markup.
+std::string markupEscaped(std::string_view text) {
+  std::string escaped;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+struct SpelledCase {
+  const char* what;
+  std::string text;
+  std::string sent;
+};
+
+void PrintTo(const SpelledCase& test, std::ostream* out) { *out << test.what; }
+
+class EscapedBodies : public ::testing::TestWithParam<SpelledCase> {};
+
+TEST_P(EscapedBodies, AreBoundedAsSentAndNeverCutInsideAnEntity) {
+  EXPECT_EQ(spelledNotificationBody(notificationBody(GetParam().text), markupEscaped), GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapedBodies,
+    ::testing::Values(SpelledCase{"a status escaped whole", "a < b & \"c\"", "a &lt; b &amp; &quot;c&quot;"},
+                      SpelledCase{"quotes cut before the entity that would pass the bound", std::string(1 << 20, '"'),
+                                  repeated("&quot;", 682) + kEllipsis},
+                      SpelledCase{"a text that fits until escaped", std::string(4000, 'x') + std::string(20, '&'),
+                                  std::string(4000, 'x') + repeated("&amp;", 18) + kEllipsis},
+                      SpelledCase{"an isolate the cut leaves open dropped",
+                                  "\u2068" + std::string(1000, '"') + "\u2069", repeated("&quot;", 681) + kEllipsis}),
     [](const auto& info) { return caseName(info.param.what); });
 
 constexpr const char* kStatus = "60.0 MiB of 120.0 MiB";

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/linux/AtspiLiveness.h"
 #include "platform/linux/GHandle.h"
 
 namespace platform::lnx {
@@ -43,12 +44,13 @@ void AtspiBatch::send(Request request) {
   g_dbus_connection_call(
       bus_.connection(), request.busName.c_str(), request.path.c_str(), request.interface, request.method,
       request.parameters, G_VARIANT_TYPE(request.replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START, request.timeoutMs,
-      nullptr,
+      liveness_->sent(request.busName),
       [](GObject* connection, GAsyncResult* result, gpointer data) {
         std::unique_ptr<InFlight> done(static_cast<InFlight*>(data));
         ErrorHandle error;
         VariantHandle reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, error.out()));
         --done->batch->inFlight_;
+        done->batch->liveness_->answered(done->busName);
         AXError failure = reply ? kAXErrorSuccess : done->batch->bus_.failure(done->busName, error.get());
         if (!done->batch->failure_) done->batch->failure_ = failure;
         done->answer(failure, reply.get());
@@ -58,6 +60,8 @@ void AtspiBatch::send(Request request) {
 
 AXError AtspiBatch::run() {
   auto start = std::chrono::steady_clock::now();
+  AtspiLiveness liveness(bus_, context_);
+  liveness_ = &liveness;
   // Answers come to this batch's own context, so the main loop's work waits meanwhile.
   g_main_context_push_thread_default(context_);
   while (!waiting_.empty() || inFlight_ > 0) {
@@ -70,6 +74,7 @@ AXError AtspiBatch::run() {
     if (inFlight_ > 0) g_main_context_iteration(context_, TRUE);
   }
   g_main_context_pop_thread_default(context_);
+  liveness_ = nullptr;
   bus_.countSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return failure_;
 }

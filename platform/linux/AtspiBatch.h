@@ -2,7 +2,8 @@
 // Requests sent together: many in flight on one connection, all answered within one wait, so
 // a batch costs about one round trip however many requests it holds. Answers may add further
 // requests, which go out in the same wait. Only this batch's answers are handled while it
-// waits: nothing else of the main loop runs.
+// waits: nothing else of the main loop runs; a stopped application holds it up a tenth of a
+// second (AtspiLiveness).
 
 #include <gio/gio.h>
 
@@ -14,6 +15,8 @@
 #include "platform/linux/AtspiBus.h"
 
 namespace platform::lnx {
+
+class AtspiLiveness;
 
 class AtspiBatch {
  public:
@@ -48,6 +51,8 @@ class AtspiBatch {
   GMainContext* context_;
   std::deque<Request> waiting_;
   int inFlight_ = 0;
+  // Whether the applications this run waits for still run.
+  AtspiLiveness* liveness_ = nullptr;
   AXError failure_ = kAXErrorSuccess;
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Log.h"
+#include "platform/linux/AtspiLiveness.h"
 
 namespace platform::lnx {
 
@@ -43,6 +44,7 @@ bool AtspiBus::adopt(GDBusConnection* connection, std::string address) {
   if (probes_) g_cancellable_cancel(probes_.get());
   probes_.reset(g_cancellable_new());
   hung_.clear();
+  processes_.clear();
   connection_.reset(connection);
   address_ = std::move(address);
   registryName_.clear();
@@ -79,6 +81,8 @@ std::unique_ptr<AtspiBus> AtspiBus::connect(GDBusConnection* session, int timeou
 AXError errorOfRequest(const GError* error) {
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
       g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CLOSED) ||
+      // Cancelled, as the requests to a stopped application are.
+      g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
       g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
       g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT) ||
       g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY))
@@ -95,12 +99,14 @@ AXError errorOfRequest(const GError* error) {
 }
 
 AXError AtspiBus::failure(const std::string& busName, const GError* error) {
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) && hung_.insert(busName).second) {
-    NSLog("The accessible application %s does not answer: its requests fail at once until it answers again",
-          {busName});
-    probe(busName);
-  }
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) stopsAnswering(busName);
   return errorOfRequest(error);
+}
+
+void AtspiBus::stopsAnswering(const std::string& busName) {
+  if (!hung_.insert(busName).second) return;
+  NSLog("The accessible application %s does not answer: its requests fail at once until it answers again", {busName});
+  probe(busName);
 }
 
 void AtspiBus::probe(const std::string& busName) {
@@ -134,10 +140,31 @@ AXError AtspiBus::call(const std::string& busName, const std::string& path, cons
   if (isHung(busName)) return kAXErrorCannotComplete;
   auto start = std::chrono::steady_clock::now();
   counted(path, interface, parameters);
+  struct Answer {
+    AtspiLiveness& liveness;
+    const std::string& busName;
+    ObjectHandle<GAsyncResult> result;
+  };
+  // Answered on a context of its own, so the main loop's work waits meanwhile, as for a
+  // synchronous call, and the events that came before the answer are queued before it.
+  g_main_context_push_thread_default(waits_.get());
   ErrorHandle error;
-  reply->reset(g_dbus_connection_call_sync(connection_.get(), busName.c_str(), path.c_str(), interface, method,
-                                           parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                           timeoutMs, nullptr, error.out()));
+  {
+    AtspiLiveness liveness(*this, waits_.get());
+    Answer answer{liveness, busName, {}};
+    g_dbus_connection_call(
+        connection_.get(), busName.c_str(), path.c_str(), interface, method, parameters, G_VARIANT_TYPE(replyType),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, timeoutMs, liveness.sent(busName),
+        [](GObject*, GAsyncResult* result, gpointer data) {
+          auto* answer = static_cast<Answer*>(data);
+          answer->result.reset(G_ASYNC_RESULT(g_object_ref(result)));
+          answer->liveness.answered(answer->busName);
+        },
+        &answer);
+    while (!answer.result) g_main_context_iteration(waits_.get(), TRUE);
+    reply->reset(g_dbus_connection_call_finish(connection_.get(), answer.result.get(), error.out()));
+  }
+  g_main_context_pop_thread_default(waits_.get());
   stats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return *reply ? kAXErrorSuccess : failure(busName, error.get());
 }

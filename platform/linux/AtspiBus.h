@@ -1,14 +1,16 @@
 #pragma once
 // The connection to the accessibility bus, and one request on it: every request has its own
 // timeout, its reply's type is checked before anyone reads it, and a failure is an error code.
-// An application whose request timed out is hung: its requests fail at once, without waiting,
-// until it answers a probe (one at a time, asynchronous), so that a stopped application costs
-// one timeout, not one per request.
+// An application whose request timed out, or whose process is stopped (AtspiLiveness), is
+// hung: its requests fail at once, without waiting, until it answers a probe (one at a time,
+// asynchronous), so that a hung application costs one wait, not one per request.
 
 #include <gio/gio.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,6 +57,12 @@ class AtspiBus {
   bool isHung(const std::string& busName) const { return hung_.contains(busName); }
   // The error code of a request to `busName` that failed with `error`; a timeout makes it hung.
   AXError failure(const std::string& busName, const GError* error);
+  // Makes `busName` hung, unless it is already.
+  void stopsAnswering(const std::string& busName);
+  // The process of `busName`, once known (0 where the bus could not tell).
+  bool knowsProcessOf(const std::string& busName) const { return processes_.contains(busName); }
+  pid_t processOf(const std::string& busName) const { return processes_.at(busName); }
+  void knowProcessOf(const std::string& busName, pid_t pid) { processes_[busName] = pid; }
 
   const RequestStats& stats() const { return stats_; }
   // Told of each request as it is sent, for the benchmark, which tells what each is for: the
@@ -81,8 +89,11 @@ class AtspiBus {
   RequestStats stats_;
   RequestWatch watch_;
   std::set<std::string, std::less<>> hung_;
+  std::map<std::string, pid_t, std::less<>> processes_;
   // The probes' replies go to this bus until it is replaced or ends.
   ObjectHandle<GCancellable> probes_;
+  // Where call() waits for its answer.
+  GHandle<GMainContext, g_main_context_unref> waits_{g_main_context_new()};
 };
 
 // The error code of a failed request.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/Log.h"
+#include "platform/base/NotificationText.h"
 #include "platform/linux/LinuxWords.h"
 #include "platform/linux/NotificationImage.h"
 #include "platform/linux/NotificationReplies.h"
@@ -22,6 +23,11 @@ constexpr int kNotifyTimeoutMs = 25000;
 
 // The server's urgencies.
 constexpr guchar kLow = 0, kNormal = 1, kCritical = 2;
+
+std::string markupOf(std::string_view text) {
+  CharsHandle escaped(g_markup_escape_text(text.data(), static_cast<gssize>(text.size())));
+  return escaped.get();
+}
 
 }  // namespace
 
@@ -164,10 +170,8 @@ bool LinuxNotifications::fetchCapabilities(GError** error) {
 
 GVariant* LinuxNotifications::notifyParameters(const GrowlNotification& notification) {
   std::string body = desktopWords(textOf(notification.description.get()));
-  if (bodyMarkup_) {
-    CharsHandle escaped(g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size())));
-    body = escaped.get();
-  }
+  // Bounded as it is sent: escaped, a text of quotes is six times as long.
+  if (bodyMarkup_) body = spelledNotificationBody(body, markupOf);
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE_STRING_ARRAY);
   g_variant_builder_add(&actions, "s", kDefaultAction);

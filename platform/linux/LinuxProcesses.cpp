@@ -13,6 +13,17 @@ namespace platform::lnx {
 
 bool processExists(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
+bool processIsStopped(pid_t pid) {
+  if (pid <= 0) return false;
+  // "PID (NAME) STATE ...", where the name may hold blanks and parentheses.
+  constexpr std::size_t kMostStatBytes = 4096;
+  std::string stat, reason;
+  if (readRegularFile("/proc/" + std::to_string(pid) + "/stat", kMostStatBytes, stat, reason) != FileRead::Read)
+    return false;
+  const std::size_t end = stat.rfind(") ");
+  return end != std::string::npos && end + 2 < stat.size() && (stat[end + 2] == 'T' || stat[end + 2] == 't');
+}
+
 std::string executableName(pid_t pid) {
   if (pid <= 0) return {};
   std::string proc = "/proc/" + std::to_string(pid);

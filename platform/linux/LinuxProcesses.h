@@ -10,6 +10,8 @@
 namespace platform::lnx {
 
 bool processExists(pid_t pid);
+// Whether the process is stopped (by a signal, or by a tracer): it runs none of its threads.
+bool processIsStopped(pid_t pid);
 // The executable's file name ("thunar"); empty when the process cannot be read.
 std::string executableName(pid_t pid);
 

@@ -1,7 +1,8 @@
 // A file manager that stops answering, on the headless desktop: tarnwick follows a copy in
 // each of two GTK fixtures standing in for thunar, and one of them is stopped (SIGSTOP) just
-// after its window changed. The other copy's progress is posted on time, a second `tarnwick`
-// start is answered at once, and the stopped one is followed again once it goes on.
+// after its window changed. The other copy's progress is posted on time from the first moment,
+// a second `tarnwick` start is answered at once, and the stopped one is followed again once it
+// goes on.
 
 #include <signal.h>
 
@@ -66,9 +67,9 @@ class LinuxHungApplicationsTest : public LinuxDesktopTest {
   // Whether the running tarnwick answers a later start's Reopen call within a second.
   static bool answersReopenWithinASecond() {
     lnx::ObjectHandle<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    lnx::VariantHandle reply(g_dbus_connection_call_sync(session.get(), "org.tarnwick.Tarnwick", "/org/tarnwick/Tarnwick",
-                                                         "org.tarnwick.Tarnwick", "Reopen", nullptr, G_VARIANT_TYPE("()"),
-                                                         G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr));
+    lnx::VariantHandle reply(g_dbus_connection_call_sync(
+        session.get(), "org.tarnwick.Tarnwick", "/org/tarnwick/Tarnwick", "org.tarnwick.Tarnwick", "Reopen", nullptr,
+        G_VARIANT_TYPE("()"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr));
     return static_cast<bool>(reply);
   }
 
@@ -83,30 +84,30 @@ TEST_F(LinuxHungApplicationsTest, AStoppedFileManagerStallsNeitherAnotherCopyNor
   auto other = startFixture({"operations w"});
   auto tarnwick = startTarnwick();
   for (pid_t pid : {hung->pid(), other->pid()})
-    ASSERT_TRUE(tarnwick->waitForLine("Watching process " + std::to_string(pid) + " for new windows",
-                                      kDeadlineSeconds, true))
+    ASSERT_TRUE(
+        tarnwick->waitForLine("Watching process " + std::to_string(pid) + " for new windows", kDeadlineSeconds, true))
         << tarnwick->output(true);
   command(*hung, "job w a \"Copying files to \\\"Hung\\\"...\" a.bin");
   command(*other, "job w b \"Copying files to \\\"Other\\\"...\" b.bin");
   ASSERT_TRUE(progressIsPosted(*hung, "a", "hung")) << server->output() << tarnwick->output(true);
   ASSERT_TRUE(progressIsPosted(*other, "b", "other")) << server->output() << tarnwick->output(true);
 
+  // A change is posted when it comes an interval or more after the last post.
+  server->collect(kIntervalSeconds);
   // Stopped with a new job and a moved bar told: tarnwick has to ask it about both.
   command(*hung, "job w a2 \"Copying files to \\\"Hung\\\"...\" a2.bin");
   moveJob(*hung, "a", 99, "hung stopped");
   {
     Stopped stopped(hung->pid());
-    // Asked while tarnwick waits for the stopped one's first answer.
-    server->collect(0.5);
-    EXPECT_TRUE(answersReopenWithinASecond());
-    // Its requests wait the file manager's timeout once; then they fail at once.
-    EXPECT_TRUE(tarnwick->waitForLine("does not answer", kIntervalSeconds + 2 * kFileManagerTimeoutSeconds, true))
-        << tarnwick->output(true);
-    // The other's last post is more than an interval ago: its change is due at once.
+    // Changed while tarnwick waits for the stopped one's first answer: due at once.
     auto changed = std::chrono::steady_clock::now();
     moveJob(*other, "b", 99, "other on time");
     EXPECT_TRUE(server->waitForLine("%\\nother on time'", kDeadlineSeconds)) << tarnwick->output(true);
     EXPECT_LE(secondsSince(changed), kIntervalSeconds + kLatenessSeconds);
+    // Found not to run well before its timeout, and its requests fail at once from then on.
+    EXPECT_TRUE(tarnwick->waitForLine("does not answer", kFileManagerTimeoutSeconds, true)) << tarnwick->output(true);
+    EXPECT_LT(secondsSince(changed), kFileManagerTimeoutSeconds);
+    EXPECT_TRUE(answersReopenWithinASecond());
     auto second = startTarnwick();
     EXPECT_EQ(second->waitForExit(kDeadlineSeconds), 0) << second->output(true);
   }
