@@ -48,7 +48,6 @@ struct ProfileCase {
   Strings posted;
 };
 
-constexpr const char* kThunarTitle = "File Operation Progress";
 constexpr const char* kStopped = "File Copy Stopped: The copy was stopped before it finished.";
 
 std::string withTitle(std::string tree, const std::string& title) {
