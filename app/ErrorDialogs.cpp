@@ -31,7 +31,7 @@ std::vector<std::string> textsOf(const CopyWindowProfile& profile, Element* dial
 // "What went wrong.\nWhy.": the reason up to its first blank line, where a question follows.
 std::string failureOf(const std::vector<std::string>& texts) {
   std::string failure = texts.front();
-  if (texts.size() > 1) failure += "\n" + texts[1].substr(0, texts[1].find("\n\n"));
+  if (texts.size() > 1) failure.append(1, '\n').append(texts[1], 0, texts[1].find("\n\n"));
   return failure;
 }
 

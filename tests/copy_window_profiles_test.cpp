@@ -49,7 +49,6 @@ struct ProfileCase {
 };
 void PrintTo(const ProfileCase& test, std::ostream* out) { *out << test.name; }
 
-constexpr const char* kThunarTitle = "File Operation Progress";
 constexpr const char* kStopped = "File Copy Stopped: The copy was stopped before it finished.";
 
 std::string withTitle(std::string tree, const std::string& title) {

@@ -42,7 +42,8 @@ using Nothing = std::nullptr_t;
 template <class... Services>
 Start startWithout() {
   WholeSystem system;
-  std::tuple<Installed<Services>...> withheld{Nothing<Services>{}...};
+  // Held until the start is done; with none to withhold it holds nothing, which clang calls unused.
+  [[maybe_unused]] std::tuple<Installed<Services>...> withheld{Nothing<Services>{}...};
   return system.start();
 }
 

@@ -1,9 +1,10 @@
 // Walks of whole applications on the headless desktop (run it inside tools/desktop-session),
-// each over the same window in the same run: the GTK fixture's 1,000-element window (with a
-// copy window beside it, whose label changes), thunar showing a folder of 300 files, and
-// dolphin showing the same folder. Two walks, each of every element: its full description
-// as the inspection class gives it, and its fields (role, title, description, enabled,
-// focused, value, parent, children). Each walk is made by the platform layer with its cache
+// each over the same window in the same run: the GTK fixture's window of 300 labels (900,
+// about 1,000 elements, in the long form), with a copy window beside it whose label changes,
+// thunar showing a folder of 50 files (300 in the long form), and dolphin showing the same
+// folder. Two walks of every element (the second in the long form alone): its fields (role,
+// title, description, enabled, focused, value, parent, children), and its full description
+// as the inspection class gives it. Each walk is made by the platform layer with its cache
 // on and off (a process of its own for each, so each starts cold), and by libatspi; the
 // platform layer walks three times: cold, again with nothing changed, and after a label
 // changed. Prints requests per element and time; requests to the application are counted by
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "accessibility/UIElementUtilities.h"
+#include "bench/LongForm.h"
 #include "platform/AXNames.h"
 #include "platform/Accessibility.h"
 #include "platform/base/ReleaseScope.h"
@@ -39,8 +41,9 @@ using tarnwick::testing::ChildProcess;
 
 namespace {
 
-constexpr int kLabels = 900;  // with their rows and the window's own parts, about 1,000 elements
-constexpr int kFiles = 300;
+// With their rows and the window's own parts, about 1,000 elements in the long form.
+const int kLabels = shortOrLong(300, 900);
+const int kFiles = shortOrLong(50, 300);
 constexpr const char* kFieldNames[] = {kAXRoleAttribute,    kAXTitleAttribute,   kAXDescriptionAttribute,
                                        kAXEnabledAttribute, kAXFocusedAttribute, kAXValueAttribute,
                                        kAXParentAttribute};
@@ -271,7 +274,9 @@ void measure(const char* self, const Target& target) {
   }
   RequestMonitor monitor(ATSPI_OBJECT(application)->app->bus_name);
   std::printf("%s%s\n", target.name.c_str(), monitor.working() ? "" : " (the bus refuses a monitor: no counts)");
-  for (bool describe : {false, true}) {
+  // Full descriptions, read one field at a time with the cache off, take most of the run.
+  const std::vector<bool> kinds = longForm() ? std::vector<bool>{false, true} : std::vector<bool>{false};
+  for (bool describe : kinds) {
     const char* kind = describe ? "full descriptions" : "fields";
     std::printf("  %s\n", kind);
     // libatspi's own cache starts afresh for each walk, so both of its walks start cold.
@@ -361,7 +366,8 @@ int main(int argc, char** argv) {
 
   ChildProcess fixture({TARNWICK_GTK_FIXTURE, "big w \"Big\" " + std::to_string(kLabels), "copy c \"Copy\""});
   if (!fixture.waitForLine("ready", 10) || !settled(fixture.pid(), kLabels)) return 1;
-  measure(argv[0], {"GTK 3 fixture: a 1,000-element window and a copy window", fixture.pid(), [&](bool changed) {
+  measure(argv[0], {"GTK 3 fixture: a window of " + std::to_string(kLabels) + " labels and a copy window", fixture.pid(),
+                    [&](bool changed) {
                       fixture.send(changed ? "label c 1 \"Copying 4 items to \\\"Backup\\\"\""
                                            : "label c 1 \"Copying 3 items to \\\"Backup\\\"\"");
                       fixture.waitForLine("ok", 5);
@@ -378,7 +384,8 @@ int main(int argc, char** argv) {
       std::printf("%s: its window did not settle\n", program);
       continue;
     }
-    measure(argv[0], {std::string(program) + " showing a folder of 300 files", manager.pid(), nullptr});
+    measure(argv[0], {std::string(program) + " showing a folder of " + std::to_string(kFiles) + " files", manager.pid(),
+                      nullptr});
     manager.kill();
   }
   std::filesystem::remove_all(folder);

@@ -1,6 +1,6 @@
-// A million notifications posted through the bridge as the watcher posts them, each with its
-// click context, to the fake notification server on the headless desktop's session bus (run
-// it inside tools/desktop-session): the time per Notify (the round trip, and this process's
+// Notifications posted through the bridge as the watcher posts them, each with its click
+// context, to the fake notification server on the headless desktop's session bus (run it
+// inside tools/desktop-session); 10,000, a million in the long form: the time per Notify (the round trip, and this process's
 // own CPU time for it, GDBus's thread included, its answer taken as the main loop takes it), and
 // the heap in use before and after, which stays flat.
 
@@ -9,6 +9,7 @@
 
 #include "app/TarnwickAppDelegate.h"
 #include "bench/HeapInUse.h"
+#include "bench/LongForm.h"
 #include "platform/Notifications.h"
 #include "platform/base/ReleaseScope.h"
 #include "platform/linux/LinuxSystem.h"
@@ -19,7 +20,7 @@ using namespace platform;
 
 namespace {
 
-constexpr std::int64_t kPosts = 1000000;
+const std::int64_t kPosts = shortOrLong<std::int64_t>(10000, 1000000);
 // Posts before the heap is first read: the connection's buffers and the kept contexts fill up.
 constexpr int kWarmUp = 1000;
 

@@ -143,7 +143,8 @@ bool replaceFileAtomically(const std::string& path, const std::string& contents,
 std::string setFileAside(const std::string& path, std::string& reason) {
   constexpr int kAttempts = 100;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    std::string aside = path + ".unreadable" + (attempt > 1 ? "-" + std::to_string(attempt) : "");
+    std::string aside = path + ".unreadable";
+    if (attempt > 1) aside.append(1, '-').append(std::to_string(attempt));
     struct stat info {};
     if (::lstat(aside.c_str(), &info) == 0) continue;
     if (::rename(path.c_str(), aside.c_str()) == 0) return aside;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/linux/AtspiBus.h"
+
 namespace platform::lnx {
 
 namespace {
@@ -149,6 +151,8 @@ void itemsIn(GVariant* reply, const std::string& busName, const EntryFor& entry)
     kept.role = g_variant_get_uint32(role.get());
     kept.description = textAt(item.get(), after + 3);
     if (std::uint64_t bits = statesIn(states.get()); !isStateOfGone(bits)) kept.states = bits;
+    // GTK 4 counts none of the application's windows in its item: that count is asked for.
+    if (reference.path == kRootPath) continue;
     if (VariantHandle children = childOf(item.get(), 3, "a(so)")) {
       kept.children = referencesIn(children.get());
       kept.childCount = static_cast<std::int64_t>(kept.children->size());

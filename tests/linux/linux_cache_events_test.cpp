@@ -124,30 +124,35 @@ TEST(LinuxCacheEventsTest, AStateEventCarriesItsChange) {
 }
 
 TEST(LinuxCacheEventsTest, AnEditThatFitsTheKnownTextChangesIt) {
-  const std::string none = "(read anew)";
+  // Texts, not strings: GCC 12 at -O3 takes the cleanup of an array of strings built in
+  // place for a read of uninitialised ones.
+  const char* const none = "(read anew)";
   struct Case {
-    std::string text;
-    TextEdit edit;
-    std::string after;
+    const char* text;
+    bool insert;
+    std::int32_t offset, length;
+    const char* inserted;
+    const char* after;
   } cases[] = {
-      {"", {true, 0, 21, "1.0 MiB of 100.0 MiB…"}, "1.0 MiB of 100.0 MiB…"},
-      {"1.0 MiB of 100.0 MiB…", {false, 0, 21, "1.0 MiB of 100.0 MiB…"}, ""},
+      {"", true, 0, 21, "1.0 MiB of 100.0 MiB…", "1.0 MiB of 100.0 MiB…"},
+      {"1.0 MiB of 100.0 MiB…", false, 0, 21, "1.0 MiB of 100.0 MiB…", ""},
       // Offsets and lengths count characters, not bytes.
-      {"Größe: 3 MiB", {true, 7, 2, "1,"}, "Größe: 1,3 MiB"},
-      {"Größe: 1,3 MiB", {false, 3, 3, "ße:"}, "Grö 1,3 MiB"},
-      {"abc", {true, 3, 1, "d"}, "abcd"},
+      {"Größe: 3 MiB", true, 7, 2, "1,", "Größe: 1,3 MiB"},
+      {"Größe: 1,3 MiB", false, 3, 3, "ße:", "Grö 1,3 MiB"},
+      {"abc", true, 3, 1, "d", "abcd"},
       // What does not fit the known text says it is not the text the application changed.
-      {"abc", {false, 1, 1, "x"}, none},
-      {"abc", {false, 2, 2, "cd"}, none},
-      {"abc", {true, 4, 1, "d"}, none},
-      {"abc", {true, -1, 1, "d"}, none},
-      {"abc", {true, 0, 2, "d"}, none},
-      {"abc", {false, 0, 1, ""}, none},
+      {"abc", false, 1, 1, "x", none},
+      {"abc", false, 2, 2, "cd", none},
+      {"abc", true, 4, 1, "d", none},
+      {"abc", true, -1, 1, "d", none},
+      {"abc", true, 0, 2, "d", none},
+      {"abc", false, 0, 1, "", none},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text + (c.edit.insert ? " insert " : " delete ") + std::to_string(c.edit.offset) + " " +
-                 std::to_string(c.edit.length) + " \"" + c.edit.text + "\"");
-    EXPECT_EQ(editedText(c.text, c.edit).value_or(none), c.after);
+    const TextEdit edit{c.insert, c.offset, c.length, c.inserted};
+    SCOPED_TRACE(c.text + std::string(edit.insert ? " insert " : " delete ") + std::to_string(edit.offset) + " " +
+                 std::to_string(edit.length) + " \"" + edit.text + "\"");
+    EXPECT_EQ(editedText(c.text, edit).value_or(none), c.after);
   }
 }
 

@@ -20,8 +20,6 @@ using tarnwick::testing::LinuxDesktopTest;
 
 namespace {
 
-constexpr int kIconSize = 48;
-
 // The width and height a notification would show the image at, or "no image".
 std::string sizeOfImage(const Data* image) {
   if (!image) return "no image";
