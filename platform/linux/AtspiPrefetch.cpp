@@ -61,7 +61,7 @@ struct AtspiRemote::Fill {
 };
 
 AXError AtspiRemote::runFill(const RemoteReference& root, int depth, Reach reach) {
-  Fill walk{AtspiBatch(bus_), reach, {}, {}, false};
+  Fill walk{AtspiBatch(bus_, direct_.get()), reach, {}, {}, false};
   fill(walk, {root}, depth);
   return walk.batch.run();
 }

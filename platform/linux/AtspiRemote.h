@@ -19,6 +19,7 @@
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiElement.h"
 #include "platform/linux/AtspiProperties.h"
+#include "platform/linux/AtspiRemoteDirect.h"
 
 namespace platform::lnx {
 
@@ -104,6 +105,7 @@ class AtspiRemote {
   void forgetApplication(const std::string& busName) {
     pids_.erase(busName);
     toolkits_.erase(busName);
+    direct_->forget(busName);
   }
   // Fetches what reads of the elements `depth` levels below `root` (-1: all) will ask for (their
   // extents and actions too when `describing`), many requests in flight. Only with the cache on.
@@ -148,6 +150,8 @@ class AtspiRemote {
   // The traits of an application that did not say, while it does not answer.
   ToolkitTraits unanswered_;
   std::unique_ptr<AtspiCache> cache_;
+  // The walks' requests go over the applications' own connections where they offer one.
+  std::unique_ptr<AtspiRemoteDirect> direct_;
 };
 
 }  // namespace platform::lnx
