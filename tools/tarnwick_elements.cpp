@@ -193,10 +193,12 @@ void printStep(const Options& options, const Step& step, int maximum) {
     print(options, "note", fields, line + "\u2026 (" + note + ")");
     return;
   }
+  // Each form reads only what it prints: JSON has no values.
   if (options.json)
     fields.insert(fields.end(), {{"role", jsonString(attributeText(step.element, kAXRoleAttribute))},
                                  {"title", jsonString(attributeText(step.element, kAXTitleAttribute))}});
-  line += lineOf(step.element);
+  else
+    line += lineOf(step.element);
   if (step.cut == Cut::kCycle) {
     if (options.json) fields.emplace_back("note", jsonString("cycle"));
     line += " \u2026 (cycle)";
@@ -297,7 +299,8 @@ int run(const Options& options, const Backend& backend) {
   if (command == "tree" && (w.size() == 2 || (w.size() == 4 && w[2] == "--depth"))) {
     int depth = w.size() == 4 ? std::atoi(w[3].c_str()) : kDefaultDepth;
     if (depth < 0) return kUsage;
-    AXUIElementPrefetchDescendants(application.get(), depth);
+    AXUIElementPrefetchDescendants(application.get(), depth,
+                                   options.json ? PrefetchReach::kTitles : PrefetchReach::kValues);
     walkTree(application.get(), depth, [&](const Step& step) { printStep(options, step, depth); });
     return 0;
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Accessibility.h"
 #include "platform/base/AXValue.h"
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiElement.h"
@@ -107,9 +108,9 @@ class AtspiRemote {
     toolkits_.erase(busName);
     direct_->forget(busName);
   }
-  // Fetches what reads of the elements `depth` levels below `root` (-1: all) will ask for (their
-  // extents and actions too when `describing`), many requests in flight. Only with the cache on.
-  void prefetch(AtspiElement* root, int depth, bool describing);
+  // Fetches `reach` of the elements `depth` levels below `root` (-1: all), many requests in
+  // flight. Only with the cache on.
+  void prefetch(AtspiElement* root, int depth, PrefetchReach reach);
 
  private:
   AXError call(AtspiElement* element, const char* interface, const char* method, GVariant* parameters,
@@ -124,8 +125,11 @@ class AtspiRemote {
   // The element's name, description, parent, child count, role, states and interfaces at once;
   // the first failure.
   AXError fetchFirst(AtspiElement* element);
-  // What a fill fetches past an element's basic fields.
-  enum class Reach { kBasics, kValues, kDescriptions };
+  // What a fill fetches: what a walk reads, or an element's basic fields (its first fetch).
+  struct Reach {
+    PrefetchReach walk;
+    bool basics;
+  };
   struct Fill;
   // Adds to the fill's batch what is not known of the elements (and of `depth` levels of
   // their descendants, each element once, at most kMostFilled in all): the elements and the
