@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,17 +30,17 @@
 namespace {
 
 struct Walk {
-  double wall = 0, walker = 0, application = 0, daemon = 0, rssMiB = 0, requests = 0, busMessages = 0, elements = 0;
+  double wall = 0, walker = 0, application = 0, daemon = 0, rssMiB = 0, requests = 0, elements = 0;
+  // Of one further walk each, counted apart.
+  double busMessages = 0, directMessages = 0;
   Walk& operator+=(const Walk& other) {
     wall += other.wall, walker += other.walker, application += other.application, daemon += other.daemon;
-    rssMiB += other.rssMiB, requests += other.requests, busMessages += other.busMessages;
-    elements += other.elements;
+    rssMiB += other.rssMiB, requests += other.requests, elements += other.elements;
     return *this;
   }
   Walk over(int rounds) const {
     double n = rounds;
-    return {wall / n, walker / n, application / n, daemon / n, rssMiB / n, requests / n, busMessages / n,
-            elements / n};
+    return {wall / n, walker / n, application / n, daemon / n, rssMiB / n, requests / n, elements / n};
   }
 };
 
@@ -70,20 +71,6 @@ pid_t pidOf(GDBusConnection* bus, const char* name) {
   g_variant_get(reply, "(u)", &pid);
   g_variant_unref(reply);
   return pid_t(pid);
-}
-
-// The messages the bus daemon passed from and to a connection so far.
-double messagesOf(GDBusConnection* bus, const std::string& name) {
-  GVariant* reply = ask(bus, "org.freedesktop.DBus.Debug.Stats", "GetConnectionStats",
-                        g_variant_new("(s)", name.c_str()), "(a{sv})");
-  if (!reply) return 0;
-  guint32 in = 0, out = 0;
-  GVariant* stats = g_variant_get_child_value(reply, 0);
-  g_variant_lookup(stats, "IncomingMessages", "u", &in);
-  g_variant_lookup(stats, "OutgoingMessages", "u", &out);
-  g_variant_unref(stats);
-  g_variant_unref(reply);
-  return double(in) + double(out);
 }
 
 // The application's unique name once it is on the bus, else empty.
@@ -120,15 +107,60 @@ pid_t start(const std::vector<std::string>& command, int output) {
   _exit(127);
 }
 
+// Counts the messages that pass the bus daemon to or from an application, and the requests
+// sent to it there, with dbus-monitor: the daemon copies each message to the monitor, which
+// costs the daemon too, so walks are counted apart from the timed ones.
+class BusMonitor {
+ public:
+  BusMonitor(const char* address, std::string application) : application_(std::move(application)) {
+    char path[] = "/tmp/cold-walk-monitor.XXXXXX";
+    output_ = mkstemp(path);
+    unlink(path);
+    monitor_ = start({"dbus-monitor", "--address", address, "--profile"}, output_);
+    // Monitoring from its first message on: the daemon's own greeting.
+    for (int wait = 0; wait < 100 && text().find("NameLost") == std::string::npos; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ~BusMonitor() { close(output_); }
+  // Stops counting; the messages, and the requests among them (tarnwick's pings, which keep
+  // events before answers, are no reads).
+  void stop(double* messages, double* requests) {
+    // The last messages reach the monitor after the walker ended.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(monitor_, SIGTERM);
+    waitpid(monitor_, nullptr, 0);
+    *messages = *requests = 0;
+    std::istringstream lines(text());
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      std::istringstream words(line);
+      for (std::string word; std::getline(words, word, '\t');) fields.push_back(word);
+      if (fields.size() < 5 || (fields[3] != application_ && fields[4] != application_)) continue;
+      ++*messages;
+      if (fields[0] == "mc" && fields[4] == application_ && line.find("org.freedesktop.DBus.Peer") == std::string::npos)
+        ++*requests;
+    }
+  }
+
+ private:
+  std::string text() const {
+    std::string text(size_t(lseek(output_, 0, SEEK_END)), '\0');
+    if (pread(output_, text.data(), text.size(), 0) != ssize_t(text.size())) text.clear();
+    return text;
+  }
+
+  std::string application_;
+  int output_;
+  pid_t monitor_;
+};
+
 // One walk by a cold process. libatspi_walk tells its elements and requests; tarnwick-inspect
 // prints a line per element, and its requests with --stats.
-Walk walk(GDBusConnection* bus, const std::vector<std::string>& command, pid_t application,
-          const std::string& applicationName, pid_t daemon) {
+Walk walk(const std::vector<std::string>& command, pid_t application, pid_t daemon) {
   char path[] = "/tmp/cold-walk-output.XXXXXX";
   int output = mkstemp(path);
   unlink(path);
   double applicationBefore = cpuOf(application), daemonBefore = cpuOf(daemon);
-  double messagesBefore = messagesOf(bus, applicationName);
   auto began = std::chrono::steady_clock::now();
   pid_t walker = start(command, output);
   int status = 0;
@@ -141,7 +173,6 @@ Walk walk(GDBusConnection* bus, const std::vector<std::string>& command, pid_t a
   made.rssMiB = double(used.ru_maxrss) / 1024;
   made.application = cpuOf(application) - applicationBefore;
   made.daemon = cpuOf(daemon) - daemonBefore;
-  made.busMessages = messagesOf(bus, applicationName) - messagesBefore;
   std::string text(size_t(lseek(output, 0, SEEK_END)), '\0');
   if (pread(output, text.data(), text.size(), 0) != ssize_t(text.size())) text.clear();
   close(output);
@@ -156,9 +187,9 @@ Walk walk(GDBusConnection* bus, const std::vector<std::string>& command, pid_t a
 }
 
 void print(const char* who, const Walk& walk) {
-  std::printf("  %-9s %7.2f %8.2f %8.2f %8.2f %8.2f %7.1f %9.0f %9.0f %9.0f\n", who, walk.wall, walk.walker,
+  std::printf("  %-9s %7.2f %8.2f %8.2f %8.2f %8.2f %7.1f %9.0f %9.0f %9.0f %9.0f\n", who, walk.wall, walk.walker,
               walk.application, walk.daemon, walk.walker + walk.application + walk.daemon, walk.rssMiB,
-              walk.elements, walk.requests, walk.busMessages);
+              walk.elements, walk.requests, walk.busMessages, walk.directMessages);
 }
 
 }  // namespace
@@ -220,25 +251,33 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> tarnwick{TARNWICK_INSPECT, "--stats", "--json", "tree", application};
     std::vector<std::string> libatspi{LIBATSPI_WALK, application};
-    // The application makes its accessible objects at the first walk, and shows its rows
-    // after it is on the bus: walked until it shows the same number of elements twice.
-    for (double last = -1, now = 0; now != last;) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-      last = now;
-      now = walk(bus, libatspi, pid, name, daemon).elements;
+    // The application makes its accessible objects at the first walk, and shows its rows a
+    // while after it is on the bus: the walks counted come after a first one, before the timed ones.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    walk(libatspi, pid, daemon);
+    Walk ours, theirs, oursCounted, theirsCounted;
+    for (Walk* counted : {&oursCounted, &theirsCounted}) {
+      BusMonitor monitor(busAddress, name);
+      *counted = walk(counted == &oursCounted ? tarnwick : libatspi, pid, daemon);
+      double requests = 0;
+      monitor.stop(&counted->busMessages, &requests);
+      counted->directMessages = 2 * (counted->requests - requests);
     }
-    Walk ours, theirs;
     for (int round = 0; round < rounds; ++round) {
       bool oursFirst = round % 2 == 0;
-      Walk first = walk(bus, oursFirst ? tarnwick : libatspi, pid, name, daemon);
-      Walk second = walk(bus, oursFirst ? libatspi : tarnwick, pid, name, daemon);
+      Walk first = walk(oursFirst ? tarnwick : libatspi, pid, daemon);
+      Walk second = walk(oursFirst ? libatspi : tarnwick, pid, daemon);
       ours += oursFirst ? first : second;
       theirs += oursFirst ? second : first;
     }
     ours = ours.over(rounds);
     theirs = theirs.over(rounds);
-    std::printf("%s\n  %-9s %7s %8s %8s %8s %8s %7s %9s %9s %9s\n", application.c_str(), "walk", "wall s", "walker",
-                "app", "daemon", "total", "RSS", "elements", "requests", "bus msgs");
+    ours.busMessages = oursCounted.busMessages, ours.directMessages = oursCounted.directMessages;
+    theirs.busMessages = theirsCounted.busMessages, theirs.directMessages = theirsCounted.directMessages;
+    if (oursCounted.elements != ours.elements || theirsCounted.elements != theirs.elements)
+      std::printf("  (the elements changed between the counted and the timed walks)\n");
+    std::printf("%s\n  %-9s %7s %8s %8s %8s %8s %7s %9s %9s %9s %9s\n", application.c_str(), "walk", "wall s",
+                "walker", "app", "daemon", "total", "RSS", "elements", "requests", "bus msgs", "direct");
     print("tarnwick", ours);
     print("libatspi", theirs);
     std::printf("  libatspi's wall / tarnwick's %.2f; tarnwick's wall / floor (the app's CPU) %.2f; walker CPU %.2f, "

@@ -13,12 +13,14 @@
 #include <string.h>
 
 static unsigned long requests;
+/* libdbus may send a blocking request through its own dbus_connection_send_with_reply. */
+static int blocking;
 
 dbus_bool_t dbus_connection_send_with_reply(DBusConnection* connection, DBusMessage* message,
                                             DBusPendingCall** pending, int timeout) {
   static dbus_bool_t (*next)(DBusConnection*, DBusMessage*, DBusPendingCall**, int);
   if (!next) *(void**)&next = dlsym(RTLD_NEXT, "dbus_connection_send_with_reply");
-  ++requests;
+  if (!blocking) ++requests;
   return next(connection, message, pending, timeout);
 }
 
@@ -27,7 +29,10 @@ DBusMessage* dbus_connection_send_with_reply_and_block(DBusConnection* connectio
   static DBusMessage* (*next)(DBusConnection*, DBusMessage*, int, DBusError*);
   if (!next) *(void**)&next = dlsym(RTLD_NEXT, "dbus_connection_send_with_reply_and_block");
   ++requests;
-  return next(connection, message, timeout, error);
+  ++blocking;
+  DBusMessage* reply = next(connection, message, timeout, error);
+  --blocking;
+  return reply;
 }
 
 static unsigned long walk(AtspiAccessible* element) {
