@@ -85,9 +85,15 @@ std::string text(const Object* value) {
   return described ? described->text() : "";
 }
 
-std::string attributeText(Element* element, const char* name) {
-  return text(UIElementUtilities::valueOfAttribute_ofUIElement(str(name), element));
+// Role, title and children, which every element lists, are read without asking for the list:
+// on the desktop that costs a request an element.
+Object* valueEveryElementHas(Element* element, const char* name) {
+  Ref<Object> value;
+  if (AXUIElementCopyAttributeValue(element, str(name), value.InitializeInto()) != kAXErrorSuccess) return nullptr;
+  return autorelease(std::move(value));
 }
+
+std::string attributeText(Element* element, const char* name) { return text(valueEveryElementHas(element, name)); }
 
 // "AXButton "Stop"" or with a value: "AXStaticText "" value="Preparing…"".
 std::string lineOf(Element* element) {
@@ -123,9 +129,7 @@ Ref<Element> applicationNamed(const Backend& backend, const std::string& name) {
   return nullptr;
 }
 
-Array* childrenOf(Element* element) {
-  return as<Array>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXChildrenAttribute), element));
-}
+Array* childrenOf(Element* element) { return as<Array>(valueEveryElementHas(element, kAXChildrenAttribute)); }
 
 // How far `tree` and `watch` go below the application: far past any real application's tree,
 // well short of one that never ends.

@@ -162,8 +162,9 @@ void AtspiRemote::fillOne(Fill& walk, const RemoteReference& element, int depth)
       std::uint64_t states = statesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
       if (!isStateOfGone(states)) keep([&](CachedElement& current) { current.states = states; });
     });
-  // The interfaces decide the attributes an element lists, which every read asks first.
-  if (reach.basics || reach.walk == PrefetchReach::kTitles) {
+  // Role, title and children every element lists: a walk of them needs no interfaces.
+  if (reach.walk == PrefetchReach::kTitles && !reach.basics) return;
+  if (reach.basics) {
     if (!kept.interfaces)
       add(kAccessibleInterface, "GetInterfaces", nullptr, "(as)", [keep](AXError error, GVariant* reply) {
         if (!error)
