@@ -94,12 +94,34 @@ std::string nameOf(GDBusConnection* bus, pid_t pid) {
   return "";
 }
 
-pid_t start(const std::vector<std::string>& command, int output) {
+// What a process writes, kept in a file of no name.
+class Captured {
+ public:
+  Captured() {
+    char path[] = "/tmp/cold-walk-output.XXXXXX";
+    fd = mkstemp(path);
+    unlink(path);
+  }
+  ~Captured() { close(fd); }
+  Captured(const Captured&) = delete;
+  Captured& operator=(const Captured&) = delete;
+  std::string text() const {
+    std::string text(size_t(lseek(fd, 0, SEEK_END)), '\0');
+    if (pread(fd, text.data(), text.size(), 0) != ssize_t(text.size())) text.clear();
+    return text;
+  }
+  int fd;
+};
+
+// Its output and errors apart (to nothing where none is given): lines written to both at
+// once would be cut into each other.
+pid_t start(const std::vector<std::string>& command, const Captured* output = nullptr,
+            const Captured* errors = nullptr) {
   pid_t pid = fork();
   if (pid != 0) return pid;
   int nothing = open("/dev/null", O_RDWR);
-  dup2(output >= 0 ? output : nothing, 1);
-  dup2(output >= 0 ? output : nothing, 2);
+  dup2(output ? output->fd : nothing, 1);
+  dup2(errors ? errors->fd : nothing, 2);
   std::vector<char*> arguments;
   for (const std::string& word : command) arguments.push_back(const_cast<char*>(word.c_str()));
   arguments.push_back(nullptr);
@@ -113,15 +135,11 @@ pid_t start(const std::vector<std::string>& command, int output) {
 class BusMonitor {
  public:
   BusMonitor(const char* address, std::string application) : application_(std::move(application)) {
-    char path[] = "/tmp/cold-walk-monitor.XXXXXX";
-    output_ = mkstemp(path);
-    unlink(path);
-    monitor_ = start({"dbus-monitor", "--address", address, "--profile"}, output_);
+    monitor_ = start({"dbus-monitor", "--address", address, "--profile"}, &output_);
     // Monitoring from its first message on: the daemon's own greeting.
-    for (int wait = 0; wait < 100 && text().find("NameLost") == std::string::npos; ++wait)
+    for (int wait = 0; wait < 100 && output_.text().find("NameLost") == std::string::npos; ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ~BusMonitor() { close(output_); }
   // Stops counting; the messages, and the requests among them (tarnwick's pings, which keep
   // events before answers, are no reads).
   void stop(double* messages, double* requests) {
@@ -130,7 +148,7 @@ class BusMonitor {
     kill(monitor_, SIGTERM);
     waitpid(monitor_, nullptr, 0);
     *messages = *requests = 0;
-    std::istringstream lines(text());
+    std::istringstream lines(output_.text());
     for (std::string line; std::getline(lines, line);) {
       std::vector<std::string> fields;
       std::istringstream words(line);
@@ -143,26 +161,18 @@ class BusMonitor {
   }
 
  private:
-  std::string text() const {
-    std::string text(size_t(lseek(output_, 0, SEEK_END)), '\0');
-    if (pread(output_, text.data(), text.size(), 0) != ssize_t(text.size())) text.clear();
-    return text;
-  }
-
   std::string application_;
-  int output_;
+  Captured output_;
   pid_t monitor_;
 };
 
 // One walk by a cold process. libatspi_walk tells its elements and requests; tarnwick-inspect
 // prints a line per element, and its requests with --stats.
 Walk walk(const std::vector<std::string>& command, pid_t application, pid_t daemon) {
-  char path[] = "/tmp/cold-walk-output.XXXXXX";
-  int output = mkstemp(path);
-  unlink(path);
+  Captured output, errors;
   double applicationBefore = cpuOf(application), daemonBefore = cpuOf(daemon);
   auto began = std::chrono::steady_clock::now();
-  pid_t walker = start(command, output);
+  pid_t walker = start(command, &output, &errors);
   int status = 0;
   rusage used{};
   wait4(walker, &status, 0, &used);
@@ -173,16 +183,15 @@ Walk walk(const std::vector<std::string>& command, pid_t application, pid_t daem
   made.rssMiB = double(used.ru_maxrss) / 1024;
   made.application = cpuOf(application) - applicationBefore;
   made.daemon = cpuOf(daemon) - daemonBefore;
-  std::string text(size_t(lseek(output, 0, SEEK_END)), '\0');
-  if (pread(output, text.data(), text.size(), 0) != ssize_t(text.size())) text.clear();
-  close(output);
+  std::string text = output.text();
   if (std::size_t told = text.rfind("elements "); told != std::string::npos) {
     std::sscanf(text.c_str() + told, "elements %lf requests %lf", &made.elements, &made.requests);
     return made;
   }
   for (std::size_t at = 0; (at = text.find("\"kind\":\"element\"", at)) != std::string::npos; ++at) ++made.elements;
-  if (std::size_t told = text.rfind("requests: "); told != std::string::npos)
-    std::sscanf(text.c_str() + told, "requests: %lf", &made.requests);
+  std::string stats = errors.text();
+  if (std::size_t told = stats.rfind("requests: "); told != std::string::npos)
+    std::sscanf(stats.c_str() + told, "requests: %lf", &made.requests);
   return made;
 }
 
@@ -241,7 +250,7 @@ int main(int argc, char** argv) {
 
   std::printf("%d files in list view, %d round(s), means; CPU in s, RSS in MiB\n", files, rounds);
   for (const std::string& application : applications) {
-    pid_t pid = start({application, folder}, -1);
+    pid_t pid = start({application, folder});
     std::string name = nameOf(bus, pid);
     if (name.empty()) {
       std::printf("%s: not on the accessibility bus, skipped\n", application.c_str());
