@@ -48,9 +48,9 @@ AXError AXUIElementCopyAttributeValue(Element* element, const String* attribute,
                   [&](AccessibilityService& backend) { return backend.copyAttributeValue(element, attribute, out); });
 }
 
-void AXUIElementPrefetchDescendants(Element* element, int depth, bool describing) {
+void AXUIElementPrefetchDescendants(Element* element, int depth, PrefetchReach reach) {
   checkMainThread();
-  if (element && service()) service()->prefetchDescendants(element, depth, describing);
+  if (element && service()) service()->prefetchDescendants(element, depth, reach);
 }
 
 AXError AXUIElementCopyAttributeNames(Element* element, Array** out) {

@@ -60,6 +60,10 @@ class Observer final : public Object {
 
 inline constexpr std::uint32_t kAXCopyMultipleAttributeOptionStopOnError = 1;
 
+// What a walk reads of each element: role, title and children; and its value; and every
+// attribute; and its positions, sizes and actions too.
+enum class PrefetchReach { kTitles, kValues, kAttributes, kDescriptions };
+
 class AccessibilityService {
  public:
   virtual ~AccessibilityService() = default;
@@ -83,13 +87,12 @@ class AccessibilityService {
   virtual AXError setAttributeValue(Element* element, const String* attribute, const Object* value) = 0;
   virtual AXError performAction(Element* element, const String* action) = 0;
   virtual AXError setMessagingTimeout(Element* element, float seconds) = 0;
-  // A walk is about to read the elements `depth` levels below `element` (-1: all of them), all
-  // of each (positions, sizes and actions too) when `describing`: a backend that can fetch many
-  // at once may do so now. Reads answer the same either way.
-  virtual void prefetchDescendants(Element* element, int depth, bool describing) {
+  // A walk is about to read `reach` of the elements `depth` levels below `element` (-1: all of
+  // them): a backend that can fetch many at once may do so now. Reads answer the same either way.
+  virtual void prefetchDescendants(Element* element, int depth, PrefetchReach reach) {
     (void)element;
     (void)depth;
-    (void)describing;
+    (void)reach;
   }
 
   // Observers and subscriptions are kept by the layer. The backend is asked first about each
@@ -107,7 +110,7 @@ Ref<Element> AXUIElementCreateApplication(pid_t pid);
 Ref<Element> AXUIElementCreateSystemWide();
 AXError AXUIElementCopyAttributeValue(Element* element, const String* attribute, Object** out);
 // See AccessibilityService::prefetchDescendants; nothing happens for a null element.
-void AXUIElementPrefetchDescendants(Element* element, int depth, bool describing = false);
+void AXUIElementPrefetchDescendants(Element* element, int depth, PrefetchReach reach = PrefetchReach::kAttributes);
 AXError AXUIElementCopyAttributeNames(Element* element, Array** out);
 AXError AXUIElementCopyActionNames(Element* element, Array** out);
 AXError AXUIElementCopyActionDescription(Element* element, const String* action, String** out);

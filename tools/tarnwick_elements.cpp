@@ -85,9 +85,15 @@ std::string text(const Object* value) {
   return described ? described->text() : "";
 }
 
-std::string attributeText(Element* element, const char* name) {
-  return text(UIElementUtilities::valueOfAttribute_ofUIElement(str(name), element));
+// Role, title and children, which every element lists, are read without asking for the list:
+// on the desktop that costs a request an element.
+Object* valueEveryElementHas(Element* element, const char* name) {
+  Ref<Object> value;
+  if (AXUIElementCopyAttributeValue(element, str(name), value.InitializeInto()) != kAXErrorSuccess) return nullptr;
+  return autorelease(std::move(value));
 }
+
+std::string attributeText(Element* element, const char* name) { return text(valueEveryElementHas(element, name)); }
 
 // "AXButton "Stop"" or with a value: "AXStaticText "" value="Preparing…"".
 std::string lineOf(Element* element) {
@@ -123,9 +129,7 @@ Ref<Element> applicationNamed(const Backend& backend, const std::string& name) {
   return nullptr;
 }
 
-Array* childrenOf(Element* element) {
-  return as<Array>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXChildrenAttribute), element));
-}
+Array* childrenOf(Element* element) { return as<Array>(valueEveryElementHas(element, kAXChildrenAttribute)); }
 
 // How far `tree` and `watch` go below the application: far past any real application's tree,
 // well short of one that never ends.
@@ -193,10 +197,12 @@ void printStep(const Options& options, const Step& step, int maximum) {
     print(options, "note", fields, line + "\u2026 (" + note + ")");
     return;
   }
+  // Each form reads only what it prints: JSON has no values.
   if (options.json)
     fields.insert(fields.end(), {{"role", jsonString(attributeText(step.element, kAXRoleAttribute))},
                                  {"title", jsonString(attributeText(step.element, kAXTitleAttribute))}});
-  line += lineOf(step.element);
+  else
+    line += lineOf(step.element);
   if (step.cut == Cut::kCycle) {
     if (options.json) fields.emplace_back("note", jsonString("cycle"));
     line += " \u2026 (cycle)";
@@ -297,7 +303,8 @@ int run(const Options& options, const Backend& backend) {
   if (command == "tree" && (w.size() == 2 || (w.size() == 4 && w[2] == "--depth"))) {
     int depth = w.size() == 4 ? std::atoi(w[3].c_str()) : kDefaultDepth;
     if (depth < 0) return kUsage;
-    AXUIElementPrefetchDescendants(application.get(), depth);
+    AXUIElementPrefetchDescendants(application.get(), depth,
+                                   options.json ? PrefetchReach::kTitles : PrefetchReach::kValues);
     walkTree(application.get(), depth, [&](const Step& step) { printStep(options, step, depth); });
     return 0;
   }

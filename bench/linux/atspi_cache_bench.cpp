@@ -103,7 +103,7 @@ int walkInThisProcess(pid_t pid, bool describe) {
     std::string kept;
     const char* keep = std::getenv("ATSPI_CACHE_BENCH_KEEP");
     if (keep && round == 1) walk.text = &kept;
-    AXUIElementPrefetchDescendants(application.get(), -1, describe);
+    AXUIElementPrefetchDescendants(application.get(), -1, describe ? PrefetchReach::kDescriptions : PrefetchReach::kAttributes);
     visit(application.get(), describe, &walk);
     double seconds = secondsSince(start);
     if (walk.text) std::ofstream(keep) << kept;

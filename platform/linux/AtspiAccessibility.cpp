@@ -118,14 +118,14 @@ AXError AtspiAccessibility::getPid(Element* element, pid_t* pid) {
   return remote_->pidOf(remote->busName(), pid);
 }
 
-void AtspiAccessibility::prefetchDescendants(Element* element, int depth, bool describing) {
+void AtspiAccessibility::prefetchDescendants(Element* element, int depth, PrefetchReach reach) {
   AXError error = kAXErrorSuccess;
   AtspiElement* remote = remoteElement(element, &error);
   if (!remote || remote->isSystemWide() || !remote_->cache()) return;
   // What is read afresh is fetched with the rest and holds for the walk: until the next walk,
   // or until the run loop moves on.
   remote_->cache()->beginWalk();
-  remote_->prefetch(remote, depth, describing);
+  remote_->prefetch(remote, depth, reach);
   runLoop_.perform([self = std::weak_ptr<AtspiAccessibility*>(self_)] {
     if (std::shared_ptr<AtspiAccessibility*> service = self.lock(); service && (*service)->remote_->cache())
       (*service)->remote_->cache()->endWalk();

@@ -53,7 +53,7 @@ class AtspiAccessibility final : public AccessibilityService {
   AXError setAttributeValue(Element* element, const String* attribute, const Object* value) override;
   AXError performAction(Element* element, const String* action) override;
   AXError setMessagingTimeout(Element* element, float seconds) override;
-  void prefetchDescendants(Element* element, int depth, bool describing) override;
+  void prefetchDescendants(Element* element, int depth, PrefetchReach reach) override;
   AXError observerCreate(pid_t pid) override;
   AXError observerAddNotification(Observer* observer, Element* element, const String* notification) override;
   AXError observerRemoveNotification(Observer* observer, Element* element, const String* notification) override;

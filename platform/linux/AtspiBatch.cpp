@@ -4,58 +4,119 @@
 #include <memory>
 
 #include "platform/linux/AtspiLiveness.h"
-#include "platform/linux/GHandle.h"
+#include "platform/linux/AtspiRemoteDirect.h"
 
 namespace platform::lnx {
 
 namespace {
 // Well below the bus's limit of replies a connection may wait for.
 constexpr int kMostInFlight = 128;
+// Answers held for one ping while more are on their way: few pings, and the walk not held up
+// by answers that open further requests.
+constexpr std::size_t kAnswersPerPing = 32;
 }  // namespace
 
 struct AtspiBatch::InFlight {
   AtspiBatch* batch;
-  std::string busName;
-  Answer answer;
+  Request request;
+  // Null over the bus.
+  GDBusConnection* direct;
 };
 
-AtspiBatch::AtspiBatch(AtspiBus& bus) : bus_(bus), context_(g_main_context_new()) {}
+AtspiBatch::AtspiBatch(AtspiBus& bus, AtspiRemoteDirect* direct)
+    : bus_(bus), direct_(direct), context_(g_main_context_new()) {}
 
-AtspiBatch::~AtspiBatch() {
-  for (Request& request : waiting_)
-    if (request.parameters) g_variant_unref(g_variant_ref_sink(request.parameters));
-  g_main_context_unref(context_);
-}
+AtspiBatch::~AtspiBatch() { g_main_context_unref(context_); }
 
 void AtspiBatch::add(const std::string& busName, const std::string& path, const char* interface, const char* method,
                      GVariant* parameters, const char* replyType, int timeoutMs, Answer answer) {
-  waiting_.push_back({busName, path, interface, method, parameters, replyType, timeoutMs, std::move(answer)});
+  waiting_.push_back({busName, path, interface, method,
+                      VariantHandle(parameters ? g_variant_ref_sink(parameters) : nullptr), replyType, timeoutMs,
+                      std::move(answer)});
 }
 
 void AtspiBatch::send(Request request) {
   if (bus_.isHung(request.busName)) {
-    if (request.parameters) g_variant_unref(g_variant_ref_sink(request.parameters));
     if (!failure_) failure_ = kAXErrorCannotComplete;
     request.answer(kAXErrorCannotComplete, nullptr);
     return;
   }
+  GDBusConnection* direct = direct_ ? direct_->connectionTo(request.busName, request.timeoutMs) : nullptr;
   ++inFlight_;
-  bus_.counted(request.path, request.interface, request.parameters);
+  if (direct) ++directs_[request.busName].inFlight;
+  bus_.counted(request.path, request.interface, request.parameters.get());
+  auto* done = new InFlight{this, std::move(request), direct};
+  const Request& sent = done->request;
+  // An application's own connection is no message bus: its requests name no destination.
   g_dbus_connection_call(
-      bus_.connection(), request.busName.c_str(), request.path.c_str(), request.interface, request.method,
-      request.parameters, G_VARIANT_TYPE(request.replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START, request.timeoutMs,
-      liveness_->sent(request.busName),
+      direct ? direct : bus_.connection(), direct ? nullptr : sent.busName.c_str(), sent.path.c_str(), sent.interface,
+      sent.method, sent.parameters.get(), G_VARIANT_TYPE(sent.replyType), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+      sent.timeoutMs, liveness_->sent(sent.busName),
       [](GObject* connection, GAsyncResult* result, gpointer data) {
         std::unique_ptr<InFlight> done(static_cast<InFlight*>(data));
-        ErrorHandle error;
-        VariantHandle reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, error.out()));
-        --done->batch->inFlight_;
-        done->batch->liveness_->answered(done->busName);
-        AXError failure = reply ? kAXErrorSuccess : done->batch->bus_.failure(done->busName, error.get());
-        if (!done->batch->failure_) done->batch->failure_ = failure;
-        done->answer(failure, reply.get());
+        done->batch->answered(*done, G_DBUS_CONNECTION(connection), result);
       },
-      new InFlight{this, request.busName, std::move(request.answer)});
+      done);
+}
+
+void AtspiBatch::answered(InFlight& done, GDBusConnection* connection, GAsyncResult* result) {
+  ErrorHandle error;
+  VariantHandle reply(g_dbus_connection_call_finish(connection, result, error.out()));
+  --inFlight_;
+  Request& request = done.request;
+  liveness_->answered(request.busName);
+  if (done.direct) {
+    --directs_[request.busName].inFlight;
+    // The application's own connection went, not necessarily the application: asked again over the bus.
+    if (!reply && g_dbus_connection_is_closed(connection)) {
+      std::string busName = request.busName;
+      int timeoutMs = request.timeoutMs;
+      direct_->dropped(busName);
+      waiting_.push_front(std::move(request));
+      sync(busName, timeoutMs);
+      return;
+    }
+  }
+  AXError failure = reply ? kAXErrorSuccess : bus_.failure(request.busName, error.get());
+  if (!failure_) failure_ = failure;
+  if (!done.direct) {
+    request.answer(failure, reply.get());
+    return;
+  }
+  directs_[request.busName].came.push_back({failure, std::move(reply), std::move(request.answer)});
+  sync(request.busName, request.timeoutMs);
+}
+
+void AtspiBatch::sync(const std::string& busName, int timeoutMs) {
+  Direct& direct = directs_[busName];
+  if (direct.pinging || direct.came.empty() || (direct.inFlight > 0 && direct.came.size() < kAnswersPerPing)) return;
+  direct.covered = std::move(direct.came);
+  direct.came.clear();
+  direct.pinging = true;
+  ++inFlight_;
+  struct Ping {
+    AtspiBatch* batch;
+    std::string busName;
+    int timeoutMs;
+  };
+  g_dbus_connection_call(
+      bus_.connection(), busName.c_str(), kRootPath, "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+      G_DBUS_CALL_FLAGS_NO_AUTO_START, timeoutMs, liveness_->sent(busName),
+      [](GObject* connection, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Ping> ping(static_cast<Ping*>(data));
+        // Answered or not, the answers go on: an application that does not answer the ping sends no events either.
+        VariantHandle(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, nullptr));
+        AtspiBatch& batch = *ping->batch;
+        --batch.inFlight_;
+        batch.liveness_->answered(ping->busName);
+        Direct& direct = batch.directs_[ping->busName];
+        direct.pinging = false;
+        std::vector<Came> covered = std::move(direct.covered);
+        direct.covered.clear();
+        for (Came& came : covered) came.answer(came.error, came.reply.get());
+        batch.sync(ping->busName, ping->timeoutMs);
+      },
+      new Ping{this, busName, timeoutMs});
 }
 
 AXError AtspiBatch::run() {

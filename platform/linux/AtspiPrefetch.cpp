@@ -61,18 +61,18 @@ struct AtspiRemote::Fill {
 };
 
 AXError AtspiRemote::runFill(const RemoteReference& root, int depth, Reach reach) {
-  Fill walk{AtspiBatch(bus_), reach, {}, {}, false};
+  Fill walk{AtspiBatch(bus_, direct_.get()), reach, {}, {}, false};
   fill(walk, {root}, depth);
   return walk.batch.run();
 }
 
 AXError AtspiRemote::fetchFirst(AtspiElement* element) {
-  return runFill({element->busName(), element->path()}, 0, Reach::kBasics);
+  return runFill({element->busName(), element->path()}, 0, {PrefetchReach::kAttributes, true});
 }
 
-void AtspiRemote::prefetch(AtspiElement* root, int depth, bool describing) {
+void AtspiRemote::prefetch(AtspiElement* root, int depth, PrefetchReach reach) {
   if (!keeps(root)) return;
-  runFill({root->busName(), root->path()}, depth, describing ? Reach::kDescriptions : Reach::kValues);
+  runFill({root->busName(), root->path()}, depth, {reach, false});
 }
 
 void AtspiRemote::fill(Fill& walk, const std::vector<RemoteReference>& elements, int depth) {
@@ -112,10 +112,13 @@ void AtspiRemote::fillOne(Fill& walk, const RemoteReference& element, int depth)
   // take the parent from the element that listed it: Qt lists table cells whose parent is none.)
   bool oneAtATime = !toolkitOf(busName, timeout).answersGetAll;
   bool childrenBeside = oneAtATime && depth != 0;
+  // A walk that prints titles reads no descriptions, parents or states: where each property
+  // is a request of its own, that is three requests an element fewer.
+  bool everything = reach.basics || reach.walk >= PrefetchReach::kAttributes;
   auto missing = [&](const char* name) {
     if (std::strcmp(name, "Name") == 0) return !kept.name;
-    if (std::strcmp(name, "Description") == 0) return !kept.description;
-    if (std::strcmp(name, "Parent") == 0) return !kept.parent;
+    if (std::strcmp(name, "Description") == 0) return !kept.description && everything;
+    if (std::strcmp(name, "Parent") == 0) return !kept.parent && everything;
     return !kept.childCount && !childrenBeside;
   };
   PropertyRead wanted{kAccessibleProperties.interface, {}};
@@ -153,13 +156,15 @@ void AtspiRemote::fillOne(Fill& walk, const RemoteReference& element, int depth)
       g_variant_get(reply, "(u)", &role);
       keep([&](CachedElement& current) { current.role = role; });
     });
-  if (!kept.states)
+  if (!kept.states && everything)
     add(kAccessibleInterface, "GetState", nullptr, "(au)", [keep](AXError error, GVariant* reply) {
       if (error) return;
       std::uint64_t states = statesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
       if (!isStateOfGone(states)) keep([&](CachedElement& current) { current.states = states; });
     });
-  if (reach == Reach::kBasics) {
+  // Role, title and children every element lists: a walk of them needs no interfaces.
+  if (reach.walk == PrefetchReach::kTitles && !reach.basics) return;
+  if (reach.basics) {
     if (!kept.interfaces)
       add(kAccessibleInterface, "GetInterfaces", nullptr, "(as)", [keep](AXError error, GVariant* reply) {
         if (!error)
@@ -169,7 +174,7 @@ void AtspiRemote::fillOne(Fill& walk, const RemoteReference& element, int depth)
       });
     return;
   }
-  // What a description reads past the basic fields follows from the interfaces.
+  // What a walk reads past the basic fields follows from the interfaces.
   auto fillValues = [this, &batch, element, keep, timeout, reach](std::uint32_t interfaces) {
     const CachedElement& known = cache_->entry(element.busName, element.path);
     auto add = [&](const char* interface, const char* method, GVariant* parameters, const char* type,
@@ -193,7 +198,7 @@ void AtspiRemote::fillOne(Fill& walk, const RemoteReference& element, int depth)
             std::string text = textIn(reply);
             if (!text.empty()) keep([&](CachedElement& current) { current.text = text; });
           });
-    if (reach != Reach::kDescriptions) return;
+    if (reach.walk != PrefetchReach::kDescriptions) return;
     if ((interfaces & kComponentInterface) && cache_->fresh(element.busName, element.path))
       add("org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))",
           [this, element](AXError error, GVariant* reply) {

@@ -28,16 +28,21 @@ AXError readFresh(std::optional<T>* kept, T* out, Fetch fetch) {
 }  // namespace
 
 AtspiRemote::AtspiRemote(AtspiBus& bus, ElementTable& table)
-    : bus_(bus), table_(table), cache_(AtspiCache::createUnlessOff(bus)) {}
+    : bus_(bus),
+      table_(table),
+      cache_(AtspiCache::createUnlessOff(bus)),
+      direct_(std::make_unique<AtspiRemoteDirect>(bus)) {}
 
 AtspiRemote::~AtspiRemote() = default;
 
 void AtspiRemote::replaceBus(const std::function<void()>& adopt) {
   cache_.reset();
+  direct_.reset();
   pids_.clear();
   toolkits_.clear();
   adopt();
   cache_ = AtspiCache::createUnlessOff(bus_);
+  direct_ = std::make_unique<AtspiRemoteDirect>(bus_);
 }
 
 int AtspiRemote::timeoutMs(const AtspiElement* element) const {

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Accessibility.h"
 #include "platform/base/AXValue.h"
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiElement.h"
 #include "platform/linux/AtspiProperties.h"
+#include "platform/linux/AtspiRemoteDirect.h"
 
 namespace platform::lnx {
 
@@ -104,10 +106,11 @@ class AtspiRemote {
   void forgetApplication(const std::string& busName) {
     pids_.erase(busName);
     toolkits_.erase(busName);
+    direct_->forget(busName);
   }
-  // Fetches what reads of the elements `depth` levels below `root` (-1: all) will ask for (their
-  // extents and actions too when `describing`), many requests in flight. Only with the cache on.
-  void prefetch(AtspiElement* root, int depth, bool describing);
+  // Fetches `reach` of the elements `depth` levels below `root` (-1: all), many requests in
+  // flight. Only with the cache on.
+  void prefetch(AtspiElement* root, int depth, PrefetchReach reach);
 
  private:
   AXError call(AtspiElement* element, const char* interface, const char* method, GVariant* parameters,
@@ -122,8 +125,11 @@ class AtspiRemote {
   // The element's name, description, parent, child count, role, states and interfaces at once;
   // the first failure.
   AXError fetchFirst(AtspiElement* element);
-  // What a fill fetches past an element's basic fields.
-  enum class Reach { kBasics, kValues, kDescriptions };
+  // What a fill fetches: what a walk reads, or an element's basic fields (its first fetch).
+  struct Reach {
+    PrefetchReach walk;
+    bool basics;
+  };
   struct Fill;
   // Adds to the fill's batch what is not known of the elements (and of `depth` levels of
   // their descendants, each element once, at most kMostFilled in all): the elements and the
@@ -148,6 +154,8 @@ class AtspiRemote {
   // The traits of an application that did not say, while it does not answer.
   ToolkitTraits unanswered_;
   std::unique_ptr<AtspiCache> cache_;
+  // The walks' requests go over the applications' own connections where they offer one.
+  std::unique_ptr<AtspiRemoteDirect> direct_;
 };
 
 }  // namespace platform::lnx

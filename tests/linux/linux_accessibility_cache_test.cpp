@@ -46,7 +46,7 @@ class LinuxAccessibilityCacheTest : public LinuxDesktopTest {
   }
   // The walk of the whole application the way the element tool's walks go.
   std::string walk() {
-    AXUIElementPrefetchDescendants(application.get(), -1, true);
+    AXUIElementPrefetchDescendants(application.get(), -1, PrefetchReach::kDescriptions);
     return descriptionsBelow(application.get());
   }
 
