@@ -1,0 +1,10 @@
+#pragma once
+// The words of Tarnwick's own that its notifications on a Linux desktop show besides their
+// texts: the labels of their actions, for the servers that draw actions as buttons.
+
+namespace platform::lnx {
+
+inline constexpr const char* kShowActionLabel = "Show";
+inline constexpr const char* kOpenFolderActionLabel = "Open folder";
+
+}  // namespace platform::lnx
