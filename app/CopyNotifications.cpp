@@ -1,7 +1,10 @@
 #include "app/CopyNotifications.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <utility>
 
 #include "app/Globals.h"
@@ -19,11 +22,35 @@ constexpr const char* kFileCopyStoppedDescription = "The file manager quit befor
 constexpr const char* kFileCopyCancelledDescription = "The copy was stopped before it finished.";
 constexpr const char* kFileCopyFailedDescription = "The copy failed before it finished.";
 
-Transfer transferOf(const CopyJob& job, Transfer::Stage stage) {
+// A copy told, by its status text: a file manager's copy is found again by a new watch of it
+// (the same element), and goes on as the same notification. Not retained: what is told keeps
+// none of the file manager's elements alive.
+struct ToldCopy {
+  const Element* status;
   Transfer transfer;
+};
+
+std::deque<ToldCopy>& toldCopies() {
+  static std::deque<ToldCopy> told;
+  return told;
+}
+
+// Its end forgets it; past as many as contexts are kept, the oldest told is forgotten.
+Transfer transferOf(const CopyJob& job, Transfer::Stage stage) {
+  std::deque<ToldCopy>& told = toldCopies();
+  auto found = std::find_if(told.begin(), told.end(), [&](const ToldCopy& each) { return each.status == job.status.get(); });
+  if (found == told.end()) {
+    static std::uint64_t lastKey = 0;
+    Transfer transfer;
+    transfer.key = ++lastKey;
+    told.push_back({job.status.get(), std::move(transfer)});
+    if (told.size() > NotificationService::kMostClickContexts) told.pop_front();
+    found = std::prev(told.end());
+  }
+  if (!job.heading.empty()) found->transfer.heading = job.heading;
+  Transfer transfer = found->transfer;
   transfer.stage = stage;
-  transfer.key = job.notificationKey;
-  transfer.heading = job.heading;
+  if (stage != Transfer::Stage::Running) told.erase(found);
   return transfer;
 }
 

@@ -26,11 +26,6 @@ std::string windowKey(const void* window) {
 
 }  // namespace
 
-std::uint64_t nextCopyNotificationKey() {
-  static std::uint64_t last = 0;
-  return ++last;
-}
-
 CopyJob* jobWithStatus(CopyWindow& copy, const Element* status) {
   if (!status) return nullptr;
   auto found = std::find_if(copy.jobs.begin(), copy.jobs.end(), [&](const CopyJob& job) { return job.status.get() == status; });

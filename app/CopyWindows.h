@@ -11,13 +11,9 @@
 #include "app/Subscription.h"
 #include "platform/Accessibility.h"
 
-// A number of its own for each copy, never reused, so that its notifications are told as one.
-std::uint64_t nextCopyNotificationKey();
-
 // One copy: its status text and progress bar, kept once found, what was last read of them,
 // and the evidence its end is told by. Its end is told once.
 struct CopyJob {
-  std::uint64_t notificationKey = nextCopyNotificationKey();
   // The file manager's own heading for it ("Copying files to …"), where its profile reads one:
   // the text element, until it is read.
   std::string heading;
