@@ -228,6 +228,55 @@ TEST_F(LinuxNotificationsTest, AServerThatKeepsNothingAndDrawsNoActionsIsAskedFo
                 "<'transfer.complete'>}, -1)"}));
 }
 
+// The file manager's service on the test's bus: the folders it was asked to show, as URIs.
+class FakeFileManager {
+ public:
+  explicit FakeFileManager(GDBusConnection* connection) : connection_(connection) {
+    node_ = g_dbus_node_info_new_for_xml(
+        R"(<node><interface name="org.freedesktop.FileManager1"><method name="ShowFolders">
+           <arg direction="in" type="as"/><arg direction="in" type="s"/></method></interface></node>)",
+        nullptr);
+    GDBusInterfaceVTable table{};
+    table.method_call = [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer shown) {
+      GVariantIter* uris = nullptr;
+      g_variant_get(parameters, "(ass)", &uris, nullptr);
+      for (const gchar* uri = nullptr; g_variant_iter_next(uris, "&s", &uri);)
+        static_cast<std::vector<std::string>*>(shown)->push_back(uri);
+      g_variant_iter_free(uris);
+      g_dbus_method_invocation_return_value(invocation, nullptr);
+    };
+    object_ = g_dbus_connection_register_object(connection, "/org/freedesktop/FileManager1", node_->interfaces[0],
+                                                &table, &shown, nullptr, nullptr);
+    name_ = g_bus_own_name_on_connection(connection, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                         nullptr, nullptr, nullptr, nullptr);
+  }
+  ~FakeFileManager() {
+    g_bus_unown_name(name_);
+    g_dbus_connection_unregister_object(connection_, object_);
+    g_dbus_node_info_unref(node_);
+  }
+  std::vector<std::string> shown;
+
+ private:
+  GDBusConnection* connection_;
+  GDBusNodeInfo* node_;
+  guint object_, name_;
+};
+
+TEST_F(LinuxNotificationsTest, OpenFolderShowsTheCopysDestinationInTheFileManager) {
+  FakeFileManager fileManager(bus.connection());
+  auto server = startServer();
+  GrowlNotification notification = copyNotification(1, 50, Transfer::Stage::Running, "/media/dst/dest 1");
+  notification.clickContext = String::create("to the front");
+  postAndReceive(*server, notification, 1);
+  command(*server, "click 1 open-folder");
+  EXPECT_TRUE(runUntil([&] { return !fileManager.shown.empty(); }));
+  EXPECT_EQ(fileManager.shown, (std::vector<std::string>{"file:///media/dst/dest%201"}));
+  // The default action, bringing the file manager to the front, is not taken for it.
+  EXPECT_TRUE(delegate.clicks.empty());
+}
+
 TEST_F(LinuxNotificationsTest, PostsOnlyTheNamesThatAreOn) {
   auto server = startServer();
   service->notify(notificationNamed("Off"));
