@@ -1,12 +1,10 @@
 #include "app/CopyNotifications.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
-#include <iterator>
 #include <utility>
 
+#include "app/CopyTransfers.h"
 #include "app/Globals.h"
 #include "app/NotificationText.h"
 #include "app/TarnwickAppDelegate.h"
@@ -22,37 +20,7 @@ constexpr const char* kFileCopyStoppedDescription = "The file manager quit befor
 constexpr const char* kFileCopyCancelledDescription = "The copy was stopped before it finished.";
 constexpr const char* kFileCopyFailedDescription = "The copy failed before it finished.";
 
-// A copy told, by its status text: a file manager's copy is found again by a new watch of it
-// (the same element), and goes on as the same notification. Not retained: what is told keeps
-// none of the file manager's elements alive.
-struct ToldCopy {
-  const Element* status;
-  Transfer transfer;
-};
-
-std::deque<ToldCopy>& toldCopies() {
-  static std::deque<ToldCopy> told;
-  return told;
-}
-
-// Its end forgets it; past as many as contexts are kept, the oldest told is forgotten.
-Transfer transferOf(const CopyJob& job, Transfer::Stage stage) {
-  std::deque<ToldCopy>& told = toldCopies();
-  auto found = std::find_if(told.begin(), told.end(), [&](const ToldCopy& each) { return each.status == job.status.get(); });
-  if (found == told.end()) {
-    static std::uint64_t lastKey = 0;
-    Transfer transfer;
-    transfer.key = ++lastKey;
-    told.push_back({job.status.get(), std::move(transfer)});
-    if (told.size() > NotificationService::kMostClickContexts) told.pop_front();
-    found = std::prev(told.end());
-  }
-  if (!job.heading.empty()) found->transfer.heading = job.heading;
-  Transfer transfer = found->transfer;
-  transfer.stage = stage;
-  if (stage != Transfer::Stage::Running) told.erase(found);
-  return transfer;
-}
+Transfer::Stage stageOf(CopyEnd end) { return end == CopyEnd::Finished ? Transfer::Stage::Done : Transfer::Stage::Failed; }
 
 void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const std::string& failure, Transfer transfer) {
   switch (end) {
@@ -91,7 +59,7 @@ void postCopyNotification(const CopyWindowProfile& profile, const char* name, co
 }
 
 void postCopyProgress(const CopyWindowProfile& profile, const CopyJob& job) {
-  Transfer transfer = transferOf(job, Transfer::Stage::Running);
+  Transfer transfer = transferOfJob(profile, job, Transfer::Stage::Running);
   if (job.fractionKnown) transfer.percent = static_cast<int>(std::lround(job.fraction * 100.0));
   postCopyNotification(profile, kFileCopyProgressNotification,
                        job.fractionKnown ? format("%.0f%%\n%@", {job.fraction * 100.0, job.lastStatus.get()})
@@ -100,10 +68,9 @@ void postCopyProgress(const CopyWindowProfile& profile, const CopyJob& job) {
 }
 
 void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const std::string& failure) {
-  postCopyEnd(profile, end, failure, Transfer{});
+  postCopyEnd(profile, end, failure, transferOfItsOnlyCopy(profile, stageOf(end)));
 }
 
 void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const CopyJob& job) {
-  postCopyEnd(profile, end, job.failure,
-              transferOf(job, end == CopyEnd::Finished ? Transfer::Stage::Done : Transfer::Stage::Failed));
+  postCopyEnd(profile, end, job.failure, transferOfJob(profile, job, stageOf(end)));
 }

@@ -18,7 +18,8 @@ void postCopyNotification(const CopyWindowProfile& profile, const char* name, co
 // "NN%\n<status text>" of what was last read of the job; the status text alone when its bar
 // told no usable fraction (app/ProgressFraction.h).
 void postCopyProgress(const CopyWindowProfile& profile, const CopyJob& job);
-// `failure`: the file manager's own words for a failed copy, when it had any. Told of `job`,
-// its end replaces its progress where the server updates a copy's notification in place.
+// `failure`: the file manager's own words for a failed copy, when it had any. Its end replaces
+// the copy's progress where the server updates a copy's notification in place: that of `job`,
+// or without it that of the file manager's only copy told (app/CopyTransfers.h).
 void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const std::string& failure = "");
 void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const CopyJob& job);
