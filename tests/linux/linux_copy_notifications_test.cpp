@@ -144,13 +144,15 @@ TEST_F(LinuxCopyNotificationsTest, ACopyStoppedByTheUserIsStopped) {
   Ref<Element> window = waitForWindow(fixture->pid(), "File Operation Progress");
   Ref<Element> stop = findDescendant(window.get(), kAXButtonRole, "Stop");
   ASSERT_TRUE(stop);
-  // Its end replaces its last notification, the one the server numbered last.
-  server->collect(0.5);
-  std::size_t last = server->output().rfind("Notify ") + std::string("Notify ").size();
-  std::string lastIdentifier = server->output().substr(last, server->output().find(' ', last) - last);
   ASSERT_EQ(AXUIElementPerformAction(stop.get(), str(kAXPressAction)), kAXErrorSuccess);
-  EXPECT_TRUE(server->waitForLine("uint32 " + lastIdentifier + ", '', 'File Copy Stopped', '", kDeadlineSeconds))
-      << server->output();
+  EXPECT_TRUE(server->waitForLine("'File Copy Stopped', '", kDeadlineSeconds)) << server->output();
+  // Its end replaces its last notification, the one the server received just before.
+  std::smatch end;
+  const std::string& output = server->output();
+  ASSERT_TRUE(std::regex_search(output, end, std::regex(R"(Notify (\d+) [^\n]*\nNotify \d+ \('Tarnwick', )"
+                                                          R"(uint32 (\d+), '', 'File Copy Stopped')")))
+      << output;
+  EXPECT_EQ(end[2], end[1]) << end[0];
   EXPECT_EQ(server->output().find("File Copy Complete"), std::string::npos) << server->output();
 }
 
