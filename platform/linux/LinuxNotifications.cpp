@@ -64,8 +64,8 @@ const char* categoryOf(Transfer::Stage stage) {
   return "transfer";
 }
 
-// Its progress goes from the server's history as it is replaced; its end stays where the
-// server keeps notifications.
+// Its progress is transient, kept in no server's history; its end is resident where the server
+// keeps notifications until the user removes them.
 void addTransferHints(const Transfer& transfer, const ServerCapabilities& capabilities, GVariantBuilder& hints) {
   g_variant_builder_add(&hints, "{sv}", "category", g_variant_new_string(categoryOf(transfer.stage)));
   if (transfer.stage == Transfer::Stage::Running) {
@@ -146,7 +146,10 @@ void LinuxNotifications::postTransfer(std::uint32_t identifier, const GrowlNotif
   TransferShown& shown = transfers_[notification.transfer.key];
   if (shown.awaiting) {
     // A progress never sent is stale once a newer one comes.
-    if (shown.queued) forgetPosted(shown.queued->first);
+    if (shown.queued) {
+      forgetPosted(shown.queued->first);
+      closed(shown.queued->first);
+    }
     shown.queued.emplace(identifier, notification);
     return;
   }
