@@ -7,13 +7,14 @@
 //
 // A transfer's notifications are one on the server, each replacing the one before (the
 // replaces_id the server gave it), its end too: a post that comes while the one before waits
-// for its identifier waits too, only the latest kept. They carry the category, urgency, bar
-// value and persistence hints the server reads, and an "Open folder" action where the server
-// draws actions and the destination is known. A transfer's end the server takes but does not
-// answer within a bound is handed back to the delegate as not shown. Notify is
-// sent without waiting for its answer, so that a server that does not answer stalls nothing; a
-// few answers at most are waited for at once, and past them nothing is posted (a post says it
-// was not shown) until the server answers again.
+// for its identifier waits too, only the latest kept. Its heading opens the body; it carries
+// the category, urgency, bar value and transient or resident hints, and an "Open folder" action
+// where the server draws actions and the destination is known. A transfer's end the server
+// takes but does not answer within a bound is handed back to the delegate as not shown.
+//
+// Notify is sent without waiting for its answer, so that a server that does not answer stalls
+// nothing; a few answers at most are waited for at once, and past them nothing is posted (a
+// post says it was not shown) until the server answers again.
 //
 // Server identifiers start again at 1 when a server restarts, so each notification gets an
 // identifier of this service, never reused, and the server's is kept beside it with the
