@@ -47,7 +47,7 @@ CopyEnd endByEvidence(const CopyWindowProfile& profile, bool fileManagerRuns, co
 void tellCopyEnd(const FileManagerWatch& watch, CopyJob& job, CopyEnd end) {
   if (job.ended) return;
   job.ended = true;
-  postCopyEnd(watch.profile(), end, job.failure);
+  postCopyEnd(watch.profile(), end, job);
 }
 
 void tellJobEnds(const FileManagerWatch& watch, std::span<CopyJob> jobs) {

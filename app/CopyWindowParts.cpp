@@ -90,6 +90,13 @@ void noteFraction(CopyJob& job, double fraction) {
   job.fraction = fraction;
 }
 
+void readHeading(const CopyWindowProfile& profile, CopyJob& job) {
+  Ref<Object> text;
+  if (!copyValue(job.headingText.get(), profile.statusAttribute.c_str(), &text))
+    if (const String* heading = as<String>(text.get())) job.heading = heading->text();
+  job.headingText.reset();
+}
+
 bool isEnabled(Element* element) {
   Ref<Object> enabled;
   if (!element || copyValue(element, kAXEnabledAttribute, &enabled)) return false;
@@ -159,12 +166,17 @@ bool JobSearch::resume(double seconds) {
       bar_ = Ref<Element>::retain(element);
       toBar_ = path_;
     } else if (bar_ && role->text() == kAXStaticTextRole) {
+      Path toHeading = heading_ ? toHeading_ : Path();
       CopyJob job;
       job.progress = std::move(bar_);
       job.status = Ref<Element>::retain(element);
+      job.headingText = std::move(heading_);
       jobs_.push_back(std::move(job));
-      placed_.push_back({toBar_, path_, {}, onTheWay_});
+      placed_.push_back({toBar_, path_, {}, std::move(toHeading), onTheWay_});
       buttons_.emplace_back();
+    } else if (profile_.readsHeading && !heading_ && role->text() == kAXStaticTextRole) {
+      heading_ = Ref<Element>::retain(element);
+      toHeading_ = path_;
     } else if (role->text() == kAXButtonRole) {
       buttons_.back().push_back({Ref<Element>::retain(element), path_});
     }
@@ -202,6 +214,12 @@ void JobSearch::learnShape(std::vector<CopyJob>& jobs, JobShape& shape) const {
   shape.toBar = after(first.toBar, depth + 1);
   shape.toStatus = after(first.toStatus, depth + 1);
   shape.toStopButton = after(first.toStopButton, depth + 1);
+  // A heading is found in a part added later only where every part holds it alike.
+  bool headingsAlike = std::all_of(placed.begin(), placed.end(), [&](const Placed& each) {
+    return each.toHeading.size() > depth && each.toHeading[depth] == each.toStatus[depth] &&
+           after(each.toHeading, depth + 1) == after(first.toHeading, depth + 1);
+  });
+  shape.toHeading = headingsAlike ? after(first.toHeading, depth + 1) : Path();
   for (std::size_t job = 0; job < placed.size(); ++job) jobs[job].part = placed[job].onTheWay[depth];
 }
 
@@ -227,14 +245,17 @@ std::vector<CopyJob> copyJobsOf(const CopyWindowProfile& profile, Element* windo
 
 std::vector<CopyJob> copyJobsInPart(const CopyWindowProfile& profile, const JobShape& shape, Element* part) {
   const bool readsStop = profile.ending == CopyEnding::StopButtonDisabled;
+  const bool readsHeading = !shape.toHeading.empty();
   std::vector<const Path*> paths = {&shape.toBar, &shape.toStatus};
   if (readsStop) paths.push_back(&shape.toStopButton);
+  if (readsHeading) paths.push_back(&shape.toHeading);
   std::vector<Ref<Element>> reached = copyElementsAt(part, paths);
   std::vector<CopyJob> jobs(1);
   CopyJob& job = jobs.front();
   job.progress = std::move(reached[0]);
   job.status = std::move(reached[1]);
   if (readsStop) job.stopButton = std::move(reached[2]);
+  if (readsHeading) job.headingText = std::move(reached.back());
   // A part shaped otherwise is looked through. The stop button is read with the job.
   if (!job.status || (readsStop && !job.stopButton) || !readBar(profile, job)) jobs = copyJobsOf(profile, part);
   for (CopyJob& each : jobs) each.part = Ref<Element>::retain(part);
@@ -289,6 +310,7 @@ bool readJob(const CopyWindowProfile& profile, Element* window, CopyJob& job) {
     if (fraction) noteFraction(job, *fraction);
     job.lastStatus = std::move(status);
     if (job.stopButton) job.stopped = !isEnabled(job.stopButton.get());
+    if (job.headingText) readHeading(profile, job);
     return true;
   }
   return false;

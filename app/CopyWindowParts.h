@@ -39,7 +39,7 @@ class JobSearch {
   // A job as the walk met it: the ways from the window to its bar, its status text and its
   // stop button (empty: none), and the elements on the way to its status text.
   struct Placed {
-    Path toBar, toStatus, toStopButton;
+    Path toBar, toStatus, toStopButton, toHeading;
     std::vector<platform::Ref<platform::Element>> onTheWay;
   };
   static bool sitsAlike(const Placed& first, const Placed& each, std::size_t depth);
@@ -53,8 +53,10 @@ class JobSearch {
   // The buttons before each job's status, and after the last.
   std::vector<std::vector<Button>> buttons_{1};
   platform::Ref<platform::Element> bar_;
-  // Where the walk is, and where it met the last bar.
-  Path path_, toBar_;
+  // The first text since the last job's status, before any bar: the next job's heading.
+  platform::Ref<platform::Element> heading_;
+  // Where the walk is, where it met the last bar and the heading.
+  Path path_, toBar_, toHeading_;
   std::vector<platform::Ref<platform::Element>> onTheWay_;
   double started_;
 };

@@ -72,6 +72,9 @@ struct CopyWindowProfile {
   // Where a status text holds its text: "AXValue", or "AXTitle" for a toolkit whose labels
   // are only named.
   std::string statusAttribute = "AXValue";
+  // ProgressBarsAndTextAfter: a job's first text before its bar is its heading, read (in
+  // `statusAttribute`) once, at its first progress.
+  bool readsHeading = false;
   ProgressScale scale = ProgressScale::MinMax;
   CopyEnding ending = CopyEnding::WindowGoes;
   // Texts, or patterns with placeholders as in `titles`.

@@ -44,6 +44,8 @@ CopyWindowProfile thunar() {
                     "ファイル操作の進捗",
                     "Voortgang van bestandbewerking"};
   profile.ending = CopyEnding::LastStatus;
+  // 'Copying files to "destA"...' above the file's name.
+  profile.readsHeading = true;
   // A dialog titled "Question" or "Error".
   profile.errorTexts = {"Error splicing %s", "Error while copying %s"};
   profile.stoppedStatusTexts = {"Cancelling...",        "Wird abgebrochen …",     "Cancelando...",
@@ -72,6 +74,7 @@ CopyWindowProfile nemo() {
         "Bezig met kopiëren van '%B' naar '%B'"})
     profile.titles.push_back(std::string("%d%% ") + copying);
   profile.namedLater = true;
+  profile.readsHeading = true;
   profile.ending = CopyEnding::StopButtonDisabled;
   profile.errorTexts = {"Error while copying %s"};
   return profile;
@@ -84,6 +87,8 @@ CopyWindowProfile caja() {
   profile.titles = {
       "File Operations",     "Dateivorgänge",  "Operaciones sobre archivos", "Opérations sur les fichiers",
       "Operazioni sui file", "ファイルの操作", "Bestandsbewerkingen"};
+  // 'Copying "file00.bin" to "c5"' above its bar.
+  profile.readsHeading = true;
   profile.ending = CopyEnding::StopButtonDisabled;
   profile.errorTexts = {"Error while copying %s"};
   return profile;

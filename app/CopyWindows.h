@@ -14,6 +14,10 @@
 // One copy: its status text and progress bar, kept once found, what was last read of them,
 // and the evidence its end is told by. Its end is told once.
 struct CopyJob {
+  // The file manager's own heading for it ("Copying files to …"), where its profile reads one:
+  // the text element, until it is read.
+  std::string heading;
+  platform::Ref<platform::Element> headingText;
   // Its changes and destruction are subscribed to.
   platform::Ref<platform::Element> status;
   platform::Ref<platform::Element> progress;
@@ -55,7 +59,7 @@ struct ShownCopies {
 // text and, where the profile reads one, its stop button. No container: not known.
 struct JobShape {
   platform::Ref<platform::Element> container;
-  std::vector<std::size_t> toBar, toStatus, toStopButton;
+  std::vector<std::size_t> toBar, toStatus, toStopButton, toHeading;
 };
 
 struct CopyWindow {

@@ -72,10 +72,12 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   // Posts with `iconData`, priority 0, not sticky; `clickContext` may be null. The forms
   // without a title use the name as the title. A copy's end that is not shown is kept and
   // posted again once a notification is shown, or a server is ready; a progress is not kept.
+  // `transfer` is what a server that updates a copy's notification in place reads.
   void nortifyWithGrowlWithName_title_description_clickContext(const platform::String* name,
                                                                const platform::String* title,
                                                                const platform::String* description,
-                                                               platform::Object* clickContext);
+                                                               platform::Object* clickContext,
+                                                               platform::Transfer transfer = {});
   void nortifyWithGrowlWithName_title_description(const platform::String* name, const platform::String* title,
                                                   const platform::String* description);
   void nortifyWithGrowlWithName_description_clickContext(const platform::String* name,
@@ -86,6 +88,8 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   void growlNotificationWasClicked(platform::Object* clickContext) override;
   // Posts the ends kept while no server could show them.
   void growlIsReady() override;
+  // A copy's end a server took but did not show is kept as one no server could.
+  void growlNotificationWasNotShown(const platform::GrowlNotification& notification) override;
   // Makes `iconData` the icon of the file, each file's loaded once.
   void useIconOfFile(const std::string& path);
 
@@ -104,6 +108,8 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   void showSettingsWindow();
   void showAXAPIMessage(const char* message, platform::Color color);
   void showFileManagers();
+  // A progress is stale by the time a server comes; a copy's end is not.
+  void keepUnlessProgress(platform::GrowlNotification notification);
 
   platform::Window* window_ = nullptr;
   UnshownNotifications unshown_;

@@ -65,13 +65,23 @@ Dictionary* TarnwickAppDelegate::makeClickContext_dataString(const String* type,
 void TarnwickAppDelegate::nortifyWithGrowlWithName_title_description_clickContext(const String* name,
                                                                                   const String* title,
                                                                                   const String* description,
-                                                                                  Object* clickContext) {
+                                                                                  Object* clickContext,
+                                                                                  Transfer transfer) {
   if (GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
-          title, description, name, iconData.get(), 0, false, clickContext))
+          title, description, name, iconData.get(), 0, false, clickContext, transfer))
     unshown_.postAgain();
-  // A progress is stale by the time a server comes; a copy's end is not.
-  else if (name && name->text() != kFileCopyProgressNotification)
-    unshown_.keep(title, description, name, iconData.get(), clickContext);
+  else
+    keepUnlessProgress(
+        GrowlNotification::retaining(title, description, name, iconData.get(), 0, false, clickContext, transfer));
+}
+
+void TarnwickAppDelegate::keepUnlessProgress(GrowlNotification notification) {
+  const String* name = notification.notificationName.get();
+  if (name && name->text() != kFileCopyProgressNotification) unshown_.keep(std::move(notification));
+}
+
+void TarnwickAppDelegate::growlNotificationWasNotShown(const GrowlNotification& notification) {
+  keepUnlessProgress(notification);
 }
 
 void TarnwickAppDelegate::nortifyWithGrowlWithName_title_description(const String* name, const String* title,

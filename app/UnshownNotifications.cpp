@@ -1,12 +1,13 @@
 #include "app/UnshownNotifications.h"
 
+#include <utility>
+
 #include "platform/Log.h"
 
 using namespace platform;
 
-void UnshownNotifications::keep(const String* title, const String* description, const String* name,
-                                const Data* iconData, Object* clickContext) {
-  kept_.push_back(GrowlNotification::retaining(title, description, name, iconData, 0, false, clickContext));
+void UnshownNotifications::keep(GrowlNotification notification) {
+  kept_.push_back(std::move(notification));
   if (kept_.size() <= kMostKept) return;
   kept_.pop_front();
   if (dropLogged_) return;
@@ -20,7 +21,7 @@ void UnshownNotifications::postAgain() {
     const GrowlNotification& next = kept_.front();
     if (!GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
             next.title.get(), next.description.get(), next.notificationName.get(), next.iconData.get(), next.priority,
-            next.isSticky, next.clickContext.get()))
+            next.isSticky, next.clickContext.get(), next.transfer))
       return;
     kept_.pop_front();
   }

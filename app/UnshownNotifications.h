@@ -11,9 +11,7 @@ class UnshownNotifications {
  public:
   static constexpr std::size_t kMostKept = 32;
 
-  // Keeps the notification; the arguments are retained, `clickContext` may be null.
-  void keep(const platform::String* title, const platform::String* description, const platform::String* name,
-            const platform::Data* iconData, platform::Object* clickContext);
+  void keep(platform::GrowlNotification notification);
   // Posts the kept ones in the order they were kept, each until it is shown: the first not
   // shown, and those after it, stay kept.
   void postAgain();

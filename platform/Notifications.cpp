@@ -18,9 +18,9 @@ Ref<T> retained(const T* object) {
 
 GrowlNotification GrowlNotification::retaining(const String* title, const String* description,
                                                const String* notificationName, const Data* iconData, int priority,
-                                               bool isSticky, const Object* clickContext) {
-  return {retained(title), retained(description), retained(notificationName), retained(iconData), priority, isSticky,
-          retained(clickContext)};
+                                               bool isSticky, const Object* clickContext, Transfer transfer) {
+  return {retained(title),   retained(description),  retained(notificationName), retained(iconData), priority,
+          isSticky,          retained(clickContext), std::move(transfer)};
 }
 
 struct NotificationService::State {
@@ -70,6 +70,13 @@ void NotificationService::closed(std::uint32_t identifier) {
   onMainThread([identifier](State& state) { state.take(identifier); });
 }
 
+void NotificationService::notShown(std::uint32_t identifier, GrowlNotification notification) {
+  onMainThread([identifier, notification = std::move(notification)](State& state) {
+    state.take(identifier);
+    if (state.delegate) state.delegate->growlNotificationWasNotShown(notification);
+  });
+}
+
 void NotificationService::ready() {
   onMainThread([](State& state) {
     if (state.delegate) state.delegate->growlIsReady();
@@ -88,11 +95,11 @@ void GrowlApplicationBridge::setGrowlDelegate(GrowlApplicationBridgeDelegate* de
 
 bool GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
     const String* title, const String* description, const String* notificationName, const Data* iconData,
-    int priority, bool isSticky, Object* clickContext) {
+    int priority, bool isSticky, Object* clickContext, Transfer transfer) {
   auto* service = installed<NotificationService>();
   if (!service) return false;
-  return service->notify(
-      GrowlNotification::retaining(title, description, notificationName, iconData, priority, isSticky, clickContext));
+  return service->notify(GrowlNotification::retaining(title, description, notificationName, iconData, priority,
+                                                      isSticky, clickContext, std::move(transfer)));
 }
 
 }  // namespace platform

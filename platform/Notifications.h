@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/base/Object.h"
 #include "platform/Service.h"
 #include "platform/base/Values.h"
 
 namespace platform {
+
+struct GrowlNotification;
 
 class GrowlApplicationBridgeDelegate {
  public:
@@ -24,6 +27,21 @@ class GrowlApplicationBridgeDelegate {
   // On the main run loop: a notification server is there to show notifications, one that
   // came after none was, or came back.
   virtual void growlIsReady() {}
+  // On the main run loop: a notification reported shown was not after all (its server took
+  // the call and never answered, or failed it later).
+  virtual void growlNotificationWasNotShown(const GrowlNotification& /*notification*/) {}
+};
+
+// What a notification tells of one transfer (a copy), for a server that shows a transfer as
+// one notification updated in place. A notification of no transfer has key 0.
+struct Transfer {
+  enum class Stage { Running, Done, Failed } stage = Stage::Running;
+  // The same for every notification of one transfer, never reused.
+  std::uint64_t key = 0;
+  int percent = -1;  // 0 to 100 while running; -1 unknown
+  // The program's own heading for it, and the folder it goes to (either empty: unknown).
+  std::string heading;
+  std::string destination;
 };
 
 struct GrowlNotification {
@@ -34,10 +52,12 @@ struct GrowlNotification {
   int priority = 0;
   bool isSticky = false;
   Ref<Object> clickContext;  // null: a click hands nothing back
+  Transfer transfer;
 
   // One holding the borrowed fields, retained; any may be null.
   static GrowlNotification retaining(const String* title, const String* description, const String* notificationName,
-                                     const Data* iconData, int priority, bool isSticky, const Object* clickContext);
+                                     const Data* iconData, int priority, bool isSticky, const Object* clickContext,
+                                     Transfer transfer = {});
 };
 
 // A notification backend. What every backend shares lives here: the delegate, and the click
@@ -70,6 +90,9 @@ class NotificationService {
   void clicked(std::uint32_t identifier);
   // Reports that the notification went away unclicked: its context is dropped.
   void closed(std::uint32_t identifier);
+  // Reports that notification `identifier` was not shown after all: its context is dropped and
+  // the delegate is handed it back.
+  void notShown(std::uint32_t identifier, GrowlNotification notification);
   // Reports, from any thread, that a server is there (again): the delegate hears it on the
   // main run loop.
   void ready();
@@ -90,7 +113,7 @@ class GrowlApplicationBridge {
   // and when the service could not show it (no server, or the server failed).
   static bool notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
       const String* title, const String* description, const String* notificationName, const Data* iconData,
-      int priority, bool isSticky, Object* clickContext);
+      int priority, bool isSticky, Object* clickContext, Transfer transfer = {});
 };
 
 }  // namespace platform

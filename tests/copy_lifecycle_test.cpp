@@ -145,7 +145,8 @@ TEST_P(AddedCopies, OnceTheWindowsShapeIsKnownAreFoundFromTheirOwnPart) {
   const std::size_t firstRead = world.desktop.requestCount(Request::CopyAttributeValue, kAXValueAttribute) +
                                 world.desktop.requestCount(Request::CopyAttributeValue, kAXEnabledAttribute);
   EXPECT_EQ(subscribed, 2u);
-  EXPECT_LE(world.desktop.totalRequests() - subscribed - firstRead, 5u);
+  // thunar's heading sits in a group of its own in the part: two more on its way.
+  EXPECT_LE(world.desktop.totalRequests() - subscribed - firstRead, 7u);
   world.at(4);
   {
     WatchedFileManager::Job added = world.jobsOf(world.desktop.children(container.get()).at(2).get()).front();

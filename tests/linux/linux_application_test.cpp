@@ -180,7 +180,7 @@ TEST_F(LinuxApplicationTest, ItsNotificationsReachTheServerAndAClickComesBack) {
   EXPECT_TRUE(
       server->waitForLine("Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', "
                           "'42% &lt;About&gt; a minute', ['default', 'Show'], {'urgency': <byte 0x01>, "
-                          "'image-data': <'24x24 rowstride 96 alpha 1 bits 8 channels 4 bytes 2304'>}, -1)\n",
+                          "'desktop-entry': <'tarnwick'>, 'image-data': <'24x24 rowstride 96 alpha 1 bits 8 channels 4 bytes 2304'>}, -1)\n",
                           kDeadlineSeconds))
       << server->output();
   command(*server, "click 1");

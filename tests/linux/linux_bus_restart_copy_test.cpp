@@ -56,7 +56,7 @@ TEST_F(LinuxDesktopTest, ACopyStartedAfterTheBusCameBackIsPosted) {
   }
   ASSERT_TRUE(posted) << server->output() << tarnwick.output(true);
   command(*fixture, "job-end w a");
-  EXPECT_TRUE(server->waitForLine("'File Copy Complete', '', ", kDeadlineSeconds)) << server->output();
+  EXPECT_TRUE(server->waitForLine("'File Copy Complete', 'Copying files to \"Backup\"...', ", kDeadlineSeconds)) << server->output();
 }
 
 }  // namespace

@@ -31,10 +31,11 @@ constexpr const char* kThunarDesktopEntry = "/usr/share/applications/thunar.desk
 constexpr const char* kJobTitle = "Copying files to \\\"Backup\\\"...";
 
 // A progress notification as the fake server prints it: its identifier, the percentage, the
-// status text's own percentage (the fixture's status says how far it is) and the hints.
+// status text's own percentage (the fixture's status says how far it is) and the hints. Its
+// body starts with the job's own heading.
 const std::regex kProgressNotification(
-    R"(Notify (\d+) \('Tarnwick', uint32 0, '', 'File Copy Progress', '(\d+)%\\n(\d+)\.0 MiB of 100\.0 MiB', )"
-    R"(\['default', 'Show'\], \{([^\n]*)\}, -?\d+\)\n)");
+    R"(Notify (\d+) \('Tarnwick', uint32 \d+, '', 'File Copy Progress', 'Copying files to "Backup"\.\.\.\\n)"
+    R"((\d+)%\\n(\d+)\.0 MiB of 100\.0 MiB', \['default', 'Show'\], \{([^\n]*)\}, -?\d+\)\n)");
 
 // What the server received for one progress notification.
 struct Progress {
@@ -134,7 +135,8 @@ TEST_F(LinuxCopyNotificationsTest, ProgressThenCompleteAndAClickBringsTheFileMan
   EXPECT_TRUE(runUntil([&] { return isActive(fixture->pid()); })) << activeWindow() << "\n" << tarnwick->output(true);
 
   command(*fixture, "job-end w a");
-  EXPECT_TRUE(server->waitForLine("'File Copy Complete', '', ", kDeadlineSeconds)) << server->output();
+  EXPECT_TRUE(server->waitForLine("'File Copy Complete', 'Copying files to \"Backup\"...', ", kDeadlineSeconds))
+      << server->output();
   EXPECT_EQ(server->output().find("File Copy Stopped"), std::string::npos) << server->output();
 }
 
@@ -146,6 +148,13 @@ TEST_F(LinuxCopyNotificationsTest, ACopyStoppedByTheUserIsStopped) {
   ASSERT_TRUE(stop);
   ASSERT_EQ(AXUIElementPerformAction(stop.get(), str(kAXPressAction)), kAXErrorSuccess);
   EXPECT_TRUE(server->waitForLine("'File Copy Stopped', '", kDeadlineSeconds)) << server->output();
+  // Its end replaces its last notification, the one the server received just before.
+  std::smatch end;
+  const std::string& output = server->output();
+  ASSERT_TRUE(std::regex_search(output, end, std::regex(R"(Notify (\d+) [^\n]*\nNotify \d+ \('Tarnwick', )"
+                                                          R"(uint32 (\d+), '', 'File Copy Stopped')")))
+      << output;
+  EXPECT_EQ(end[2], end[1]) << end[0];
   EXPECT_EQ(server->output().find("File Copy Complete"), std::string::npos) << server->output();
 }
 
@@ -157,7 +166,7 @@ TEST_F(LinuxCopyNotificationsTest, AHostileBarAndStatusArePostedAsTextOfBoundedL
   const std::string megabyte(1 << 20, 'x');
   std::optional<std::vector<std::string>> body = startACopyUntilPosted(
       *fixture, [&](int step) { return "nan \"" + std::to_string(step) + " \u202E" + megabyte + "\""; },
-      std::regex("'File Copy Progress', '(\\d+ x+)\u2026', "), 1.0);
+      std::regex("'File Copy Progress', 'Copying files to \"Backup\"\\.\\.\\.\\\\n(\\d+ x+)\u2026', "), 1.0);
   ASSERT_TRUE(body);
   EXPECT_EQ((*body)[1].size() + std::string("\u2026").size(), 4096u);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,22 @@ namespace {
 
 constexpr const char* kProgress = "File Copy Progress";
 constexpr const char* kComplete = "File Copy Complete";
+constexpr const char* kFailed = "File Copy Failed";
+
+// One copy's notification: its progress at `percent`, or its end when `percent` is below 0.
+GrowlNotification copyNotification(std::uint64_t key, int percent, Transfer::Stage end = Transfer::Stage::Done,
+                                   const std::string& destination = "") {
+  bool running = percent >= 0;
+  GrowlNotification notification =
+      notificationNamed(running ? kProgress : end == Transfer::Stage::Done ? kComplete : kFailed);
+  notification.description = String::create(running ? std::to_string(percent) + "%" : "");
+  notification.transfer.stage = running ? Transfer::Stage::Running : end;
+  notification.transfer.key = key;
+  notification.transfer.percent = percent;
+  notification.transfer.heading = "Copying files to \"dest" + std::to_string(key) + "\"...";
+  notification.transfer.destination = destination;
+  return notification;
+}
 
 class LinuxNotificationsTest : public LinuxDesktopTest {
  protected:
@@ -69,8 +86,22 @@ class LinuxNotificationsTest : public LinuxDesktopTest {
     return runUntil([&] { return delegate.clicks.size() >= count; });
   }
 
+  // Every Notify line the server printed, once it printed its `last`th.
+  std::vector<std::string> notifiesUpTo(ChildProcess& server, int last) {
+    std::string prefix = "Notify " + std::to_string(last) + " ";
+    runUntil([&] {
+      server.collect(0);
+      return server.output().find(prefix) != std::string::npos;
+    });
+    std::vector<std::string> lines;
+    std::istringstream output(server.output());
+    for (std::string line; std::getline(output, line);)
+      if (line.starts_with("Notify ")) lines.push_back(line);
+    return lines;
+  }
+
   PrivateBus bus;
-  RecordingDelegate delegate{{kProgress, kComplete, "Off"}, {kProgress, kComplete}};
+  RecordingDelegate delegate{{kProgress, kComplete, kFailed, "Off"}, {kProgress, kComplete, kFailed}};
   std::unique_ptr<lnx::LinuxNotifications> service;
 };
 
@@ -92,7 +123,7 @@ TEST_F(LinuxNotificationsTest, PostsTheFieldsTheServerAsksFor) {
        false,
        nullptr,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', '42% About a minute', ['default', 'Show'], "
-       "{'urgency': <byte 0x01>}, -1)"},
+       "{'urgency': <byte 0x01>, 'desktop-entry': <'tarnwick'>}, -1)"},
       {"text a server without markup shows as it is",
        {},
        "\"a<b\" & c",
@@ -100,7 +131,7 @@ TEST_F(LinuxNotificationsTest, PostsTheFieldsTheServerAsksFor) {
        false,
        nullptr,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', '\"a<b\" & c', ['default', 'Show'], "
-       "{'urgency': <byte 0x01>}, -1)"},
+       "{'urgency': <byte 0x01>, 'desktop-entry': <'tarnwick'>}, -1)"},
       {"text escaped for a server that reads markup",
        {"--capabilities=actions,body,body-markup"},
        "\"a<b\" & c",
@@ -108,7 +139,7 @@ TEST_F(LinuxNotificationsTest, PostsTheFieldsTheServerAsksFor) {
        false,
        nullptr,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', '&quot;a&lt;b&quot; &amp; c', ['default', 'Show'], "
-       "{'urgency': <byte 0x01>}, -1)"},
+       "{'urgency': <byte 0x01>, 'desktop-entry': <'tarnwick'>}, -1)"},
       {"a low priority",
        {},
        "x",
@@ -116,7 +147,7 @@ TEST_F(LinuxNotificationsTest, PostsTheFieldsTheServerAsksFor) {
        false,
        nullptr,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
-       "{'urgency': <byte 0x00>}, -1)"},
+       "{'urgency': <byte 0x00>, 'desktop-entry': <'tarnwick'>}, -1)"},
       {"a high priority, sticky",
        {},
        "x",
@@ -124,7 +155,7 @@ TEST_F(LinuxNotificationsTest, PostsTheFieldsTheServerAsksFor) {
        true,
        nullptr,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
-       "{'urgency': <byte 0x02>}, 0)"},
+       "{'urgency': <byte 0x02>, 'desktop-entry': <'tarnwick'>}, 0)"},
       {"an icon",
        {},
        "x",
@@ -132,7 +163,7 @@ TEST_F(LinuxNotificationsTest, PostsTheFieldsTheServerAsksFor) {
        false,
        icon,
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
-       "{'urgency': <byte 0x01>, 'image-data': <'16x8 rowstride 64 alpha 1 bits 8 channels 4 bytes 512'>}, -1)"},
+       "{'urgency': <byte 0x01>, 'desktop-entry': <'tarnwick'>, 'image-data': <'16x8 rowstride 64 alpha 1 bits 8 channels 4 bytes 512'>}, -1)"},
       {"icon data that is no image",
        {},
        "x",
@@ -140,7 +171,7 @@ TEST_F(LinuxNotificationsTest, PostsTheFieldsTheServerAsksFor) {
        false,
        Data::create({'n', 'o', 't'}),
        "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'x', ['default', 'Show'], "
-       "{'urgency': <byte 0x01>}, -1)"},
+       "{'urgency': <byte 0x01>, 'desktop-entry': <'tarnwick'>}, -1)"},
   };
   for (const Case& c : cases) {
     // A server of its own for each case, so each starts from identifier 1 with its capabilities.
@@ -154,6 +185,96 @@ TEST_F(LinuxNotificationsTest, PostsTheFieldsTheServerAsksFor) {
     server->kill();
     ASSERT_TRUE(runUntil([&] { return service->serverName().empty(); }));
   }
+}
+
+TEST_F(LinuxNotificationsTest, EachCopyIsOneNotificationReplacedByItsNextAndByItsEnd) {
+  auto server = startServer({"--capabilities=actions,body,persistence"});
+  // Posted before any answer can come: the copy's later posts wait for its first's, the
+  // newest only.
+  for (int percent : {10, 40, 60}) service->notify(copyNotification(1, percent));
+  service->notify(copyNotification(2, 5, Transfer::Stage::Running, "/media/dst/dest2"));
+  ASSERT_EQ(notifiesUpTo(*server, 3).size(), 3u) << server->output();
+  // One at a time, so that the server numbers them in this order.
+  service->notify(copyNotification(1, -1));
+  ASSERT_EQ(notifiesUpTo(*server, 4).size(), 4u) << server->output();
+  service->notify(copyNotification(2, -1, Transfer::Stage::Failed, "/media/dst/dest2"));
+  EXPECT_EQ(notifiesUpTo(*server, 5),
+            (std::vector<std::string>{
+                "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'Copying files to \"dest1\"...\\n10%', "
+                "['default', 'Show'], {'urgency': <byte 0x00>, 'desktop-entry': <'tarnwick'>, 'category': "
+                "<'transfer'>, 'transient': <true>, 'value': <10>}, -1)",
+                "Notify 2 ('Tarnwick', uint32 0, '', 'File Copy Progress', 'Copying files to \"dest2\"...\\n5%', "
+                "['default', 'Show', 'open-folder', 'Open folder'], {'urgency': <byte 0x00>, 'desktop-entry': "
+                "<'tarnwick'>, 'category': <'transfer'>, 'transient': <true>, 'value': <5>}, -1)",
+                "Notify 3 ('Tarnwick', uint32 1, '', 'File Copy Progress', 'Copying files to \"dest1\"...\\n60%', "
+                "['default', 'Show'], {'urgency': <byte 0x00>, 'desktop-entry': <'tarnwick'>, 'category': "
+                "<'transfer'>, 'transient': <true>, 'value': <60>}, -1)",
+                "Notify 4 ('Tarnwick', uint32 3, '', 'File Copy Complete', 'Copying files to \"dest1\"...', "
+                "['default', 'Show'], {'urgency': <byte 0x01>, 'desktop-entry': <'tarnwick'>, 'category': "
+                "<'transfer.complete'>, 'resident': <true>}, -1)",
+                "Notify 5 ('Tarnwick', uint32 2, '', 'File Copy Failed', 'Copying files to \"dest2\"...', "
+                "['default', 'Show', 'open-folder', 'Open folder'], {'urgency': <byte 0x01>, 'desktop-entry': "
+                "<'tarnwick'>, 'category': <'transfer.error'>, 'resident': <true>}, -1)",
+            }));
+}
+
+TEST_F(LinuxNotificationsTest, AServerThatKeepsNothingAndDrawsNoActionsIsAskedForNeither) {
+  auto server = startServer({"--capabilities=body"});
+  service->notify(copyNotification(1, -1, Transfer::Stage::Done, "/media/dst/dest1"));
+  EXPECT_EQ(notifiesUpTo(*server, 1),
+            (std::vector<std::string>{
+                "Notify 1 ('Tarnwick', uint32 0, '', 'File Copy Complete', 'Copying files to \"dest1\"...', "
+                "['default', 'Show'], {'urgency': <byte 0x01>, 'desktop-entry': <'tarnwick'>, 'category': "
+                "<'transfer.complete'>}, -1)"}));
+}
+
+// The file manager's service on the test's bus: the folders it was asked to show, as URIs.
+class FakeFileManager {
+ public:
+  explicit FakeFileManager(GDBusConnection* connection) : connection_(connection) {
+    node_ = g_dbus_node_info_new_for_xml(
+        R"(<node><interface name="org.freedesktop.FileManager1"><method name="ShowFolders">
+           <arg direction="in" type="as"/><arg direction="in" type="s"/></method></interface></node>)",
+        nullptr);
+    GDBusInterfaceVTable table{};
+    table.method_call = [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer shown) {
+      GVariantIter* uris = nullptr;
+      g_variant_get(parameters, "(ass)", &uris, nullptr);
+      for (const gchar* uri = nullptr; g_variant_iter_next(uris, "&s", &uri);)
+        static_cast<std::vector<std::string>*>(shown)->push_back(uri);
+      g_variant_iter_free(uris);
+      g_dbus_method_invocation_return_value(invocation, nullptr);
+    };
+    object_ = g_dbus_connection_register_object(connection, "/org/freedesktop/FileManager1", node_->interfaces[0],
+                                                &table, &shown, nullptr, nullptr);
+    name_ = g_bus_own_name_on_connection(connection, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                         nullptr, nullptr, nullptr, nullptr);
+  }
+  ~FakeFileManager() {
+    g_bus_unown_name(name_);
+    g_dbus_connection_unregister_object(connection_, object_);
+    g_dbus_node_info_unref(node_);
+  }
+  std::vector<std::string> shown;
+
+ private:
+  GDBusConnection* connection_;
+  GDBusNodeInfo* node_;
+  guint object_, name_;
+};
+
+TEST_F(LinuxNotificationsTest, OpenFolderShowsTheCopysDestinationInTheFileManager) {
+  FakeFileManager fileManager(bus.connection());
+  auto server = startServer();
+  GrowlNotification notification = copyNotification(1, 50, Transfer::Stage::Running, "/media/dst/dest 1");
+  notification.clickContext = String::create("to the front");
+  postAndReceive(*server, notification, 1);
+  command(*server, "click 1 open-folder");
+  EXPECT_TRUE(runUntil([&] { return !fileManager.shown.empty(); }));
+  EXPECT_EQ(fileManager.shown, (std::vector<std::string>{"file:///media/dst/dest%201"}));
+  // The default action, bringing the file manager to the front, is not taken for it.
+  EXPECT_TRUE(delegate.clicks.empty());
 }
 
 TEST_F(LinuxNotificationsTest, PostsOnlyTheNamesThatAreOn) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,14 +49,15 @@ class LinuxUnshownNotificationsTest : public LinuxDesktopTest {
   }
 
   // Posts as the watcher does, with the context that brings the file manager to the front.
-  void post(const char* name, const char* description) {
+  void post(const char* name, const char* description, Transfer transfer = {}) {
     ReleaseScope scope;
     delegate.nortifyWithGrowlWithName_title_description_clickContext(
         str(name), str(name), str(description),
-        delegate.makeClickContext_dataString(str(kClickActivateProcess), str("com.apple.finder")));
+        delegate.makeClickContext_dataString(str(kClickActivateProcess), str("com.apple.finder")),
+        std::move(transfer));
   }
-  std::unique_ptr<ChildProcess> startServer() {
-    auto server = startNotificationServer({}, {bus.environment()});
+  std::unique_ptr<ChildProcess> startServer(const std::vector<std::string>& options = {}) {
+    auto server = startNotificationServer(options, {bus.environment()});
     EXPECT_TRUE(runUntil([&] { return !service->serverName().empty(); })) << "the service never saw the server";
     return server;
   }
@@ -75,7 +77,7 @@ class LinuxUnshownNotificationsTest : public LinuxDesktopTest {
 
   static std::string completeNotify(int serverIdentifier, const std::string& description) {
     return "Notify " + std::to_string(serverIdentifier) + " ('Tarnwick', uint32 0, '', 'File Copy Complete', '" +
-           description + "', ['default', 'Show'], {'urgency': <byte 0x01>}, -1)\n";
+           description + "', ['default', 'Show'], {'urgency': <byte 0x01>, 'desktop-entry': <'tarnwick'>}, -1)\n";
   }
 
   PrivateBus bus;
@@ -109,6 +111,35 @@ TEST_F(LinuxUnshownNotificationsTest, AnEndPostedWhileTheServerRestartsReachesTh
   ASSERT_TRUE(received(*second, completeNotify(1, "during the restart"))) << second->output();
   EXPECT_EQ(clicksAfterClicking(*second, 1), (std::vector<std::string>{kFinderContext}));
   EXPECT_EQ(second->output().find("Notify 2"), std::string::npos) << second->output();
+}
+
+// The server takes the call and never answers: a copy's end is not taken as shown for ever.
+TEST_F(LinuxUnshownNotificationsTest, ACopysEndAServerTakesButNeverAnswersIsPostedAgain) {
+  auto hung = startServer({"--hold-answers"});
+  Transfer end;
+  end.stage = Transfer::Stage::Done;
+  end.key = 1;
+  auto start = std::chrono::steady_clock::now();
+  post(kFileCopyCompleteNotification, "never answered", end);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  ASSERT_TRUE(received(*hung, "Notify 1 ")) << hung->output();
+  // Past the bound on its answer, the next post shown sends the end again.
+  runUntil([] { return false; }, 4.0);
+  end.key = 2;
+  post(kFileCopyCompleteNotification, "another copy", end);
+  ASSERT_TRUE(received(*hung, "Notify 3 ")) << hung->output();
+  EXPECT_NE(hung->output().find("Notify 3 ('Tarnwick', uint32 0, '', 'File Copy Complete', 'never answered'"),
+            std::string::npos)
+      << hung->output();
+  // Once a server that answers comes, both reach it, and a click comes back.
+  hung->kill();
+  ASSERT_TRUE(runUntil([&] { return service->serverName().empty(); }));
+  auto server = startServer();
+  ASSERT_TRUE(received(*server, "Notify 2 ")) << server->output();
+  for (const char* description : {"never answered", "another copy"})
+    EXPECT_NE(server->output().find("'File Copy Complete', '" + std::string(description) + "'"), std::string::npos)
+        << server->output();
+  EXPECT_EQ(clicksAfterClicking(*server, 1), (std::vector<std::string>{kFinderContext}));
 }
 
 }  // namespace

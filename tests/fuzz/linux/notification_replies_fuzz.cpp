@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!body) return 0;
-  if (g_variant_is_of_type(body, G_VARIANT_TYPE("(as)"))) readsBodyMarkup(body);
+  if (g_variant_is_of_type(body, G_VARIANT_TYPE("(as)"))) capabilitiesIn(body);
   if (g_variant_is_of_type(body, G_VARIANT_TYPE("(u)"))) notificationIdentifierIn(body);
   return 0;
 }

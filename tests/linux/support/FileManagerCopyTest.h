@@ -39,6 +39,8 @@ inline double secondsSince(Clock::time_point start) { return std::chrono::durati
 struct Posted {
   std::string id, name, description;
   double seconds;
+  // The copy's own heading, which opens the body where the file manager shows one.
+  std::string heading;
 };
 
 // The fake server's calls as they come, read without blocking the run loop for long.
@@ -53,8 +55,16 @@ class PostedNotifications {
     for (std::size_t end; (end = output.find('\n', parsed_)) != std::string::npos; parsed_ = end + 1) {
       std::smatch match;
       std::string line = output.substr(parsed_, end - parsed_);
-      if (std::regex_search(line, match, notify))
-        posted_.push_back({match[1], match[2], match[3], secondsSince(start_)});
+      if (!std::regex_search(line, match, notify)) continue;
+      Posted posted{match[1], match[2], match[3], secondsSince(start_), ""};
+      // The followed file managers' headings ("Copying files to …") start so; Tarnwick's own
+      // texts never do.
+      if (posted.description.starts_with("Copying ")) {
+        std::size_t lineEnd = posted.description.find("\\n");
+        posted.heading = posted.description.substr(0, lineEnd);
+        posted.description = lineEnd == std::string::npos ? "" : posted.description.substr(lineEnd + 2);
+      }
+      posted_.push_back(std::move(posted));
     }
     return posted_;
   }
