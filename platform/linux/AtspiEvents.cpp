@@ -222,9 +222,10 @@ void AtspiEvents::applicationRemoved(const std::string& busName) {
 }
 
 void AtspiEvents::windowShown(const std::string& busName, const std::string& path) {
-  // Only an application someone holds can have subscriptions.
+  // Only an application someone holds can have subscriptions. A window whose end has come
+  // already is not read: it is gone, and a read would leave records of it behind.
   AtspiElement* application = remote_.table().find(busName, kRootPath);
-  if (!application) return;
+  if (!application || intake_.endIsComing(busName, path)) return;
   Ref<AtspiElement> holdApplication = Ref<AtspiElement>::retain(application);
   Ref<AtspiElement> window = remote_.table().copyElement(busName, path);
   std::uint32_t role = 0;
@@ -245,7 +246,7 @@ void AtspiEvents::topLevelShowing(const std::string& busName, const std::string&
     return;
   }
   AtspiElement* application = remote_.table().find(busName, kRootPath);
-  if (!application) return;
+  if (!application || intake_.endIsComing(busName, path)) return;
   Ref<AtspiElement> holdApplication = Ref<AtspiElement>::retain(application);
   Ref<AtspiElement> element = remote_.table().copyElement(busName, path);
   if (element->creationDelivered) return;

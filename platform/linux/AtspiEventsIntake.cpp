@@ -31,6 +31,12 @@ bool isTranslated(const std::string& member, const std::string& detail, std::int
 // change below a watched window).
 bool isOfTheElementOnly(const std::string& member) { return member == "TextChanged" || member == "PropertyChange"; }
 
+bool isEnd(const BusEvent& event) {
+  return event.member == "window:Destroy" || (event.member == "StateChanged" && event.detail == "defunct");
+}
+
+std::string keyOf(const std::string& busName, const std::string& path) { return busName + '\n' + path; }
+
 std::string childIn(GVariant* body) {
   VariantHandle child = eventDataIn(body);
   if (!child || !g_variant_is_of_type(child.get(), G_VARIANT_TYPE("(so)"))) return {};
@@ -90,6 +96,11 @@ void AtspiEventsIntake::stopTaking(const char* interface, const char* member) {
   match("RemoveMatch", interface, member);
 }
 
+bool AtspiEventsIntake::endIsComing(const std::string& busName, const std::string& path) {
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  return shared_->ends.count(keyOf(busName, path)) != 0;
+}
+
 void AtspiEventsIntake::match(const char* method, const char* interface, const char* member) {
   // Sent before any later request on the connection, so the bus applies it first (the
   // registrations that follow count on it); not waited for.
@@ -105,6 +116,7 @@ GDBusMessage* AtspiEventsIntake::filter(GDBusConnection*, GDBusMessage* message,
   std::optional<BusEvent> event = wantedEvent(*shared, message);
   if (!event) return message;
   std::lock_guard<std::mutex> hold(shared->lock);
+  if (isEnd(*event)) ++shared->ends[keyOf(event->sender, event->path)];
   shared->arrived.push_back(std::move(*event));
   if (!shared->due) {
     shared->due = true;
@@ -168,6 +180,11 @@ gboolean AtspiEventsIntake::turn(gpointer data) {
   for (int taken = 0; taken < kEventsPerTurn && shared->intake && !intake->taking_.empty(); ++taken) {
     BusEvent event = std::move(intake->taking_.front());
     intake->taking_.pop_front();
+    if (isEnd(event)) {
+      std::lock_guard<std::mutex> hold(shared->lock);
+      auto end = shared->ends.find(keyOf(event.sender, event.path));
+      if (--end->second == 0) shared->ends.erase(end);
+    }
     intake->take_(event);
   }
   return shared->intake ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/linux/AtspiElement.h"
@@ -50,6 +51,9 @@ class AtspiEventsIntake {
   // Starts taking an event interface's member ("AddMatch" on the bus), or stops.
   void take(const char* interface, const char* member);
   void stopTaking(const char* interface, const char* member);
+  // Whether the element's end has arrived and is still to be taken: whatever came before it
+  // needs no reading of the element, which is gone.
+  bool endIsComing(const std::string& busName, const std::string& path);
 
  private:
   // What the main thread shares with the filter.
@@ -59,6 +63,8 @@ class AtspiEventsIntake {
     std::mutex lock;
     std::set<std::string> members;  // qualified
     std::vector<BusEvent> arrived;
+    // The ends among them and among those still to be taken, by bus name and path.
+    std::unordered_map<std::string, int> ends;
     // Whether a turn is asked for; under the lock.
     bool due = false;
     // Main thread only; null once the intake is gone.
