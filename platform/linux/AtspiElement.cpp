@@ -7,11 +7,13 @@ namespace platform::lnx {
 AtspiElement::AtspiElement(std::shared_ptr<ElementTable> table, std::string busName, std::string path)
     : table_(std::move(table)), busName_(std::move(busName)), path_(std::move(path)) {
   table_->all_.insert(this);
+  table_->held(*this, 1);
 }
 
 AtspiElement::~AtspiElement() {
   table_->forget(this);
   table_->all_.erase(this);
+  if (!retired_) table_->held(*this, -1);
 }
 
 bool AtspiElement::isApplication() const { return !isSystemWide() && path_ == kRootPath; }
@@ -55,6 +57,26 @@ void ElementTable::retireAll() {
   for (AtspiElement* element : all_)
     if (!element->busName_.empty()) element->retired_ = true;
   std::erase_if(elements_, [](const auto& application) { return !application.first.empty(); });
+  std::lock_guard<std::mutex> hold(heldLock_);
+  std::erase_if(held_, [](const auto& application) { return !application.first.empty(); });
+}
+
+bool ElementTable::holdsAny(const std::string& busName) const {
+  std::lock_guard<std::mutex> hold(heldLock_);
+  return held_.count(busName) != 0;
+}
+
+bool ElementTable::holds(const std::string& busName, const std::string& path) const {
+  std::lock_guard<std::mutex> hold(heldLock_);
+  auto application = held_.find(busName);
+  return application != held_.end() && application->second.count(path) != 0;
+}
+
+void ElementTable::held(const AtspiElement& element, int change) {
+  std::lock_guard<std::mutex> hold(heldLock_);
+  auto& paths = held_[element.busName_];
+  if ((paths[element.path_] += change) == 0) paths.erase(element.path_);
+  if (paths.empty()) held_.erase(element.busName_);
 }
 
 void ElementTable::forget(AtspiElement* element) {

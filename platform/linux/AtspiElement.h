@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -70,14 +71,23 @@ class ElementTable : public std::enable_shared_from_this<ElementTable> {
   void retireAll();
   // Handles alive now, gone ones included.
   std::size_t liveHandles() const { return all_.size(); }
+  // Whether a handle (gone ones included, retired ones not) exists of any of the application's
+  // elements, or of this one. From any thread: the bus's thread drops events nobody holds.
+  bool holdsAny(const std::string& busName) const;
+  bool holds(const std::string& busName, const std::string& path) const;
 
  private:
   friend class AtspiElement;
   void forget(AtspiElement* element);
+  void held(const AtspiElement& element, int change);
 
   // By bus name, then path: looked up without copying either.
   std::unordered_map<std::string, std::unordered_map<std::string, AtspiElement*>> elements_;
   std::set<AtspiElement*> all_;
+  // The handles not retired, counted by bus name and path (a gone handle and its successor
+  // may share a path); the main thread changes it under the lock.
+  mutable std::mutex heldLock_;
+  std::unordered_map<std::string, std::unordered_map<std::string, int>> held_;
 };
 
 // The handle as a bus element, or null for anything else.

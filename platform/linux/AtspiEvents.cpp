@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <optional>
 
 #include "platform/AXNames.h"
 #include "platform/linux/AtspiReplies.h"
@@ -39,24 +38,6 @@ constexpr Need kNeeds[] = {
     {kAXLayoutChangedNotification, "object:bounds-changed", kObjectEvents, "BoundsChanged"},
 };
 
-// The height a bounds event tells, or none.
-std::optional<std::int32_t> heightIn(GVariant* body) {
-  VariantHandle bounds = eventDataIn(body);
-  if (!bounds || !g_variant_is_of_type(bounds.get(), G_VARIANT_TYPE("(iiii)"))) return std::nullopt;
-  std::int32_t height = 0;
-  g_variant_get(bounds.get(), "(iiii)", nullptr, nullptr, nullptr, &height);
-  return height;
-}
-
-// The object path of the child a children-changed event tells of, or empty.
-std::string childIn(GVariant* body) {
-  VariantHandle child = eventDataIn(body);
-  if (!child || !g_variant_is_of_type(child.get(), G_VARIANT_TYPE("(so)"))) return {};
-  const gchar* path = nullptr;
-  g_variant_get(child.get(), "(&s&o)", nullptr, &path);
-  return path;
-}
-
 }  // namespace
 
 bool AtspiEvents::SignalKey::operator<(const SignalKey& other) const {
@@ -70,6 +51,8 @@ AtspiEvents::AtspiEvents(AtspiRemote& remote, GMainRunLoop& runLoop, Deliver del
       deliver_(deliver),
       layout_(remote, runLoop, deliver),
       floodRelease_(remote.bus().connection()),
+      intake_(remote.bus().connection(), remote.bus().registryName(), remote.table().shared_from_this(),
+              [this](const BusEvent& event) { platform::dispatch([&] { translate(event); }); }),
       cancellable_(g_cancellable_new()) {
   // Launches and exits are always followed: they are how applications come and go.
   desktopSubscription_ = g_dbus_connection_signal_subscribe(
@@ -82,7 +65,6 @@ AtspiEvents::~AtspiEvents() {
   g_object_unref(cancellable_);
   GDBusConnection* connection = remote_.bus().connection();
   g_dbus_connection_signal_unsubscribe(connection, desktopSubscription_);
-  for (auto& [key, subscription] : signals_) g_dbus_connection_signal_unsubscribe(connection, subscription);
 }
 
 const std::vector<std::string>& AtspiEvents::notifications() {
@@ -100,7 +82,7 @@ AXError AtspiEvents::listen(const std::string& notification, const std::string& 
   bool registeredNow = false;
   for (const Need& need : kNeeds) {
     if (notification != need.notification) continue;
-    subscribe({need.interface, need.member});
+    if (taken_.insert({need.interface, need.member}).second) intake_.take(need.interface, need.member);
     if (registered_.count(need.eventType)) continue;
     VariantHandle reply;
     AXError error =
@@ -139,29 +121,14 @@ void AtspiEvents::keepOnly(const std::vector<std::string>& needed) {
                        g_variant_new("(s)", type->c_str()), "()", remote_.timeoutMs(nullptr), &reply);
     type = registered_.erase(type);
   }
-  for (auto signal = signals_.begin(); signal != signals_.end();) {
-    if (keys.count(signal->first)) {
-      ++signal;
+  for (auto key = taken_.begin(); key != taken_.end();) {
+    if (keys.count(*key)) {
+      ++key;
       continue;
     }
-    g_dbus_connection_signal_unsubscribe(remote_.bus().connection(), signal->second);
-    signal = signals_.erase(signal);
+    intake_.stopTaking(key->interface, key->member);
+    key = taken_.erase(key);
   }
-}
-
-void AtspiEvents::subscribe(const SignalKey& key) {
-  if (signals_.count(key)) return;
-  signals_[key] = g_dbus_connection_signal_subscribe(remote_.bus().connection(), nullptr, key.interface, key.member,
-                                                     nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onSignal, this,
-                                                     nullptr);
-}
-
-void AtspiEvents::onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
-                           const gchar* member, GVariant* parameters, gpointer self) {
-  auto* events = static_cast<AtspiEvents*>(self);
-  // Both event interfaces share member names only where they mean different things.
-  std::string qualified = std::strcmp(interface, kWindowEvents) == 0 ? std::string("window:") + member : member;
-  platform::dispatch([&] { events->translate(sender ? sender : "", path, qualified, parameters); });
 }
 
 void AtspiEvents::onDesktopSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -173,18 +140,17 @@ void AtspiEvents::onDesktopSignal(GDBusConnection*, const gchar*, const gchar*, 
     platform::dispatch([&] { events->desktopChanged(detail, parameters); });
 }
 
-void AtspiEvents::translate(const std::string& sender, const std::string& path, const std::string& member,
-                            GVariant* parameters) {
-  std::string detail;
-  gint32 detail1 = 0;
-  if (!eventDetailIn(parameters, &detail, &detail1)) return;
-  // The desktop's own (launches and exits) come through its subscription.
+void AtspiEvents::translate(const BusEvent& event) {
+  const std::string& sender = event.sender;
+  const std::string& path = event.path;
+  const std::string& member = event.member;
+  const std::string& detail = event.detail;
+  const std::int32_t detail1 = event.detail1;
   if (member == "ChildrenChanged") {
-    if (sender == remote_.bus().registryName()) return;
     layout_.changed(sender, path);
     // GTK 4 names the application itself as the top-level it adds: its top-levels are looked
     // at as when it came.
-    if (path == kRootPath && detail == "add" && childIn(parameters) == kRootPath) applicationAdded(sender);
+    if (path == kRootPath && detail == "add" && event.child == kRootPath) applicationAdded(sender);
     return;
   }
   if (member == "window:Create") return windowShown(sender, path);
@@ -194,8 +160,7 @@ void AtspiEvents::translate(const std::string& sender, const std::string& path, 
     layout_.changed(sender, path);
     return topLevelShowing(sender, path, detail1 == 1);
   }
-  if (member == "BoundsChanged")
-    if (std::optional<std::int32_t> height = heightIn(parameters)) layout_.resized(sender, path, *height);
+  if (member == "BoundsChanged" && event.height) layout_.resized(sender, path, *event.height);
   bool ends = member == "window:Destroy" || (member == "StateChanged" && detail == "defunct" && detail1 == 1);
   AtspiElement* element = remote_.table().find(sender, path);
   if (!element && ends) element = remote_.table().findUntoldGone(sender, path);
@@ -257,9 +222,10 @@ void AtspiEvents::applicationRemoved(const std::string& busName) {
 }
 
 void AtspiEvents::windowShown(const std::string& busName, const std::string& path) {
-  // Only an application someone holds can have subscriptions.
+  // Only an application someone holds can have subscriptions. A window whose end has come
+  // already is not read: it is gone, and a read would leave records of it behind.
   AtspiElement* application = remote_.table().find(busName, kRootPath);
-  if (!application) return;
+  if (!application || intake_.endIsComing(busName, path)) return;
   Ref<AtspiElement> holdApplication = Ref<AtspiElement>::retain(application);
   Ref<AtspiElement> window = remote_.table().copyElement(busName, path);
   std::uint32_t role = 0;
@@ -280,7 +246,7 @@ void AtspiEvents::topLevelShowing(const std::string& busName, const std::string&
     return;
   }
   AtspiElement* application = remote_.table().find(busName, kRootPath);
-  if (!application) return;
+  if (!application || intake_.endIsComing(busName, path)) return;
   Ref<AtspiElement> holdApplication = Ref<AtspiElement>::retain(application);
   Ref<AtspiElement> element = remote_.table().copyElement(busName, path);
   if (element->creationDelivered) return;

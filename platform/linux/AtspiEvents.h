@@ -16,12 +16,12 @@
 //   elements a client has read);
 // - AXLayoutChanged (target: a watched window) from children-changed, state-changed:showing and
 //   new heights below it (AtspiLayout.h).
-// Listeners are registered with the registry only while some subscription needs them.
+// Listeners are registered with the registry only while some subscription needs them. The events
+// come through AtspiEventsIntake.h, which drops on the bus's thread what nobody holds.
 
 #include <gio/gio.h>
 
 #include <functional>
-#include <map>
 #include <set>
 #include <memory>
 #include <string>
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/base/AXError.h"
+#include "platform/linux/AtspiEventsIntake.h"
 #include "platform/linux/AtspiLayout.h"
 #include "platform/linux/AtspiRemote.h"
 #include "platform/linux/FloodRelease.h"
@@ -63,11 +64,9 @@ class AtspiEvents {
     const char* member;
     bool operator<(const SignalKey& other) const;
   };
-  static void onSignal(GDBusConnection*, const gchar* sender, const gchar* path, const gchar* interface,
-                       const gchar* member, GVariant* parameters, gpointer self);
   static void onDesktopSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                               GVariant* parameters, gpointer self);
-  void translate(const std::string& sender, const std::string& path, const std::string& member, GVariant* parameters);
+  void translate(const BusEvent& event);
   void desktopChanged(const std::string& detail, GVariant* child);
   void applicationAdded(const std::string& busName);
   void applicationRemoved(const std::string& busName);
@@ -77,17 +76,17 @@ class AtspiEvents {
   // Value changes of one element within a moment are one notification.
   void valueChanged(AtspiElement* element);
   bool isLabel(AtspiElement* element);
-  void subscribe(const SignalKey& key);
 
   AtspiRemote& remote_;
   GMainRunLoop& runLoop_;
   Deliver deliver_;
   AtspiLayout layout_;
   FloodRelease floodRelease_;
+  AtspiEventsIntake intake_;
   GCancellable* cancellable_;
   guint desktopSubscription_ = 0;
   std::set<std::string> registered_;       // event types the registry sends us
-  std::map<SignalKey, guint> signals_;     // signal subscriptions on the bus
+  std::set<SignalKey> taken_;              // signals the intake takes
   std::vector<Ref<AtspiElement>> pendingValues_;
   // Timers hold it weakly: one that fires after the translation is gone does nothing.
   std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);

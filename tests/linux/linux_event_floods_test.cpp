@@ -116,9 +116,6 @@ TEST_F(LinuxEventFloodsTest, ChangesOfTheWatchedApplicationThatNobodyReadsLeaveN
 }
 
 TEST_F(LinuxEventFloodsTest, WindowsOfTheWatchedApplicationThatComeAndGoLeaveNothingBehind) {
-  GTEST_SKIP() << "not bounded yet: on a loaded machine a round of 1,000 windows leaves 8 to 12 MB behind, held in "
-                  "the malloc arena of the bus's thread (malloc_trim gives none of it back), at the edge of the "
-                  "10 MB slack either way";
   for (int round = 1; round <= 2; ++round) {
     std::size_t answered = fixture->output().size();
     fixture->send("churn 1000 700 \"Other\"");
