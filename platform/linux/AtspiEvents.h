@@ -16,7 +16,8 @@
 //   elements a client has read);
 // - AXLayoutChanged (target: a watched window) from children-changed, state-changed:showing and
 //   new heights below it (AtspiLayout.h).
-// Listeners are registered with the registry only while some subscription needs them.
+// Listeners are registered with the registry when some subscription needs them, and ended
+// when the observers say so (keepOnly).
 
 #include <gio/gio.h>
 
