@@ -24,6 +24,7 @@ constexpr std::int64_t kMicroseconds = 1000000;
 // thunar tells each change of its bar with this; its status text's change follows at once.
 constexpr const char* kBarChanged = "accessible-value";
 constexpr const char* kWindowEvents = "org.a11y.atspi.Event.Window";
+constexpr const char* kValueInterface = "org.a11y.atspi.Value";
 constexpr int kShortWindows = 200;
 // The walk that finds a window's job reads each element's role, states and interfaces apart
 // from the rest of it: about 4 requests for each of the fixture's 18.
@@ -118,6 +119,14 @@ TEST_P(ThunarCopyMessagesTest, AStatusChangeBeforeItsPostCostsNothingAndAPostAtM
 INSTANTIATE_TEST_SUITE_P(FileManagers, ThunarCopyMessagesTest, ::testing::Values(fileManagerNamed("thunar")),
                          [](const ::testing::TestParamInfo<FileManager>& info) { return std::string(info.param.name); });
 
+// Whether tarnwick read a progress bar's value after its `start`th message: it follows a job
+// it found by reading it.
+bool readsABar(const std::vector<SeenMessage>& sent, std::size_t start) {
+  return std::any_of(sent.begin() + long(std::min(start, sent.size())), sent.end(), [](const SeenMessage& message) {
+    return message.member == "GetAll" && !message.texts.empty() && message.texts.front() == kValueInterface;
+  });
+}
+
 class ShortCopyWindowsMessagesTest : public LinuxDesktopTest {
  protected:
   // Handles the run loop until tarnwick has sent nothing for a moment.
@@ -159,10 +168,12 @@ TEST_F(ShortCopyWindowsMessagesTest, EachIsFoundFollowedAndEndedInAFewMessages) 
     const std::string name = "w" + std::to_string(window);
     ASSERT_NO_FATAL_FAILURE(command(*fixture, "operations " + name));
     ASSERT_NO_FATAL_FAILURE(command(*fixture, "job " + name + " a \"Copying files to \\\"Backup\\\"...\" f.bin"));
+    ASSERT_TRUE(runUntil([&] { return readsABar(monitor.from(tarnwick->pid()), start); }))
+        << "window " << window << " was not followed";
     untilQuiet(tarnwick->pid());
     ASSERT_NO_FATAL_FAILURE(command(*fixture, "job-end " + name + " a"));
     ASSERT_TRUE(runUntil([&] { return notifications.named("File Copy Complete").size() == std::size_t(window) + 1; }))
-        << "window " << window << " was not told ended: " << notifications.all();
+        << "window " << window << " was not told ended: " << notifications.all() << tarnwick->output(true);
     untilQuiet(tarnwick->pid());
     std::vector<SeenMessage> sent = monitor.from(tarnwick->pid());
     most = std::max(most, sent.size() - start);
