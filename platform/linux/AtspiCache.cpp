@@ -270,14 +270,6 @@ CachedElement& AtspiCache::entryAsIs(const std::string& busName, const std::stri
   return kept(busName, path).element;
 }
 
-bool AtspiCache::knowsParentOf(const std::string& busName, const std::string& path) {
-  drain();
-  auto known = applications_.find(busName);
-  if (known == applications_.end()) return false;
-  auto found = known->second.elements.find(path);
-  return found != known->second.elements.end() && found->second.element.parent.has_value();
-}
-
 void AtspiCache::forget(const std::string& busName, const std::string& path) {
   apply({CacheChange::kGone, busName, path, 0});
 }

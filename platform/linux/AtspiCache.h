@@ -117,8 +117,6 @@ class AtspiCache {
   CachedElement& entryAsIs(const std::string& busName, const std::string& path);
   // Forgets an element that is gone.
   void forget(const std::string& busName, const std::string& path);
-  // Whether the element's parent is known, with every event that has arrived applied; makes no entry.
-  bool knowsParentOf(const std::string& busName, const std::string& path);
   // Told of each element that left while its parent was known, as the cache forgets it; must not
   // read through the cache.
   using Departure =

@@ -102,13 +102,8 @@ void AtspiLayout::report(const std::string& busName, const std::string& path, bo
 
 Ref<AtspiElement> AtspiLayout::watchedAbove(const std::set<std::string>& windows, Ref<AtspiElement> element,
                                             int* steps) {
-  AtspiCache* cache = remote_.cache();
   for (*steps = 0; element && *steps < kMostSteps; ++*steps) {
     if (windows.count(element->path())) return element;
-    // The walk that found a watched window's parts learnt their parents: an element whose
-    // parent the cache does not know was never part of one, or is gone (a window that goes
-    // tells of each of its elements), and reading its way up would cost requests for nothing.
-    if (cache && !cache->knowsParentOf(element->busName(), element->path())) return nullptr;
     Ref<AtspiElement> parent;
     // An application's parent is none; a parent in another application is no part of its windows.
     if (remote_.parent(element.get(), &parent) || (parent && parent->busName() != element->busName())) return nullptr;

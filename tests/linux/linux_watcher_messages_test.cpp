@@ -1,7 +1,7 @@
 // What tarnwick sends while it watches, as a monitor of the desktop's buses sees it: on a
 // real thunar copy, nothing for a status change before its progress post is due and at most
-// 2 requests for a post; and for each of 200 short copy windows shown, followed and ended one
-// after another, what finds it and little more, its listeners registered once for them all.
+// 2 requests for a post; and for each of many short copy windows, shown, followed and ended
+// one after another, a handful of messages, with its listeners registered once for them all.
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,7 @@ constexpr const char* kBarChanged = "accessible-value";
 constexpr const char* kWindowEvents = "org.a11y.atspi.Event.Window";
 constexpr const char* kValueInterface = "org.a11y.atspi.Value";
 constexpr int kShortWindows = 200;
-// The walk that finds a window's job reads each element's role, states and interfaces apart
-// from the rest of it: about 4 requests for each of the fixture's 18.
-constexpr int kMostMessagesPerShortWindow = 100;
+constexpr int kMostMessagesPerShortWindow = 20;
 // Quiet this long, tarnwick has done what a window shown asks of it.
 constexpr double kQuietSeconds = 0.3;
 
@@ -160,8 +158,7 @@ TEST_F(ShortCopyWindowsMessagesTest, EachIsFoundFollowedAndEndedInAFewMessages) 
   untilQuiet(tarnwick->pid());
 
   const std::size_t before = monitor.from(tarnwick->pid()).size();
-  // The first window's listeners are registered for all that follow.
-  std::map<std::string, int> first, calls;
+  std::map<std::string, int> calls;
   std::size_t most = 0;
   for (int window = 0; window < kShortWindows; ++window) {
     const std::size_t start = monitor.from(tarnwick->pid()).size();
@@ -177,14 +174,11 @@ TEST_F(ShortCopyWindowsMessagesTest, EachIsFoundFollowedAndEndedInAFewMessages) 
     untilQuiet(tarnwick->pid());
     std::vector<SeenMessage> sent = monitor.from(tarnwick->pid());
     most = std::max(most, sent.size() - start);
-    for (const auto& [method, count] : callsByMethod({sent.begin() + long(start), sent.end()}))
-      (window == 0 ? first : calls)[method] += count;
+    for (const auto& [method, count] : callsByMethod({sent.begin() + long(start), sent.end()})) calls[method] += count;
   }
   const double each = double(monitor.from(tarnwick->pid()).size() - before) / kShortWindows;
-  std::cout << kShortWindows << " short copy windows: " << each << " messages each (at most " << most
-            << "); the first:\n"
-            << byMethod(first, 1) << "each later one:\n"
-            << byMethod(calls, kShortWindows - 1);
+  std::cout << kShortWindows << " short copy windows: " << each << " messages each (at most " << most << "):\n"
+            << byMethod(calls, kShortWindows);
   EXPECT_LE(each, kMostMessagesPerShortWindow);
   EXPECT_EQ(calls["org.a11y.atspi.Registry.RegisterEvent"], 0);
   EXPECT_EQ(calls["org.a11y.atspi.Registry.DeregisterEvent"], 0);
