@@ -59,6 +59,8 @@ GDBusMessage* BusMonitor::onMessage(GDBusConnection*, GDBusMessage* message, gbo
     seen.microseconds = g_get_monotonic_time();
     seen.signal = type == G_DBUS_MESSAGE_TYPE_SIGNAL;
     seen.sender = sender;
+    const char* path = g_dbus_message_get_path(message);
+    seen.path = path ? path : "";
     const char* interface = g_dbus_message_get_interface(message);
     const char* member = g_dbus_message_get_member(message);
     seen.interface = interface ? interface : "";

@@ -18,7 +18,7 @@ namespace tarnwick::testing {
 struct SeenMessage {
   std::int64_t microseconds = 0;  // on GLib's monotonic clock
   bool signal = false;
-  std::string sender, interface, member;
+  std::string sender, path, interface, member;
   std::vector<std::string> texts;  // its arguments that are strings, in their order
 };
 
