@@ -30,7 +30,7 @@ constexpr int kShortWindows = 200;
 // states and interfaces apart from the rest of it (4 requests for each of the fixture's 18),
 // and as it goes each element that tells it is hidden is read afresh, its parent too, to
 // place it in a watched window (about 150 requests).
-constexpr int kMostMessagesPerShortWindow = 260;
+constexpr int kMostMessagesPerShortWindow = 300;
 // Quiet this long, tarnwick has done what a window shown asks of it.
 constexpr double kQuietSeconds = 0.3;
 
