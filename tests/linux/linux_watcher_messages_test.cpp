@@ -1,7 +1,7 @@
 // What tarnwick sends while it watches, as a monitor of the desktop's buses sees it: on a
 // real thunar copy, nothing for a status change before its progress post is due and at most
-// 2 requests for a post; and for each of 200 short copy windows shown, followed and ended one
-// after another, what finds it and little more, its listeners registered once for them all.
+// 2 requests for a post; and 200 short copy windows shown, followed and ended one after
+// another, the listeners registered for the first serving all that follow.
 
 #include <gtest/gtest.h>
 
@@ -157,7 +157,7 @@ class ShortCopyWindowsMessagesTest : public LinuxDesktopTest {
   TempFolder config;
 };
 
-TEST_F(ShortCopyWindowsMessagesTest, EachIsFoundFollowedAndEndedInAFewMessages) {
+TEST_F(ShortCopyWindowsMessagesTest, EachIsFoundFollowedAndEndedWithTheListenersOfTheFirst) {
   ASSERT_TRUE(monitor.started()) << monitor.problem();
   std::unique_ptr<ChildProcess> server = startNotificationServer();
   ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
