@@ -37,6 +37,13 @@ bool multipleJobs(const FileManagerWatch& watch) {
 // A file manager whose end of a copy is told by what was last read is read at every change.
 bool readsEveryChange(const FileManagerWatch& watch) { return watch.profile().ending != CopyEnding::WindowGoes; }
 
+// Where the last status alone tells the end, a change before its post is due reads the
+// status, which came with the change's own events, and the bar waits for the post; a job
+// that failed is read whole, since its bar tells whether it finished after all.
+bool readsAllOfEachChange(const FileManagerWatch& watch, const CopyJob& job) {
+  return readsEveryChange(watch) && (watch.profile().ending != CopyEnding::LastStatus || job.failed);
+}
+
 Look watchEnd(FileManagerWatch& watch, CopyWindow& copy) {
   copy.destroyed = watch.subscribe(copy, copy.window.get(), kAXUIElementDestroyedNotification, kWindowRefcon);
   if (!copy.destroyed) return Look::NotYet;
@@ -161,15 +168,19 @@ void lookAt(FileManagerWatch& watch, CopyWindow& copy) {
 void reportProgress(FileManagerWatch& watch, CopyWindow& copy, CopyJob& job) {
   if (job.ended) return;
   const CopyWindowProfile& profile = watch.profile();
-  if (readsEveryChange(watch) && !readJob(profile, copy.window.get(), job)) return;
+  const bool readsAll = readsAllOfEachChange(watch, job);
+  if (readsAll && !readJob(profile, copy.window.get(), job)) return;
+  if (!readsAll && readsEveryChange(watch) && !readStatus(profile, job)) return;
   // A window kept open after its copy's end shows it full from then on.
   if (profile.finishedAtFullBar && job.fraction >= 1) return tellJobEnds(watch, std::span(&job, 1));
   // Before the due date, a file manager whose end is its window's going costs no platform
-  // request at all.
+  // request at all; the post reads what the change did not.
   const void* owner = dueDateOwner(watch, copy, job);
   const Date* due = progressDueDate(owner);
   if (!due || due->compare(*currentDate()) >= 0) return;
-  if (!readsEveryChange(watch) && !readJob(profile, copy.window.get(), job)) return;
+  if (!readsAll && !(readsEveryChange(watch) ? readProgress(profile, copy.window.get(), job)
+                                                   : readJob(profile, copy.window.get(), job)))
+    return;
   postCopyProgress(profile, job);
   setProgressDueDate(owner, progressInterval());
 }

@@ -290,17 +290,28 @@ void markFailed(CopyJob& job, std::string failure) {
   job.caughtUpSinceFailure = false;
 }
 
+bool readStatus(const CopyWindowProfile& profile, CopyJob& job) {
+  Ref<Object> status;
+  if (copyValue(job.status.get(), profile.statusAttribute.c_str(), &status)) return false;
+  job.lastStatus = std::move(status);
+  return true;
+}
+
 bool readJob(const CopyWindowProfile& profile, Element* window, CopyJob& job) {
+  // A status that went is told by its destruction.
+  return readProgress(profile, window, job) && readStatus(profile, job);
+}
+
+bool readProgress(const CopyWindowProfile& profile, Element* window, CopyJob& job) {
   for (int located = 0; located < 2; ++located) {
     if (!job.progress && !locateProgress(profile, window, job)) return false;
-    Ref<Object> progress, status;
+    Ref<Object> progress;
     AXError error = copyValue(job.progress.get(), kAXValueAttribute, &progress);
     if (error == kAXErrorInvalidUIElement) {
       job.progress.reset();
       continue;
     }
-    // A status that went is told by its destruction.
-    if (error || copyValue(job.status.get(), profile.statusAttribute.c_str(), &status)) return false;
+    if (error) return false;
     double value = numberOf(progress.get());
     if (profile.scale == ProgressScale::UnitInterval) value = asSinglePrecision(value);
     // A bar whose range changed shows it by a value outside the one kept; one of no use is asked again.
@@ -308,7 +319,6 @@ bool readJob(const CopyWindowProfile& profile, Element* window, CopyJob& job) {
     std::optional<double> fraction = progressFraction(value, job.minimum, job.maximum);
     job.fractionKnown = fraction.has_value();
     if (fraction) noteFraction(job, *fraction);
-    job.lastStatus = std::move(status);
     if (job.stopButton) job.stopped = !isEnabled(job.stopButton.get());
     if (job.headingText) readHeading(profile, job);
     return true;

@@ -72,6 +72,10 @@ std::vector<CopyJob> copyJobsInPart(const CopyWindowProfile& profile, const JobS
 // Reads the job's progress and status into it; false when they cannot be read now (the
 // progress bar not found, or the file manager not answering).
 bool readJob(const CopyWindowProfile& profile, platform::Element* window, CopyJob& job);
+// Reads the job's status, or its progress (and the state of its stop button), alone into it;
+// false when it cannot be read now.
+bool readStatus(const CopyWindowProfile& profile, CopyJob& job);
+bool readProgress(const CopyWindowProfile& profile, platform::Element* window, CopyJob& job);
 
 // The file manager showed an error for the job, in these words: it has failed where it was
 // last read, unless it is seen to go on.

@@ -171,6 +171,21 @@ INSTANTIATE_TEST_SUITE_P(FileManagers, AddedCopies,
                            return std::string(info.param.fileManager);
                          });
 
+// thunar's end is told by its last status, which comes with the change: the bar waits for the post.
+TEST_F(Copies, AChangeBeforeItsPostReadsTheStatusAloneAndThePostReadsTheBar) {
+  WatchedFileManager::Job job = parts(0);
+  world.desktop.resetRequests();
+  progress(0, 0.1, "12.0 MiB of 120.0 MiB");
+  EXPECT_EQ(world.desktop.requestCount(Request::CopyAttributeValue, job.bar.get()), 0u);
+  EXPECT_EQ(world.desktop.requestCount(Request::CopyAttributeValue, job.status.get()), 1u);
+  world.at(3);
+  world.desktop.resetRequests();
+  progress(0, 0.2, "24.0 MiB of 120.0 MiB");
+  EXPECT_EQ(world.desktop.requestCount(Request::CopyAttributeValue, job.bar.get()), 1u);
+  EXPECT_EQ(world.desktop.requestCount(Request::CopyAttributeValue, job.status.get()), 1u);
+  EXPECT_EQ(world.posted(), Strings{"File Copy Progress: 20%\n24.0 MiB of 120.0 MiB [thunar]"});
+}
+
 TEST_F(Copies, AnErrorDialogMakesTheCopyThatMovesNoMoreFailedInTheFileManagersWords) {
   world.addBelow(jobs.get(), thunarJob("b.bin", 0.1));
   world.at(3);

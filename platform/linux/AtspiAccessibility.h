@@ -74,7 +74,8 @@ class AtspiAccessibility final : public AccessibilityService {
   AXError topWindowAt(float x, float y, Ref<AtspiElement>* window);
   // The one way a notification reaches observers.
   void deliver(Element* target, const char* notification, Element* subject);
-  // Soon (once the layer has ended what is ending now), ends the listeners no subscription needs.
+  // Soon (once the layer has ended what is ending now), ends the layout watches no subscription
+  // needs, and every listener once no subscription of ours is left.
   void pruneListenersSoon();
   // Registers again, on a new bus, what is still subscribed to.
   void listenAgain();

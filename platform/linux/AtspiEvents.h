@@ -16,8 +16,9 @@
 //   elements a client has read);
 // - AXLayoutChanged (target: a watched window) from children-changed, state-changed:showing and
 //   new heights below it (AtspiLayout.h).
-// Listeners are registered with the registry only while some subscription needs them. The events
-// come through AtspiEventsIntake.h, which drops on the bus's thread what nobody holds.
+// Listeners are registered with the registry when some subscription needs them, and ended
+// when the observers say so (keepOnly). The events come through AtspiEventsIntake.h, which
+// drops on the bus's thread what nobody holds.
 
 #include <gio/gio.h>
 

@@ -1,5 +1,6 @@
 // Observers over the event translation: the layer keeps the subscriptions; here listeners
-// are registered while some subscription needs them, and deliver() reports each event.
+// are registered once some subscription needs them and stay while any subscription of ours
+// does, and deliver() reports each event.
 
 #include "platform/AXNames.h"
 #include "platform/Log.h"
@@ -43,13 +44,13 @@ void AtspiAccessibility::pruneListenersSoon() {
   runLoop_.perform([self = std::weak_ptr<AtspiAccessibility*>(self_)] {
     std::shared_ptr<AtspiAccessibility*> service = self.lock();
     if (!service || !(*service)->events_) return;
-    std::vector<std::string> needed;
-    for (const std::string& notification : AtspiEvents::notifications())
-      if (isSubscribedTo(notification.c_str(), isOurs)) needed.push_back(notification);
-    (*service)->events_->keepOnly(needed);
     (*service)->events_->layout().keepOnly([](const AtspiElement& window) {
       return isSubscribedTo(kAXLayoutChangedNotification, [&](const Element& element) { return &element == &window; });
     });
+    // A window's end leaves its listeners to the next window of the application still
+    // watched: registering them again would cost each window a round trip per event type.
+    if (subscriptionCount(isOurs) > 0) return;
+    (*service)->events_->keepOnly({});
   });
 }
 

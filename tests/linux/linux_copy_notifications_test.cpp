@@ -136,7 +136,7 @@ TEST_F(LinuxCopyNotificationsTest, ProgressThenCompleteAndAClickBringsTheFileMan
 
   command(*fixture, "job-end w a");
   EXPECT_TRUE(server->waitForLine("'File Copy Complete', 'Copying files to \"Backup\"...', ", kDeadlineSeconds))
-      << server->output();
+      << server->output() << tarnwick->output(true);
   EXPECT_EQ(server->output().find("File Copy Stopped"), std::string::npos) << server->output();
 }
 
