@@ -20,6 +20,14 @@ const BackendLifetime::Reset watcherReset([] { instance().reset(); });
 
 }  // namespace
 
+std::vector<const CopyWindowProfile*> CopyWatcher::watchedProfiles() const {
+  std::vector<const CopyWindowProfile*> profiles;
+  for (const auto& [pid, watch] : watches_)
+    if (std::find(profiles.begin(), profiles.end(), &watch->profile()) == profiles.end())
+      profiles.push_back(&watch->profile());
+  return profiles;
+}
+
 CopyWatcher& copyWatcher() {
   if (!instance()) instance() = std::make_unique<CopyWatcher>();
   return *instance();

@@ -32,6 +32,8 @@ class CopyWatcher {
   void resume();
 
   FileManagerWatch* withObserver(const platform::Observer* observer);
+  // The profiles of the processes watched now, each once.
+  std::vector<const CopyWindowProfile*> watchedProfiles() const;
   bool watching() const { return !watches_.empty(); }
 
  private:

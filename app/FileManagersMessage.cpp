@@ -1,17 +1,11 @@
 #include "app/FileManagersMessage.h"
 
-#include "app/CopyWindowProfile.h"
-#include "platform/Workspace.h"
+#include <algorithm>
 
-using namespace platform;
+#include "app/CopyWatcher.h"
+#include "app/CopyWindowProfile.h"
 
 namespace {
-
-bool runs(const CopyWindowProfile& profile) {
-  for (const std::string& identifier : profile.applicationIdentifiers)
-    if (!runningApplicationsWithBundleIdentifier(String::create(identifier).get()).empty()) return true;
-  return false;
-}
 
 std::string joined(const std::string& list, const std::string& name) {
   return list.empty() ? name : list + ", " + name;
@@ -21,10 +15,14 @@ std::string joined(const std::string& list, const std::string& name) {
 
 std::string fileManagersMessage() {
   std::string followed, running;
+  // The watcher knows what runs: asking the accessibility service again at each launch would
+  // cost a request to every application on the bus.
+  std::vector<const CopyWindowProfile*> watched = copyWatcher().watchedProfiles();
   for (const CopyWindowProfile& profile : copyWindowProfiles()) {
     if (&profile == &finderProfile()) continue;
     followed = joined(followed, profile.identifier);
-    if (runs(profile)) running = joined(running, profile.identifier);
+    if (std::find(watched.begin(), watched.end(), &profile) != watched.end())
+      running = joined(running, profile.identifier);
   }
   return "File managers followed: " + followed +
          (running.empty() ? ". None is running." : ". Running: " + running + ".");

@@ -51,7 +51,6 @@ void TarnwickAppDelegate::applicationDidFinishLaunching(const Object*) {
   checkAXAPI();
   defaultsSetBool_forKey(Vell_NSApplication::isLaunchAutomaticallyOnLogin(), str(kLaunchAutomaticallyOnLoginKey));
   if (!defaultsBoolForKey(str(kHideDockIconKey))) Vell_NSApplication::showDockIcon();
-  showFileManagers();
   if (defaultsBoolForKey(str(kShowSettingsOnLaunchKey))) showSettingsWindow();
   copyWindowTitle = readCopyWindowTitle();
   useIconOfFile(finderProfile().iconPath);
@@ -66,6 +65,7 @@ void TarnwickAppDelegate::applicationDidFinishLaunching(const Object*) {
   });
   workspaceAddObserver(str(kAXAPIEnabledDidChangeNotification), [this](const Dictionary*) { didChangeAXAPIEnabled(); });
   setup_axObserverCallback();
+  showFileManagers();
 }
 
 bool TarnwickAppDelegate::applicationShouldHandleReopen_hasVisibleWindows(bool) {
