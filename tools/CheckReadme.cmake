@@ -1,8 +1,9 @@
 # The README is for users first: under 150 lines, its first two commands the real copy and
 # the tests (the one CI runs), and none of another desktop's words.
 #   cmake -DREADME=README.md -P CheckReadme.cmake
-file(STRINGS ${README} lines)
-list(LENGTH lines count)
+file(READ ${README} whole)
+string(REGEX MATCHALL "\n" ends "${whole}")
+list(LENGTH ends count)
 if(NOT count LESS 150)
   message(FATAL_ERROR "${README} has ${count} lines, 150 or more")
 endif()
