@@ -1,6 +1,7 @@
 # The README is for users first: under 150 lines, its first two commands the real copy and
 # the tests (the one CI runs), and none of another desktop's words.
 #   cmake -DREADME=README.md -P CheckReadme.cmake
+file(STRINGS ${README} lines)
 file(READ ${README} whole)
 string(REGEX MATCHALL "\n" ends "${whole}")
 list(LENGTH ends count)
