@@ -239,7 +239,7 @@ void GtkSettingsWindow::tellUser(const std::string& text) {
 
 unsigned long GtkSettingsWindow::xWindow() const {
   GdkWindow* window = gtk_widget_get_window(window_);
-  return window ? gdk_x11_window_get_xid(window) : 0;
+  return window && GDK_IS_X11_WINDOW(window) ? gdk_x11_window_get_xid(window) : 0;
 }
 
 Ref<Window> GtkSettingsWidgets::makeWindow(const UserInterfaceObject& description) {

@@ -90,7 +90,7 @@ class GtkSettingsWindow final : public Window {
   // Replaces the text of the window's first message (whether accessibility is on), keeping
   // its colour.
   void tellUser(const std::string& text);
-  // The X window, 0 before it is first shown.
+  // The X window, 0 before it is first shown or when GTK draws it on Wayland.
   unsigned long xWindow() const;
 
  private:

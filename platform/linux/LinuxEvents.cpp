@@ -44,14 +44,15 @@ unsigned int xButton(CGMouseButton button) {
 
 LinuxEvents::LinuxEvents(X11Display& display) : display_(display) {
   int event = 0, error = 0, major = 0, minor = 0;
-  hasXTest_ = XTestQueryExtension(display_.get(), &event, &error, &major, &minor);
+  hasXTest_ = display_.connected() && XTestQueryExtension(display_.get(), &event, &error, &major, &minor);
 }
 
 Ref<Event> LinuxEvents::createEvent() {
   Window root = 0, child = 0;
   int x = 0, y = 0, windowX = 0, windowY = 0;
   unsigned int mask = 0;
-  if (!XQueryPointer(display_.get(), display_.root(), &root, &child, &x, &y, &windowX, &windowY, &mask)) return nullptr;
+  if (!display_.connected() ||
+      !XQueryPointer(display_.get(), display_.root(), &root, &child, &x, &y, &windowX, &windowY, &mask)) return nullptr;
   return make<Event>(kCGEventNull, CGPoint{double(x), double(y)}, kCGMouseButtonLeft);
 }
 

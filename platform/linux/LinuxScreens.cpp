@@ -44,6 +44,7 @@ std::vector<CGRect> bottomLeftFrames(const std::vector<CGRect>& topLeft) {
 }  // namespace
 
 std::vector<CGRect> LinuxScreens::screenFrames() {
+  if (!display_.connected()) return {};
   Display* display = display_.get();
   std::vector<CGRect> topLeft = monitors(display, display_.root());
   if (topLeft.empty()) {

@@ -27,7 +27,8 @@ struct LinuxSystemOptions {
 
 class LinuxSystem {
  public:
-  // Null with `problem` set (one line) when there is no display or no session bus. A
+  // Null with `problem` set (one line) when there is neither an X nor a Wayland display, or no
+  // session bus; without X only what needs X fails, with its own failure result. A
   // missing accessibility bus is no failure: access is then off.
   static std::unique_ptr<LinuxSystem> start(const LinuxSystemOptions& options, std::string* problem);
   ~LinuxSystem();

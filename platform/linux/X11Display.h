@@ -1,6 +1,8 @@
 #pragma once
 // The one connection to the X server that the Linux services share on the main thread: its
-// atoms and the window properties they read.
+// atoms and the window properties they read. On a Wayland session without Xwayland there is
+// no X server: the display is then not connected, every property reads empty, and what is
+// built on it (stacking, screens, input, the window manager) gives its failure result.
 
 #include <memory>
 #include <string>
@@ -14,12 +16,15 @@ using XWindowId = unsigned long;
 
 class X11Display {
  public:
-  // Null with `problem` set when there is no display.
+  // Null with `problem` set when there is neither an X display nor a Wayland one; not
+  // connected when only Wayland's is there.
   static std::unique_ptr<X11Display> open(std::string* problem);
   ~X11Display();
   X11Display(const X11Display&) = delete;
   X11Display& operator=(const X11Display&) = delete;
 
+  bool connected() const { return display_ != nullptr; }
+  // Null when not connected.
   Display* get() const { return display_; }
   XWindowId root() const;
   // The atom of that name, made when the server has none yet.

@@ -6,6 +6,7 @@ namespace platform::lnx {
 
 std::vector<StackedWindow> X11Stacking::frontToBack() {
   std::vector<StackedWindow> windows;
+  if (!display_.connected()) return windows;
   Display* display = display_.get();
   Window root = display_.root(), parent = 0;
   Window* children = nullptr;

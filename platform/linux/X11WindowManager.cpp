@@ -32,6 +32,7 @@ std::vector<XWindowId> X11WindowManager::windowsOf(pid_t pid) {
 }
 
 void X11WindowManager::activate(XWindowId window) {
+  if (!display_.connected()) return;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;

@@ -201,7 +201,7 @@ TEST_F(LinuxApplicationTest, NoDisplayOrNoSessionBusIsOneLineAndStatusOne) {
     const char* environment;
     const char* says;
   } cases[] = {
-      {"DISPLAY=", "tarnwick: no display (DISPLAY is not set)\n"},
+      {"DISPLAY=", "tarnwick: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
       {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus", "tarnwick: no session bus: "},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 #pragma once
 // A real file manager's copy on the headless desktop, watched by tarnwick: the desktop with
-// openbox, a slow source, a destination, the fake notification server, the file manager
+// openbox (on X), a slow source, a destination, the fake notification server, the file manager
 // and tarnwick, and what reached the server as it came.
 
 #include <signal.h>
@@ -92,8 +92,11 @@ class LinuxFileManagerCopyTest : public LinuxDesktopTest, public ::testing::With
     std::string problem;
     display = platform::lnx::X11Display::open(&problem);
     ASSERT_TRUE(display) << problem;
-    windowManager = startWindowManager(*display);
-    ASSERT_TRUE(windowManager);
+    // A Wayland session's compositor is its window manager.
+    if (display->connected()) {
+      windowManager = startWindowManager(*display);
+      ASSERT_TRUE(windowManager);
+    }
 
     source = std::make_unique<SlowCopySource>(folder.path());
     if (!source->onSlowFilesystem())

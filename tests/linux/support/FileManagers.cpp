@@ -194,7 +194,8 @@ void openCajaWindow(RunningFileManager& running, const std::string& folder) {
 }
 bool nothingToOpen(RunningFileManager&) { return true; }
 
-// thunar: its D-Bus service's CopyInto, as its own "copy into" commands use; the copy window
+// thunar: its D-Bus service's CopyInto, as its own "copy into" commands use, on its own
+// display (none named: an X one or a Wayland one alike); the copy window
 // "File Operation Progress" with a Stop button per job.
 FileManager thunar() {
   return {
@@ -208,7 +209,7 @@ FileManager thunar() {
       [](RunningFileManager&, const CopyRequest& copy) {
         return callSessionBus("org.xfce.FileManager", "/org/xfce/FileManager", "org.xfce.FileManager", "CopyInto",
                               g_variant_new("(s@assss)", copy.sourceFolder.c_str(), stringList({copy.source}),
-                                            copy.destination.c_str(), std::getenv("DISPLAY"), ""));
+                                            copy.destination.c_str(), "", ""));
       },
       [](Element* application) { return topLevelTitled(application, "File Operation Progress"); },
       nothingToOpen,

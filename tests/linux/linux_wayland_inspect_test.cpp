@@ -1,0 +1,45 @@
+// tarnwick-inspect on a Wayland session with no X server (tools/desktop-session --wayland):
+// thunar, a Wayland client there, is listed and its window's tree walked, as on X.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/linux/support/FileManagers.h"
+#include "tests/linux/support/LinuxDesktopTest.h"
+#include "tools/TempFolder.h"
+
+using namespace tarnwick::testing;
+
+namespace {
+
+class LinuxWaylandInspectTest : public LinuxDesktopTest {
+ protected:
+  // Runs the inspector to its end; its standard output.
+  std::string inspect(const std::vector<std::string>& words) {
+    std::vector<std::string> arguments{TARNWICK_INSPECT};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    ChildProcess inspector(arguments);
+    EXPECT_EQ(inspector.waitForExit(kDeadlineSeconds), 0) << inspector.output(true);
+    return inspector.output();
+  }
+};
+
+TEST_F(LinuxWaylandInspectTest, ListsThunarAndWalksItsWindowWithoutX) {
+  ASSERT_TRUE(std::getenv("WAYLAND_DISPLAY")) << "not a Wayland session";
+  ASSERT_FALSE(std::getenv("DISPLAY")) << "an X display is there: " << std::getenv("DISPLAY");
+  TempFolder folder;
+  const std::string shown = folder.path() + "/shown";
+  std::filesystem::create_directories(shown);
+  RunningFileManager thunar(fileManagerNamed("thunar"), CopyRequest{"", "", shown}, folder.path() + "/thunar.log",
+                            [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
+  ASSERT_TRUE(thunar.ready()) << thunar.log();
+
+  EXPECT_NE(inspect({"apps"}).find(std::to_string(thunar.pid()) + "  thunar"), std::string::npos);
+  std::string tree = inspect({"tree", "thunar"});
+  for (const char* line : {"AXApplication \"thunar\"", "  AXWindow \"shown - Thunar\"", "AXMenuBar"})
+    EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+}
+
+}  // namespace
