@@ -122,6 +122,13 @@ std::size_t sharedLength(const Path& one, const Path& other) {
                                   one.begin());
 }
 
+// Whether both lie in the same child of the window. A text in another child than its copy's
+// bar is none of its copy's: on Wayland GTK draws the window's title bar itself, and its
+// title is then the window's first text.
+bool inSamePart(const Path& one, const Path& other) {
+  return !one.empty() && !other.empty() && one.front() == other.front();
+}
+
 Path after(const Path& path, std::size_t length) {
   return length < path.size() ? Path(path.begin() + static_cast<std::ptrdiff_t>(length), path.end()) : Path();
 }
@@ -163,6 +170,7 @@ bool JobSearch::resume(double seconds) {
     onTheWay_.push_back(Ref<Element>::retain(element));
     if (!role) return true;
     if (role->text() == kAXProgressIndicatorRole) {
+      if (heading_ && !inSamePart(toHeading_, path_)) heading_.reset();
       bar_ = Ref<Element>::retain(element);
       toBar_ = path_;
     } else if (bar_ && role->text() == kAXStaticTextRole) {
@@ -174,7 +182,8 @@ bool JobSearch::resume(double seconds) {
       jobs_.push_back(std::move(job));
       placed_.push_back({toBar_, path_, {}, std::move(toHeading), onTheWay_});
       buttons_.emplace_back();
-    } else if (profile_.readsHeading && !heading_ && role->text() == kAXStaticTextRole) {
+    } else if (profile_.readsHeading && (!heading_ || !inSamePart(toHeading_, path_)) &&
+               role->text() == kAXStaticTextRole) {
       heading_ = Ref<Element>::retain(element);
       toHeading_ = path_;
     } else if (role->text() == kAXButtonRole) {
