@@ -1,5 +1,6 @@
-// tarnwick-inspect on a Wayland session with no X server (tools/desktop-session --wayland):
-// thunar, a Wayland client there, is listed and its window's tree walked, as on X.
+// tarnwick and tarnwick-inspect on a Wayland session with no X server (tools/desktop-session
+// --wayland): thunar, a Wayland client there, is listed and its window's tree walked, as on X,
+// and tarnwick shows its settings window, GTK's on Wayland.
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +15,14 @@ using namespace tarnwick::testing;
 
 namespace {
 
-class LinuxWaylandInspectTest : public LinuxDesktopTest {
+class LinuxWaylandSessionTest : public LinuxDesktopTest {
  protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::getenv("WAYLAND_DISPLAY")) << "not a Wayland session";
+    ASSERT_FALSE(std::getenv("DISPLAY")) << "an X display is there: " << std::getenv("DISPLAY");
+    LinuxDesktopTest::SetUp();
+  }
+
   // Runs the inspector to its end; its standard output.
   std::string inspect(const std::vector<std::string>& words) {
     std::vector<std::string> arguments{TARNWICK_INSPECT};
@@ -26,9 +33,7 @@ class LinuxWaylandInspectTest : public LinuxDesktopTest {
   }
 };
 
-TEST_F(LinuxWaylandInspectTest, ListsThunarAndWalksItsWindowWithoutX) {
-  ASSERT_TRUE(std::getenv("WAYLAND_DISPLAY")) << "not a Wayland session";
-  ASSERT_FALSE(std::getenv("DISPLAY")) << "an X display is there: " << std::getenv("DISPLAY");
+TEST_F(LinuxWaylandSessionTest, TheInspectorListsThunarAndWalksItsWindow) {
   TempFolder folder;
   const std::string shown = folder.path() + "/shown";
   std::filesystem::create_directories(shown);
@@ -40,6 +45,13 @@ TEST_F(LinuxWaylandInspectTest, ListsThunarAndWalksItsWindowWithoutX) {
   std::string tree = inspect({"tree", "thunar"});
   for (const char* line : {"AXApplication \"thunar\"", "  AXWindow \"shown - Thunar\"", "AXMenuBar"})
     EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+}
+
+TEST_F(LinuxWaylandSessionTest, TarnwickStartsAndShowsItsSettingsWindow) {
+  TempFolder config;
+  ChildProcess tarnwick({TARNWICK_BINARY}, {"XDG_CONFIG_HOME=" + config.path()});
+  EXPECT_TRUE(waitForWindow(tarnwick.pid(), "Tarnwick")) << tarnwick.output(true);
+  EXPECT_EQ(tarnwick.waitForExit(0), -1) << tarnwick.output(true);
 }
 
 }  // namespace
