@@ -22,7 +22,8 @@ namespace platform::lnx {
 
 class AtspiAccessibility final : public AccessibilityService {
  public:
-  // `bus` may be null (no accessibility bus); `session` answers whether access is on.
+  // `bus` may be null (no accessibility bus); `session` answers whether access is on;
+  // `stacking` is null without an X server, and the system-wide hit test then fails.
   AtspiAccessibility(GDBusConnection* session, AtspiBus* bus, GMainRunLoop& runLoop, X11Stacking* stacking);
   ~AtspiAccessibility() override;
 

@@ -22,7 +22,10 @@ constexpr int kMaximumDepth = 64;
 }  // namespace
 
 AXError AtspiAccessibility::topWindowAt(float x, float y, Ref<AtspiElement>* window) {
-  std::vector<StackedWindow> stacked = stacking_ ? stacking_->frontToBack() : std::vector<StackedWindow>{};
+  // Without the X server's stacking order every window under the point is as near as any
+  // other (on Wayland GTK places each at 0, 0): no answer rather than the wrong window's.
+  if (!stacking_) return kAXErrorCannotComplete;
+  std::vector<StackedWindow> stacked = stacking_->frontToBack();
   std::vector<Ref<AtspiElement>> applications;
   if (AXError error = remote_->applications(&applications)) return error;
   // Windows under the point with the position in the stacking order of the X window they match.

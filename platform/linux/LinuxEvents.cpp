@@ -52,7 +52,8 @@ Ref<Event> LinuxEvents::createEvent() {
   int x = 0, y = 0, windowX = 0, windowY = 0;
   unsigned int mask = 0;
   if (!display_.connected() ||
-      !XQueryPointer(display_.get(), display_.root(), &root, &child, &x, &y, &windowX, &windowY, &mask)) return nullptr;
+      !XQueryPointer(display_.get(), display_.root(), &root, &child, &x, &y, &windowX, &windowY, &mask))
+    return nullptr;
   return make<Event>(kCGEventNull, CGPoint{double(x), double(y)}, kCGMouseButtonLeft);
 }
 

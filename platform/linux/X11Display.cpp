@@ -63,7 +63,8 @@ unsigned long X11Display::atom(const char* name) { return display_ ? XInternAtom
 
 std::vector<unsigned long> X11Display::numbers(XWindowId window, const char* name, const char* type) {
   Property property;
-  if (!display_ || !readProperty(display_, window, atom(name), atom(type), &property) || property.format != 32) return {};
+  if (!display_ || !readProperty(display_, window, atom(name), atom(type), &property) || property.format != 32)
+    return {};
   // Xlib hands 32-bit items over as longs.
   const auto* items = reinterpret_cast<const unsigned long*>(property.data);
   return std::vector<unsigned long>(items, items + property.items);
@@ -71,7 +72,8 @@ std::vector<unsigned long> X11Display::numbers(XWindowId window, const char* nam
 
 std::string X11Display::text(XWindowId window, const char* name) {
   Property property;
-  if (!display_ || !readProperty(display_, window, atom(name), atom("UTF8_STRING"), &property) || property.format != 8) return {};
+  if (!display_ || !readProperty(display_, window, atom(name), atom("UTF8_STRING"), &property) || property.format != 8)
+    return {};
   return std::string(reinterpret_cast<const char*>(property.data), property.items);
 }
 

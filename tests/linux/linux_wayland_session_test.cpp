@@ -1,6 +1,7 @@
 // tarnwick and tarnwick-inspect on a Wayland session with no X server (tools/desktop-session
 // --wayland): thunar, a Wayland client there, is listed and its window's tree walked, as on X,
-// and tarnwick shows its settings window, GTK's on Wayland.
+// and tarnwick shows its settings window, GTK's on Wayland. What needs X fails there rather than
+// answer wrong: the element at a point is none of a window behind another's.
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,14 +38,37 @@ TEST_F(LinuxWaylandSessionTest, TheInspectorListsThunarAndWalksItsWindow) {
   TempFolder folder;
   const std::string shown = folder.path() + "/shown";
   std::filesystem::create_directories(shown);
-  RunningFileManager thunar(fileManagerNamed("thunar"), CopyRequest{"", "", shown}, folder.path() + "/thunar.log",
-                            [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
+  RunningFileManager thunar(
+      fileManagerNamed("thunar"), CopyRequest{"", "", shown}, folder.path() + "/thunar.log",
+      [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
   ASSERT_TRUE(thunar.ready()) << thunar.log();
 
   EXPECT_NE(inspect({"apps"}).find(std::to_string(thunar.pid()) + "  thunar"), std::string::npos);
   std::string tree = inspect({"tree", "thunar"});
   for (const char* line : {"AXApplication \"thunar\"", "  AXWindow \"shown - Thunar\"", "AXMenuBar"})
     EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
+}
+
+// GTK places every window at 0, 0 on Wayland: the fixture's window, mapped last and so in front,
+// covers thunar's there.
+TEST_F(LinuxWaylandSessionTest, TheElementAtAPointIsAnErrorOrTheFrontWindowsNeverOneBehindIt) {
+  TempFolder folder;
+  RunningFileManager thunar(
+      fileManagerNamed("thunar"), CopyRequest{"", "", folder.path()}, folder.path() + "/thunar.log",
+      [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
+  ASSERT_TRUE(thunar.ready()) << thunar.log();
+  auto fixture = startFixture({"copy a \"Copy\""});
+  waitForWindow(fixture->pid(), "Copy");
+
+  platform::Ref<platform::Element> systemWide = platform::AXUIElementCreateSystemWide();
+  platform::Ref<platform::Element> found;
+  platform::AXError error =
+      platform::AXUIElementCopyElementAtPosition(systemWide.get(), 20, 20, found.InitializeInto());
+  if (error == platform::kAXErrorSuccess) {
+    pid_t pid = -1;
+    ASSERT_EQ(platform::AXUIElementGetPid(found.get(), &pid), platform::kAXErrorSuccess);
+    EXPECT_EQ(pid, fixture->pid()) << "thunar's " << textOf(found.get(), "AXRole") << " behind the fixture's window";
+  }
 }
 
 TEST_F(LinuxWaylandSessionTest, TarnwickStartsAndShowsItsSettingsWindow) {
