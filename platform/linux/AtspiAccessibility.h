@@ -22,8 +22,7 @@ namespace platform::lnx {
 
 class AtspiAccessibility final : public AccessibilityService {
  public:
-  // `bus` may be null (no accessibility bus); `session` answers whether access is on;
-  // `stacking` is null without an X server, and the system-wide hit test then fails.
+  // `bus` may be null (no accessibility bus); `session` answers whether access is on.
   AtspiAccessibility(GDBusConnection* session, AtspiBus* bus, GMainRunLoop& runLoop, X11Stacking* stacking);
   ~AtspiAccessibility() override;
 

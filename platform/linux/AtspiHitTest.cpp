@@ -22,14 +22,12 @@ constexpr int kMaximumDepth = 64;
 }  // namespace
 
 AXError AtspiAccessibility::topWindowAt(float x, float y, Ref<AtspiElement>* window) {
-  // Without the X server's stacking order every window under the point is as near as any
-  // other (on Wayland GTK places each at 0, 0): no answer rather than the wrong window's.
-  if (!stacking_) return kAXErrorCannotComplete;
-  std::vector<StackedWindow> stacked = stacking_->frontToBack();
+  std::vector<StackedWindow> stacked = stacking_ ? stacking_->frontToBack() : std::vector<StackedWindow>{};
   std::vector<Ref<AtspiElement>> applications;
   if (AXError error = remote_->applications(&applications)) return error;
   // Windows under the point with the position in the stacking order of the X window they match.
   std::size_t best = static_cast<std::size_t>(-1);
+  int unstacked = 0;
   for (const Ref<AtspiElement>& application : applications) {
     pid_t pid = -1;
     std::vector<Ref<AtspiElement>> windows;
@@ -45,11 +43,18 @@ AXError AtspiAccessibility::topWindowAt(float x, float y, Ref<AtspiElement>* win
       std::size_t rank = stacked.size();
       for (std::size_t i = 0; i < stacked.size(); ++i)
         if (stacked[i].pid == pid && stacked[i].title == title && contains(stacked[i].frame, x, y)) rank = i;
+      unstacked += rank == stacked.size();
       if (!*window || rank < best) {
         *window = candidate;
         best = rank;
       }
     }
+  }
+  // Windows the X server does not stack (Wayland clients, also under Xwayland, which GTK places
+  // at 0, 0) cannot be told apart: of several, one taken would be a guess, maybe one behind.
+  if (*window && best == stacked.size() && unstacked > 1) {
+    window->reset();
+    return kAXErrorCannotComplete;
   }
   return *window ? kAXErrorSuccess : kAXErrorNoValue;
 }

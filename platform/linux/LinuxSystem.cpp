@@ -48,7 +48,7 @@ struct LinuxSystem::Services {
         session(std::move(sessionBus)),
         bus(std::move(atspiBus)),
         accessibilityProblem(std::move(problem)),
-        accessibility(session.get(), bus.get(), runLoop, display->connected() ? &stacking : nullptr),
+        accessibility(session.get(), bus.get(), runLoop, &stacking),
         workspace(accessibility.remote(), parseIdentifierMapping(options.identifierMapping)),
         launches(accessibility, workspace, session.get()),
         bundle(options.resourcesPath, preferredLanguages(LocaleVariables::fromEnvironment())),

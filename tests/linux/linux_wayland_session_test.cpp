@@ -1,7 +1,7 @@
-// tarnwick and tarnwick-inspect on a Wayland session with no X server (tools/desktop-session
-// --wayland): thunar, a Wayland client there, is listed and its window's tree walked, as on X,
-// and tarnwick shows its settings window, GTK's on Wayland. What needs X fails there rather than
-// answer wrong: the element at a point is none of a window behind another's.
+// tarnwick and tarnwick-inspect on a Wayland session (tools/desktop-session --wayland, and
+// --xwayland with Xwayland): thunar, a Wayland client there, is listed and its window's tree
+// walked, as on X, and tarnwick shows its settings window, GTK's on Wayland. What needs X fails
+// there rather than answer wrong: the element at a point is none of a window behind another's.
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +20,6 @@ class LinuxWaylandSessionTest : public LinuxDesktopTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(std::getenv("WAYLAND_DISPLAY")) << "not a Wayland session";
-    ASSERT_FALSE(std::getenv("DISPLAY")) << "an X display is there: " << std::getenv("DISPLAY");
     LinuxDesktopTest::SetUp();
   }
 
