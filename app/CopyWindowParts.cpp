@@ -47,8 +47,8 @@ bool readBar(const CopyWindowProfile& profile, CopyJob& job) {
   Ref<Array> names = Array::ofStrings({kAXRoleAttribute, kAXMinValueAttribute, kAXMaxValueAttribute});
   Ref<Array> values;
   if (!job.progress ||
-      AXUIElementCopyMultipleAttributeValues(job.progress.get(), names.get(), 0, values.InitializeInto()) || !values ||
-      values->count() != 3)
+      AXUIElementCopyMultipleAttributeValues(job.progress.get(), names.get(), 0, values.InitializeInto()) ||
+      !values || values->count() != 3)
     return false;
   const String* role = as<String>(values->at(0));
   if (!role || role->text() != kAXProgressIndicatorRole) return false;

@@ -31,18 +31,24 @@ class LinuxWaylandSessionTest : public LinuxDesktopTest {
     EXPECT_EQ(inspector.waitForExit(kDeadlineSeconds), 0) << inspector.output(true);
     return inspector.output();
   }
+
+  // thunar on `folder` once it shows its window, its output in a log in `logFolder`.
+  std::unique_ptr<RunningFileManager> startThunar(const std::string& folder, const std::string& logFolder) {
+    auto thunar = std::make_unique<RunningFileManager>(
+        fileManagerNamed("thunar"), CopyRequest{"", "", folder}, logFolder + "/thunar.log",
+        [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
+    EXPECT_TRUE(thunar->ready()) << thunar->log();
+    return thunar;
+  }
 };
 
 TEST_F(LinuxWaylandSessionTest, TheInspectorListsThunarAndWalksItsWindow) {
   TempFolder folder;
   const std::string shown = folder.path() + "/shown";
   std::filesystem::create_directories(shown);
-  RunningFileManager thunar(
-      fileManagerNamed("thunar"), CopyRequest{"", "", shown}, folder.path() + "/thunar.log",
-      [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
-  ASSERT_TRUE(thunar.ready()) << thunar.log();
+  std::unique_ptr<RunningFileManager> thunar = startThunar(shown, folder.path());
 
-  EXPECT_NE(inspect({"apps"}).find(std::to_string(thunar.pid()) + "  thunar"), std::string::npos);
+  EXPECT_NE(inspect({"apps"}).find(std::to_string(thunar->pid()) + "  thunar"), std::string::npos);
   std::string tree = inspect({"tree", "thunar"});
   for (const char* line : {"AXApplication \"thunar\"", "  AXWindow \"shown - Thunar\"", "AXMenuBar"})
     EXPECT_NE(tree.find(line), std::string::npos) << line << "\n" << tree;
@@ -52,10 +58,7 @@ TEST_F(LinuxWaylandSessionTest, TheInspectorListsThunarAndWalksItsWindow) {
 // covers thunar's there.
 TEST_F(LinuxWaylandSessionTest, TheElementAtAPointIsAnErrorOrTheFrontWindowsNeverOneBehindIt) {
   TempFolder folder;
-  RunningFileManager thunar(
-      fileManagerNamed("thunar"), CopyRequest{"", "", folder.path()}, folder.path() + "/thunar.log",
-      [this](const std::function<bool()>& done, double seconds) { return runUntil(done, seconds); });
-  ASSERT_TRUE(thunar.ready()) << thunar.log();
+  std::unique_ptr<RunningFileManager> thunar = startThunar(folder.path(), folder.path());
   auto fixture = startFixture({"copy a \"Copy\""});
   waitForWindow(fixture->pid(), "Copy");
 
