@@ -1,13 +1,15 @@
 // tarnwick and tarnwick-inspect on a Wayland session (tools/desktop-session --wayland, and
 // --xwayland with Xwayland): thunar, a Wayland client there, is listed and its window's tree
-// walked, as on X, and tarnwick shows its settings window, GTK's on Wayland. What needs X fails
+// walked, as on X, and tarnwick's panel icon shows its settings window, GTK's on Wayland. What needs X fails
 // there rather than answer wrong: the element at a point is none of a window behind another's.
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/linux/support/FakeStatusNotifierWatcher.h"
 #include "tests/linux/support/FileManagers.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 #include "tools/TempFolder.h"
@@ -73,9 +75,19 @@ TEST_F(LinuxWaylandSessionTest, TheElementAtAPointIsAnErrorOrTheFrontWindowsNeve
   }
 }
 
-TEST_F(LinuxWaylandSessionTest, TarnwickStartsAndShowsItsSettingsWindow) {
+// The panel icon is a StatusNotifierItem on the session bus: its click shows the window.
+TEST_F(LinuxWaylandSessionTest, TarnwickStartsAndItsPanelIconShowsItsSettingsWindow) {
   TempFolder config;
+  std::filesystem::create_directories(config.path() + "/tarnwick");
+  std::ofstream(config.path() + "/tarnwick/settings.json")
+      << R"({"ShowSettingsOnLaunch": false, "HideDockIcon": false})";
+  std::string problem;
+  std::unique_ptr<FakeStatusNotifierWatcher> panel = FakeStatusNotifierWatcher::start(&problem);
+  ASSERT_TRUE(panel) << problem;
   ChildProcess tarnwick({TARNWICK_BINARY}, {"XDG_CONFIG_HOME=" + config.path()});
+  ASSERT_TRUE(runUntil([&] { return !panel->items().empty(); })) << tarnwick.output(true);
+
+  panel->activate(panel->items().front());
   EXPECT_TRUE(waitForWindow(tarnwick.pid(), "Tarnwick")) << tarnwick.output(true);
   EXPECT_EQ(tarnwick.waitForExit(0), -1) << tarnwick.output(true);
 }
