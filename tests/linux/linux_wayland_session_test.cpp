@@ -1,7 +1,8 @@
 // tarnwick and tarnwick-inspect on a Wayland session (tools/desktop-session --wayland, and
 // --xwayland with Xwayland): thunar, a Wayland client there, is listed and its window's tree
-// walked, as on X, and tarnwick's panel icon shows its settings window, GTK's on Wayland. What needs X fails
-// there rather than answer wrong: the element at a point is none of a window behind another's.
+// walked, as on X, and tarnwick's panel icon shows its settings window, GTK's on Wayland. What
+// needs X fails there rather than answer wrong: the element at a point is none of a window
+// behind another's.
 
 #include <cstdlib>
 #include <filesystem>
