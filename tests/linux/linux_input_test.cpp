@@ -8,8 +8,10 @@
 #include "accessibility/UIElement.h"
 #include "platform/Events.h"
 #include "platform/Screens.h"
+#include "platform/linux/LinuxScreens.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 // Last: Xlib's macros would change the names above.
+#include <gtk/gtk.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -139,6 +141,16 @@ TEST_F(LinuxInputTest, ScreensAreTheMonitorsInBottomLeftCoordinatesThePrimaryFir
     deleteMonitors(client.get(), c.monitors);
     EXPECT_EQ(describe(frames), describe(c.frames));
   }
+}
+
+// GDK reads the server's outputs, not the monitors set above: so only the output's own is
+// compared with XRandR's.
+TEST_F(LinuxInputTest, WithoutXTheScreensAreTheMonitorsGdkReports) {
+  // GDK opened as tarnwick's launch opens it.
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  std::vector<CGRect> frames = platform::lnx::LinuxScreens(nullptr).screenFrames();
+  EXPECT_EQ(describe(frames), describe(platform::screenFrames()));
+  EXPECT_EQ(describe(frames), "(0,0 1280x1024) ");
 }
 
 TEST_F(LinuxInputTest, ClicksArriveWithTheirModifiersHeldFromDownToUp) {
