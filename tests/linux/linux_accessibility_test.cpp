@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/AXNames.h"
+#include "platform/linux/AtspiAccessibility.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 
 using namespace platform;
@@ -147,6 +148,22 @@ TEST_F(LinuxAccessibilityTest, ElementAtAPointForTheSystemAndTheApplication) {
   }
   Ref<Element> nothing;
   EXPECT_NE(AXUIElementCopyElementAtPosition(systemWide.get(), 5000, 5000, nothing.InitializeInto()), kAXErrorSuccess);
+}
+
+// As on Wayland, where a window's place on the screen is not known.
+TEST_F(LinuxAccessibilityTest, WithoutXNoElementIsGuessedAtAPoint) {
+  lnx::ObjectHandle<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  std::string problem;
+  std::unique_ptr<lnx::AtspiBus> bus = lnx::AtspiBus::connect(session.get(), 5000, &problem);
+  ASSERT_TRUE(bus) << problem;
+  lnx::GMainRunLoop runLoop;
+  lnx::AtspiAccessibility withoutX(session.get(), bus.get(), runLoop, nullptr);
+  Ref<Element> systemWide = withoutX.createSystemWide(), ownApplication = withoutX.createApplication(fixture->pid());
+  for (Element* asked : {systemWide.get(), ownApplication.get()}) {
+    Element* found = nullptr;
+    EXPECT_EQ(withoutX.copyElementAtPosition(asked, 10, 10, &found), kAXErrorCannotComplete);
+    EXPECT_EQ(found, nullptr);
+  }
 }
 
 TEST_F(LinuxAccessibilityTest, AHungApplicationCostsItsOwnTimeoutOnceAndAnswersAgainWhenItGoesOn) {
