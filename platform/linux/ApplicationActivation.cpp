@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Log.h"
+#include "platform/linux/BusCalls.h"
 #include "platform/linux/GHandle.h"
 
 namespace platform::lnx {
@@ -112,15 +112,8 @@ void activateApplication(GDBusConnection* connection, const ApplicationActivatio
   } else {
     parameters = g_variant_new("(s)", token.c_str());
   }
-  g_dbus_connection_call(
-      connection, activation.name.c_str(), activation.path.c_str(), interface, method, parameters, nullptr,
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-      [](GObject* connection, GAsyncResult* result, gpointer) {
-        ErrorHandle error;
-        VariantHandle reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, error.out()));
-        if (!reply) NSLog("The file manager could not be brought to the front: %s", {error->message});
-      },
-      nullptr);
+  callWithoutWaiting(connection, activation.name.c_str(), activation.path.c_str(), interface, method, parameters,
+                     "The file manager could not be brought to the front: %s");
 }
 
 }  // namespace platform::lnx
