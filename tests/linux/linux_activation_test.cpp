@@ -84,8 +84,11 @@ TEST_F(LinuxActivationTest, TheClickTokenReachesTheApplicationsActivationOnce) {
     SCOPED_TRACE(c.way);
     delegate.clicks.clear();
     auto server = startNotificationServer({std::string("--activation-token=") + kToken}, {bus.environment()});
-    ChildProcess application({TARNWICK_FAKE_ACTIVATABLE_APP, c.way}, {bus.environment()});
-    ASSERT_TRUE(application.waitForLine("ready", kDeadlineSeconds)) << application.output(true);
+    // Without a window, as a Wayland client has none on X.
+    ChildProcess application({TARNWICK_GTK_FIXTURE, std::string("activatable ") + c.way}, {bus.environment()});
+    ASSERT_TRUE(application.waitForLine("activatable", kDeadlineSeconds) &&
+                application.waitForLine("ready", kDeadlineSeconds))
+        << application.output(true);
     postAndClick(*server);
 
     EXPECT_EQ(raising.raise(application.pid(), false), ProcessRaising::Result::kAsked);
