@@ -8,6 +8,7 @@
 #include "accessibility/UIElement.h"
 #include "platform/Events.h"
 #include "platform/Screens.h"
+#include "platform/linux/LinuxEvents.h"
 #include "platform/linux/LinuxScreens.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 // Last: Xlib's macros would change the names above.
@@ -151,6 +152,18 @@ TEST_F(LinuxInputTest, WithoutXTheScreensAreTheMonitorsGdkReports) {
   std::vector<CGRect> frames = platform::lnx::LinuxScreens(nullptr).screenFrames();
   EXPECT_EQ(describe(frames), describe(platform::screenFrames()));
   EXPECT_EQ(describe(frames), "(0,0 1280x1024) ");
+}
+
+// There a click could land on an X window under a Wayland window the X server does not know.
+TEST_F(LinuxInputTest, OnAWaylandSessionNoClickIsMade) {
+  std::string problem;
+  std::unique_ptr<platform::lnx::X11Display> display = platform::lnx::X11Display::open(&problem);
+  ASSERT_TRUE(display) << problem;
+  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  platform::lnx::LinuxEvents events(*display);
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_FALSE(events.createMouseEvent(platform::kCGEventLeftMouseDown, {kWindowX + 10, kWindowY + 10},
+                                       platform::kCGMouseButtonLeft));
 }
 
 TEST_F(LinuxInputTest, ClicksArriveWithTheirModifiersHeldFromDownToUp) {
