@@ -6,6 +6,7 @@
 
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiRoles.h"
+#include "platform/linux/WindowPlaces.h"
 
 namespace platform::lnx {
 
@@ -63,6 +64,8 @@ AXError AtspiAccessibility::copyElementAtPosition(Element* element, float x, flo
   AXError error = kAXErrorSuccess;
   AtspiElement* remote = remoteElement(element, &error);
   if (!remote) return error;
+  // Any element found where window places are not known would be a guess.
+  if (!windowPlacesKnown(stacking_ != nullptr)) return kAXErrorCannotComplete;
   Ref<AtspiElement> current;
   if (remote->isSystemWide()) {
     if ((error = topWindowAt(x, y, &current))) return error;

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/linux/WindowPlaces.h"
+
 namespace platform::lnx {
 
 namespace {
@@ -44,7 +46,8 @@ unsigned int xButton(CGMouseButton button) {
 
 LinuxEvents::LinuxEvents(X11Display& display) : display_(display) {
   int event = 0, error = 0, major = 0, minor = 0;
-  hasXTest_ = display_.connected() && XTestQueryExtension(display_.get(), &event, &error, &major, &minor);
+  // A click where window places are not known could land on a window other than the one seen there.
+  canClick_ = windowPlacesKnown(display_.connected()) && XTestQueryExtension(display_.get(), &event, &error, &major, &minor);
 }
 
 Ref<Event> LinuxEvents::createEvent() {
@@ -58,12 +61,12 @@ Ref<Event> LinuxEvents::createEvent() {
 }
 
 Ref<Event> LinuxEvents::createMouseEvent(CGEventType type, CGPoint location, CGMouseButton button) {
-  if (!hasXTest_) return nullptr;
+  if (!canClick_) return nullptr;
   return make<Event>(type, location, button);
 }
 
 void LinuxEvents::post(CGEventTapLocation, const Event& event) {
-  if (!hasXTest_ || (!isDown(event.type()) && !isUp(event.type()))) return;
+  if (!canClick_ || (!isDown(event.type()) && !isUp(event.type()))) return;
   Display* display = display_.get();
   const unsigned int button = xButton(event.button());
   XTestFakeMotionEvent(display, -1, static_cast<int>(event.location().x), static_cast<int>(event.location().y),

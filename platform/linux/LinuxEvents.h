@@ -4,7 +4,8 @@
 // its button goes down and released just after that button comes up, so the application
 // under the pointer sees them held for the whole click. A click state of N above 1 adds
 // N - 1 quick clicks before the button goes down, which X toolkits count as one multiple
-// click. Locations are the server's root coordinates. Without XTest no event can be made.
+// click. Locations are the server's root coordinates. Without XTest, or on a Wayland session
+// (see WindowPlaces.h), no event can be made.
 
 #include <vector>
 
@@ -28,7 +29,8 @@ class LinuxEvents final : public EventService, public ThreadService {
   void releaseModifiers();
 
   X11Display& display_;
-  bool hasXTest_ = false;
+  // XTest is there and its clicks reach the window seen at their point.
+  bool canClick_ = false;
   // Key codes pressed for a button that is down, in the order they went down.
   std::vector<unsigned int> heldKeys_;
 };

@@ -91,8 +91,8 @@ void addNames(const Object* names, std::set<std::string, std::less<>>& into) {
 
 }  // namespace
 
-LinuxNotifications::LinuxNotifications(GDBusConnection* connection)
-    : connection_(connection), pending_(g_cancellable_new()) {
+LinuxNotifications::LinuxNotifications(GDBusConnection* connection, ActivationTokens* tokens)
+    : connection_(connection), tokens_(tokens), pending_(g_cancellable_new()) {
   subscription_ = g_dbus_connection_signal_subscribe(
       connection_, nullptr, kServerName, nullptr, kServerPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       [](GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* member, GVariant* parameters,
@@ -337,7 +337,7 @@ void LinuxNotifications::ownerChanged(const char* owner) {
 }
 
 void LinuxNotifications::signalled(const char* sender, const char* member, GVariant* parameters) {
-  if (!sender) return;
+  if (!sender || keptActivationToken(sender, member, parameters)) return;
   ServerSignal signal = serverSignalIn(member, parameters);
   if (signal.kind == ServerSignal::kNone) return;
   Posted* posted = postedAs(sender, signal.serverIdentifier);
@@ -347,13 +347,20 @@ void LinuxNotifications::signalled(const char* sender, const char* member, GVari
     case ServerSignal::kClicked:
       return clicked(identifier);
     case ServerSignal::kOpenFolder:
-      return showFolder(connection_, posted->destination);
+      return showFolder(connection_, posted->destination, tokens_ ? tokens_->take() : std::string());
     case ServerSignal::kClosed:
       forgetPosted(identifier);
       return closed(identifier);
     case ServerSignal::kNone:
       return;
   }
+}
+
+bool LinuxNotifications::keptActivationToken(const char* sender, const char* member, GVariant* parameters) {
+  std::optional<ActivationToken> token = activationTokenIn(member, parameters);
+  if (!token) return false;
+  if (tokens_ && postedAs(sender, token->serverIdentifier)) tokens_->keep(std::move(token->token));
+  return true;
 }
 
 }  // namespace platform::lnx

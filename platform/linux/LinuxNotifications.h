@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "platform/Notifications.h"
+#include "platform/linux/ActivationTokens.h"
 #include "platform/linux/GHandle.h"
 #include "platform/linux/NotificationReplies.h"
 
@@ -39,7 +40,8 @@ namespace platform::lnx {
 
 class LinuxNotifications final : public NotificationService {
  public:
-  explicit LinuxNotifications(GDBusConnection* connection);
+  // A click's activation token goes to `tokens`, when given.
+  explicit LinuxNotifications(GDBusConnection* connection, ActivationTokens* tokens = nullptr);
   ~LinuxNotifications() override;
 
   // The notification server's unique bus name as last seen; empty while none runs.
@@ -89,8 +91,11 @@ class LinuxNotifications final : public NotificationService {
   void forgetServer(const std::string& server);
   void ownerChanged(const char* owner);
   void signalled(const char* sender, const char* member, GVariant* parameters);
+  // Whether the signal was an activation token, kept when it is for one of these notifications.
+  bool keptActivationToken(const char* sender, const char* member, GVariant* parameters);
 
   GDBusConnection* connection_;
+  ActivationTokens* tokens_;
   std::set<std::string, std::less<>> enabled_;
   std::deque<Posted> posted_;
   // By transfer key, the oldest transfer first.

@@ -8,13 +8,15 @@ bool LinuxProcessManager::hasProcess(pid_t pid) { return processExists(pid); }
 
 OSStatus LinuxProcessManager::bringToFront(pid_t pid, bool frontWindowOnly) {
   if (!processExists(pid)) return procNotFound;
-  if (!windowManager_.honoursActivation()) return kUnavailableErr;
-  std::vector<XWindowId> windows = windowManager_.windowsOf(pid);
-  if (windows.empty()) return procNotFound;
-  // Each activated window comes on top of the ones before it, so the front one goes last.
-  if (frontWindowOnly) windows.erase(windows.begin(), windows.end() - 1);
-  for (XWindowId window : windows) windowManager_.activate(window);
-  return noErr;
+  switch (raising_.raise(pid, frontWindowOnly)) {
+    case ProcessRaising::Result::kAsked:
+      return noErr;
+    case ProcessRaising::Result::kNoWindows:
+      return procNotFound;
+    case ProcessRaising::Result::kNoWay:
+      return kUnavailableErr;
+  }
+  return kUnavailableErr;
 }
 
 // The nearest a Linux desktop has to a Dock icon is the panel's status icon.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/linux/GdkMonitors.h"
+
 namespace platform::lnx {
 
 namespace {
@@ -41,17 +43,21 @@ std::vector<CGRect> bottomLeftFrames(const std::vector<CGRect>& topLeft) {
   return frames;
 }
 
-}  // namespace
-
-std::vector<CGRect> LinuxScreens::screenFrames() {
-  if (!display_.connected()) return {};
-  Display* display = display_.get();
-  std::vector<CGRect> topLeft = monitors(display, display_.root());
+// The X screen's monitors, or the whole screen as one.
+std::vector<CGRect> x11Frames(X11Display& x11) {
+  Display* display = x11.get();
+  std::vector<CGRect> topLeft = monitors(display, x11.root());
   if (topLeft.empty()) {
     int screen = DefaultScreen(display);
     topLeft.push_back(CGRect{{0, 0}, {double(DisplayWidth(display, screen)), double(DisplayHeight(display, screen))}});
   }
-  return bottomLeftFrames(topLeft);
+  return topLeft;
+}
+
+}  // namespace
+
+std::vector<CGRect> LinuxScreens::screenFrames() {
+  return bottomLeftFrames(display_ ? x11Frames(*display_) : gdkMonitorFrames());
 }
 
 }  // namespace platform::lnx

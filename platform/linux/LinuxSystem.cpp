@@ -54,7 +54,7 @@ struct LinuxSystem::Services {
         bundle(options.resourcesPath, preferredLanguages(LocaleVariables::fromEnvironment())),
         defaults(userConfigFolder() + "/tarnwick"),
         loginItems(userConfigFolder() + "/autostart", common::runningExecutable()),
-        notifications(session.get()) {}
+        notifications(session.get(), &activationTokens) {}
 
   std::unique_ptr<X11Display> display;
   X11Stacking stacking;
@@ -73,6 +73,8 @@ struct LinuxSystem::Services {
   Installing<FileService, LinuxFiles> files;
   common::FileUserDefaults defaults;
   Installing<LoginItemsService, LinuxLoginItems> loginItems;
+  // A notification click's, for the activation it causes.
+  ActivationTokens activationTokens;
   Installing<NotificationService, LinuxNotifications> notifications;
   Installed<RunLoopService> runLoopInstalled{runLoop};
   Installed<ClockService> clockInstalled{clock};
@@ -81,13 +83,15 @@ struct LinuxSystem::Services {
   Installed<WorkspaceNotificationService> launchesInstalled{launches};
 
   // The desktop the user sees: screens, input, windows, the status icon, the settings window.
-  LinuxScreens screens{*display};
+  // Without an X display, screens come from GDK and nothing is raised through a window manager.
+  LinuxScreens screens{display->connected() ? display.get() : nullptr};
   LinuxEvents events{*display};
   X11WindowManager windowManager{*display};
   LinuxApplication application{runLoop};
   LinuxStatusIcon statusIcon{session.get(), [this] { application.reopen(); }};
   LinuxSingleInstance singleInstance{session.get(), runLoop, [this] { application.reopen(); }};
-  LinuxProcessManager processes{windowManager, statusIcon};
+  ProcessRaising raising{display->connected() ? &windowManager : nullptr, session.get(), activationTokens};
+  LinuxProcessManager processes{raising, statusIcon};
   Installed<ScreenService> screensInstalled{screens};
   Installed<EventService> eventsInstalled{events};
   Installed<ThreadService> threadInstalled{events};

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/AXNames.h"
+#include "platform/linux/AtspiAccessibility.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 
 using namespace platform;
@@ -147,6 +148,36 @@ TEST_F(LinuxAccessibilityTest, ElementAtAPointForTheSystemAndTheApplication) {
   }
   Ref<Element> nothing;
   EXPECT_NE(AXUIElementCopyElementAtPosition(systemWide.get(), 5000, 5000, nothing.InitializeInto()), kAXErrorSuccess);
+}
+
+// On Wayland, with or without Xwayland, a window's place on the screen is not known.
+TEST_F(LinuxAccessibilityTest, WhereWindowPlacesAreNotKnownNoElementIsGuessedAtAPoint) {
+  lnx::ObjectHandle<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  std::string problem;
+  std::unique_ptr<lnx::AtspiBus> bus = lnx::AtspiBus::connect(session.get(), 5000, &problem);
+  ASSERT_TRUE(bus) << problem;
+  std::unique_ptr<lnx::X11Display> display = lnx::X11Display::open(&problem);
+  ASSERT_TRUE(display) << problem;
+  lnx::X11Stacking xwayland(*display);
+  struct Case {
+    const char* session;
+    lnx::X11Stacking* stacking;
+    const char* waylandDisplay;
+  } cases[] = {{"without X", nullptr, nullptr}, {"with Xwayland", &xwayland, "wayland-0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.session);
+    if (c.waylandDisplay) setenv("WAYLAND_DISPLAY", c.waylandDisplay, 1);
+    lnx::GMainRunLoop runLoop;
+    lnx::AtspiAccessibility accessibility(session.get(), bus.get(), runLoop, c.stacking);
+    Ref<Element> systemWide = accessibility.createSystemWide();
+    Ref<Element> ownApplication = accessibility.createApplication(fixture->pid());
+    for (Element* asked : {systemWide.get(), ownApplication.get()}) {
+      Element* found = nullptr;
+      EXPECT_EQ(accessibility.copyElementAtPosition(asked, 10, 10, &found), kAXErrorCannotComplete);
+      EXPECT_EQ(found, nullptr);
+    }
+    unsetenv("WAYLAND_DISPLAY");
+  }
 }
 
 TEST_F(LinuxAccessibilityTest, AHungApplicationCostsItsOwnTimeoutOnceAndAnswersAgainWhenItGoesOn) {

@@ -2,7 +2,8 @@
 // for thunar, whose progress window moves; the notification server receives "File Copy
 // Progress" with the percentage and the status text, then "File Copy Complete" when the
 // window goes; a click on a notification makes the file manager's window active (under
-// openbox), and the notifications carry the file manager's icon. A hostile copy's bar and status
+// openbox), or without a window manager passes the server's activation token to the file
+// manager's own activation on the bus, and the notifications carry the file manager's icon. A hostile copy's bar and status
 // reach the server as a bounded text in its own order.
 
 #include <unistd.h>
@@ -138,6 +139,23 @@ TEST_F(LinuxCopyNotificationsTest, ProgressThenCompleteAndAClickBringsTheFileMan
   EXPECT_TRUE(server->waitForLine("'File Copy Complete', 'Copying files to \"Backup\"...', ", kDeadlineSeconds))
       << server->output() << tarnwick->output(true);
   EXPECT_EQ(server->output().find("File Copy Stopped"), std::string::npos) << server->output();
+}
+
+// As on Wayland, where no window manager of X can raise the file manager.
+TEST_F(LinuxCopyNotificationsTest, WithoutAWindowManagerAClickPassesItsTokenToTheFileManagersActivation) {
+  windowManager.reset();
+  server.reset();
+  ASSERT_TRUE(runUntil([] { return !notificationServerRunsOnTheSession(); }));
+  server = startNotificationServer({"--activation-token=token-of-the-click"});
+  auto fixture = startFixture({"operations w", "activatable application"});
+  ASSERT_TRUE(fixture->waitForLine("activatable", kDeadlineSeconds)) << fixture->output(true);
+  std::optional<Progress> progress = startACopyUntilItsProgressIsPosted(*fixture);
+  ASSERT_TRUE(progress);
+  command(*server, "click " + progress->identifier);
+  EXPECT_TRUE(fixture->waitForLine("Activate ({'activation-token': <'token-of-the-click'>, "
+                                   "'desktop-startup-id': <'token-of-the-click'>},)",
+                                   kDeadlineSeconds))
+      << fixture->output() << tarnwick->output(true);
 }
 
 TEST_F(LinuxCopyNotificationsTest, ACopyStoppedByTheUserIsStopped) {

@@ -8,8 +8,11 @@
 #include "accessibility/UIElement.h"
 #include "platform/Events.h"
 #include "platform/Screens.h"
+#include "platform/linux/LinuxEvents.h"
+#include "platform/linux/LinuxScreens.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 // Last: Xlib's macros would change the names above.
+#include <gtk/gtk.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -139,6 +142,28 @@ TEST_F(LinuxInputTest, ScreensAreTheMonitorsInBottomLeftCoordinatesThePrimaryFir
     deleteMonitors(client.get(), c.monitors);
     EXPECT_EQ(describe(frames), describe(c.frames));
   }
+}
+
+// GDK reads the server's outputs, not the monitors set above: so only the output's own is
+// compared with XRandR's.
+TEST_F(LinuxInputTest, WithoutXTheScreensAreTheMonitorsGdkReports) {
+  // GDK opened as tarnwick's launch opens it.
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  std::vector<CGRect> frames = platform::lnx::LinuxScreens(nullptr).screenFrames();
+  EXPECT_EQ(describe(frames), describe(platform::screenFrames()));
+  EXPECT_EQ(describe(frames), "(0,0 1280x1024) ");
+}
+
+// There a click could land on an X window under a Wayland window the X server does not know.
+TEST_F(LinuxInputTest, OnAWaylandSessionNoClickIsMade) {
+  std::string problem;
+  std::unique_ptr<platform::lnx::X11Display> display = platform::lnx::X11Display::open(&problem);
+  ASSERT_TRUE(display) << problem;
+  setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+  platform::lnx::LinuxEvents events(*display);
+  unsetenv("WAYLAND_DISPLAY");
+  EXPECT_FALSE(events.createMouseEvent(platform::kCGEventLeftMouseDown, {kWindowX + 10, kWindowY + 10},
+                                       platform::kCGMouseButtonLeft));
 }
 
 TEST_F(LinuxInputTest, ClicksArriveWithTheirModifiersHeldFromDownToUp) {
