@@ -12,3 +12,5 @@ bool isCopyWindowTitle(const CopyWindowProfile& profile, const platform::String*
 bool isStoppedStatusText(const CopyWindowProfile& profile, const platform::String* text);
 // Whether a dialog's text is one of the profile's `errorTexts`, placeholders as above.
 bool isErrorText(const CopyWindowProfile& profile, const platform::String* text);
+// The profiles were loaded again: what was compiled of the old ones is dropped.
+void forgetCompiledTexts();
