@@ -1,7 +1,8 @@
 // A profile the user writes is followed without a rebuild: a file in tarnwick's profiles
 // folder of the user's configuration ($XDG_CONFIG_HOME/tarnwick/profiles) for the GTK
 // fixture's copy window makes tarnwick post its progress and its end; a broken one beside it
-// is told in the log with its line, and the good one still loads.
+// is told in the log with its line, and the good one still loads. tarnwick-inspect checks
+// such a file against the window it is written for.
 
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,14 @@ class LinuxProfileFilesTest : public LinuxDesktopTest {
     LinuxDesktopTest::TearDown();
   }
 
+  // tarnwick-inspect's check of a profile file against the fixture: its output, and its exit status in `status`.
+  std::string inspected(const std::string& file, int& status, std::string* error = nullptr) {
+    ChildProcess inspector({TARNWICK_INSPECT, "profile", file});
+    status = inspector.waitForExit(kDeadlineSeconds);
+    if (error) *error = inspector.output(true);
+    return inspector.output();
+  }
+
   TempFolder config;
   std::unique_ptr<ChildProcess> server, tarnwick;
 };
@@ -71,6 +80,28 @@ TEST_F(LinuxProfileFilesTest, AUsersProfileIsFollowedAndABrokenOneIsLoggedWithIt
   command(*fixture, "job-end w a");
   EXPECT_TRUE(server->waitForLine("'File Copy Complete', 'Copying files to \"Backup\"...', ", kDeadlineSeconds))
       << server->output() << tarnwick->output(true);
+}
+
+TEST_F(LinuxProfileFilesTest, TheInspectorChecksAProfileAgainstTheOpenCopyWindow) {
+  const std::string good = config.path() + "/fixture.json", broken = config.path() + "/broken.json";
+  std::ofstream(good) << kFixtureProfile;
+  std::ofstream(broken) << kBrokenProfile;
+  auto fixture = startFixture({"operations w"});
+  command(*fixture, "job w a \"Copying files to \\\"Backup\\\"...\" file00.bin");
+  command(*fixture, "job-progress w a 0.4 \"40.0 MiB of 100.0 MiB\"");
+  int status = -1;
+  std::string output = inspected(good, status);
+  EXPECT_EQ(status, 0) << output;
+  for (const char* line : {"window \"File Operation Progress\": a copy window\n", "jobs found: 1\n",
+                           "job 1: progress 40%, status \"40.0 MiB of 100.0 MiB\", heading \"Copying files to "
+                           "\"Backup\"...\"\n"})
+    EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+  std::string error;
+  inspected(broken, status, &error);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(error, "tarnwick-inspect: " + broken +
+                       ":3: \"layout\" is none of \"scroll-area-status-line\", \"progress-bars-and-text-after\", "
+                       "\"operations-popover\"\n");
 }
 
 }  // namespace
