@@ -6,11 +6,15 @@
 
 #include "app/CopyWindowProfileLanguages.h"
 #include "platform/AXNames.h"
+#include "platform/base/RegularFile.h"
 #include "platform/common/SettingsFile.h"
 
 using namespace platform;
 
 namespace {
+
+// Far above any profile: a file this long is not one.
+constexpr std::size_t kMostProfileBytes = 1 << 20;
 
 template <class Enum>
 using Names = std::vector<std::pair<const char*, Enum>>;
@@ -211,4 +215,12 @@ std::optional<CopyWindowProfile> parseCopyWindowProfile(std::string_view text, c
       return refuse(positions.members["titleFormats"], "\"titleFormats\" holds a format without \"%s\"");
   addTranslations(profile, [](const std::string& msgid) { return std::vector<std::string>{msgid}; });
   return profile;
+}
+
+std::optional<CopyWindowProfile> readCopyWindowProfile(const std::string& path, std::string& problem) {
+  std::string text;
+  FileRead read = readRegularFile(path, kMostProfileBytes, text, problem);
+  if (read == FileRead::Read) return parseCopyWindowProfile(text, path, problem);
+  problem = path + ":1: " + (read == FileRead::TooLarge ? "too long for a profile" : problem);
+  return std::nullopt;
 }

@@ -13,3 +13,5 @@
 // `problem` "FILE:LINE: what is wrong", when it is not a whole and valid profile.
 std::optional<CopyWindowProfile> parseCopyWindowProfile(std::string_view text, const std::string& file,
                                                         std::string& problem);
+// The same of the profile file at `path`, which must be a regular file of no more than 1 MiB.
+std::optional<CopyWindowProfile> readCopyWindowProfile(const std::string& path, std::string& problem);

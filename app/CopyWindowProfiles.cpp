@@ -11,14 +11,10 @@
 #include "app/CopyWindowProfileLanguages.h"
 #include "app/CopyWindowTitles.h"
 #include "platform/Log.h"
-#include "platform/base/RegularFile.h"
 
 using namespace platform;
 
 namespace {
-
-// Far above any profile: a file this long is not one.
-constexpr std::size_t kMostProfileBytes = 1 << 20;
 
 CopyWindowProfile finder() {
   CopyWindowProfile profile;
@@ -61,13 +57,8 @@ void loadCopyWindowProfiles(const std::vector<std::string>& folders) {
   std::vector<CopyWindowProfile> loaded;
   problems().clear();
   for (const auto& [name, path] : files) {
-    std::string text, problem;
-    FileRead read = readRegularFile(path, kMostProfileBytes, text, problem);
-    std::optional<CopyWindowProfile> profile;
-    if (read == FileRead::Read)
-      profile = parseCopyWindowProfile(text, path, problem);
-    else
-      problem = path + ":1: " + (read == FileRead::TooLarge ? "too long for a profile" : problem);
+    std::string problem;
+    std::optional<CopyWindowProfile> profile = readCopyWindowProfile(path, problem);
     if (profile) loaded.push_back(std::move(*profile));
     if (!profile) problems().push_back(problem);
     if (!profile) NSLog("File manager profile refused: %s", {problem});

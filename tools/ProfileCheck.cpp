@@ -8,13 +8,10 @@
 #include "app/CopyWindowProfileLanguages.h"
 #include "app/CopyWindowTitles.h"
 #include "platform/AXNames.h"
-#include "platform/base/RegularFile.h"
 
 using namespace platform;
 
 namespace {
-
-constexpr std::size_t kMostProfileBytes = 1 << 20;
 
 std::string textOf(Element* element, const char* attribute) {
   const String* value = as<String>(UIElementUtilities::valueOfAttribute_ofUIElement(str(attribute), element));
@@ -52,11 +49,8 @@ bool printJobs(const CopyWindowProfile& profile, Element* window) {
 
 int checkProfile(const std::string& file, const std::string& applicationName,
                  const std::function<Ref<Element>(const std::string&)>& applicationNamed) {
-  std::string text, problem;
-  FileRead read = readRegularFile(file, kMostProfileBytes, text, problem);
-  std::optional<CopyWindowProfile> profile;
-  if (read == FileRead::Read) profile = parseCopyWindowProfile(text, file, problem);
-  if (read != FileRead::Read) problem = file + ":1: " + (read == FileRead::TooLarge ? "too long for a profile" : problem);
+  std::string problem;
+  std::optional<CopyWindowProfile> profile = readCopyWindowProfile(file, problem);
   if (!profile) {
     std::fprintf(stderr, "tarnwick-inspect: %s\n", problem.c_str());
     return 1;
