@@ -53,7 +53,7 @@ enum class CopyEnding {
 // msgids), from which the lists that are matched are made.
 struct CopyWindowProfileTexts {
   std::vector<std::string> titles;
-  // Each title is shown in each of these, in place of its "%s" ("%d%% %s": before it, the percentage).
+  // Each title is looked for in each of these in place of its "%s" ("%d%% %s": after a percentage).
   std::vector<std::string> titleFormats = {"%s"};
   std::vector<std::string> stoppedStatusTexts;
   std::vector<std::string> errorTexts;
