@@ -10,7 +10,7 @@ namespace platform::lnx {
 
 namespace {
 
-// Far above any program's catalogue (thunar's: 0.2 MB) and its environment.
+// Far above any program's catalogue (kio5's German: 0.2 MB) and its environment.
 constexpr std::size_t kMostCatalogueBytes = 16 << 20;
 constexpr std::size_t kMostEnvironmentBytes = 1 << 20;
 
