@@ -20,7 +20,7 @@ std::string expressionOf(const std::string& title) {
       char kind = title[i + length];
       if (kind == 'd')
         expression += "[0-9][0-9.,' ]*";
-      else if (kind == 'B' || kind == 's')
+      else if (kind == 'B' || kind == 's' || (kind >= '1' && kind <= '9'))
         expression += ".*";
       else
         expression += "%";

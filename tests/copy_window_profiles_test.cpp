@@ -498,4 +498,20 @@ TEST(Titles, AreTheFileManagersOwnInEachLanguage) {
         << test.identifier << " " << test.title;
 }
 
+TEST(ErrorTexts, AreTheFileManagersOwnInEachLanguage) {
+  const TitleCase cases[] = {
+      {"nemo", "Error while copying “file00.bin”.", true},
+      {"nemo", "Fehler beim Kopieren von »file00.bin«.", true},
+      {"nemo", "Fehler beim Verschieben von »file00.bin«.", false},
+      {"dolphin", "Could not read /tmp/a/file00.bin.", true},
+      {"dolphin", "/tmp/a/file00.bin kann nicht gelesen werden.", true},
+      {"thunar", "Fehler beim Kopieren von »file00.bin«.", false},
+  };
+  WatchedFileManager world;
+  for (const CopyWindowProfile& profile : sourceProfiles()) learnLanguagesOf(profile, 1);
+  for (const TitleCase& test : cases)
+    EXPECT_EQ(isErrorText(sourceProfile(test.identifier), String::create(test.title).get()), test.copy)
+        << test.identifier << " " << test.title;
+}
+
 }  // namespace
