@@ -40,6 +40,7 @@ void CopyWatcher::watchRunning() {
       for (const RunningApplication& running :
            runningApplicationsWithBundleIdentifier(String::create(identifier).get())) {
         if (watches_.count(running.processIdentifier)) continue;
+        learnLanguagesOf(profile, running.processIdentifier);
         auto watch = std::make_unique<FileManagerWatch>(profile, running.processIdentifier);
         if (watch->start()) watches_.emplace(running.processIdentifier, std::move(watch));
       }

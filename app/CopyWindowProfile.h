@@ -49,7 +49,19 @@ enum class CopyEnding {
   StopButtonDisabled,
 };
 
+// The texts a profile says in the file manager's own untranslated words (its catalogues'
+// msgids), from which the lists that are matched are made.
+struct CopyWindowProfileTexts {
+  std::vector<std::string> titles;
+  // Each title is looked for in each of these in place of its "%s" ("%d%% %s": after a percentage).
+  std::vector<std::string> titleFormats = {"%s"};
+  std::vector<std::string> stoppedStatusTexts;
+  std::vector<std::string> errorTexts;
+};
+
 struct CopyWindowProfile {
+  // Where it is listed and tried among the others, lowest first.
+  int order = 0;
   // The application identifier a notification's click brings to the front.
   std::string identifier;
   // The application, by identifier, tried in order.
@@ -92,6 +104,12 @@ struct CopyWindowProfile {
   // It may refuse a copy before it shows any, in a message inside its main window (a window
   // nested there) whose first text is one of `errorTexts`.
   bool inlineErrors = false;
+  // The gettext domains of the file manager's catalogues, tried in order, and its texts as it
+  // writes them; `titles`, `stoppedStatusTexts` and `errorTexts` hold them and their
+  // translations into each of `languages`.
+  std::vector<std::string> domains;
+  CopyWindowProfileTexts untranslated;
+  std::vector<std::string> languages;
   // A copy is finished once its bar is full: the window may be kept open after the end.
   bool finishedAtFullBar = false;
   // The top-level windows are the application's children, not its "AXWindows".
@@ -103,9 +121,18 @@ struct CopyWindowProfile {
 // How often a running copy of a file manager that does not tell of every change is looked at.
 inline constexpr double kCopyPollSeconds = 1.0;
 
-// Every profile, in the order they are tried.
+// Every profile, in the order they are tried: the simulated file manager's, then those loaded.
 const std::vector<CopyWindowProfile>& copyWindowProfiles();
 // The profile of the simulated file manager: today's copy window.
 const CopyWindowProfile& finderProfile();
 // Whether `identifier` names an application of some profile.
 bool isCopyWindowProfileApplication(const std::string& identifier);
+
+// Loads the profile files ("*.json") of `folders`, a later folder's file replacing an earlier
+// one's of the same name (the user's own replacing the installed one); they are tried after
+// the simulated file manager's, by their `order`. A file refused is logged, with its line.
+void loadCopyWindowProfiles(const std::vector<std::string>& folders);
+// What was wrong with each file refused at the last load: "FILE:LINE: what is wrong".
+const std::vector<std::string>& copyWindowProfileProblems();
+// Adds to `profile`'s texts their translations into the languages process `pid` speaks.
+void learnLanguagesOf(const CopyWindowProfile& profile, pid_t pid);

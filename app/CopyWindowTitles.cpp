@@ -20,7 +20,7 @@ std::string expressionOf(const std::string& title) {
       char kind = title[i + length];
       if (kind == 'd')
         expression += "[0-9][0-9.,' ]*";
-      else if (kind == 'B' || kind == 's')
+      else if (kind == 'B' || kind == 's' || (kind >= '1' && kind <= '9'))
         expression += ".*";
       else
         expression += "%";
@@ -34,21 +34,28 @@ std::string expressionOf(const std::string& title) {
 }
 
 struct CompiledTitles {
+  std::size_t count = 0;
   std::vector<std::string> plain;
   std::vector<Regex> patterns;
 };
 
-// Compiled once per list: titles are looked at for every window a file manager opens.
-const CompiledTitles& compiled(const std::vector<std::string>& texts) {
+std::map<const std::vector<std::string>*, CompiledTitles>& compiledLists() {
   static std::map<const std::vector<std::string>*, CompiledTitles> cache;
-  auto [entry, added] = cache.try_emplace(&texts);
-  if (added)
-    for (const std::string& title : texts) {
-      if (title.find('%') == std::string::npos)
-        entry->second.plain.push_back(title);
-      else
-        entry->second.patterns.emplace_back(String::create(expressionOf(title)).get());
-    }
+  return cache;
+}
+
+// Compiled once per list, and again when a language was added to it: titles are looked at for
+// every window a file manager opens.
+const CompiledTitles& compiled(const std::vector<std::string>& texts) {
+  auto [entry, added] = compiledLists().try_emplace(&texts);
+  if (!added && entry->second.count == texts.size()) return entry->second;
+  entry->second = {texts.size(), {}, {}};
+  for (const std::string& title : texts) {
+    if (title.find('%') == std::string::npos)
+      entry->second.plain.push_back(title);
+    else
+      entry->second.patterns.emplace_back(String::create(expressionOf(title)).get());
+  }
   return entry->second;
 }
 
@@ -63,6 +70,8 @@ bool matchesAny(const std::vector<std::string>& texts, const String* text) {
 }
 
 }  // namespace
+
+void forgetCompiledTexts() { compiledLists().clear(); }
 
 bool isCopyWindowTitle(const CopyWindowProfile& profile, const String* title) {
   if (title && profile.titleFromSetting) return copyWindowTitle && copyWindowTitle->isEqualToString(title);

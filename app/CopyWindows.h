@@ -47,7 +47,7 @@ struct CopyJob {
 
 class JobSearch;
 
-// The copies an element shows that is no window of their own (nautilus's popover): the
+// The copies an element shows that is no window of their own (an operations popover): the
 // element, and each copy as it was found and last read.
 struct ShownCopies {
   platform::Ref<platform::Element> window;

@@ -19,7 +19,8 @@ using namespace platform;
 namespace {
 
 constexpr double kRecheckSeconds = 0.5;
-// nemo names its copy window a few seconds after showing it, and may ask about an error first.
+// A copy window named later (`namedLater`) gets its name a few seconds after it shows, and
+// may ask about an error first.
 constexpr double kHeldFailureSeconds = 5.0;
 // A file manager that hangs costs at most this much per request.
 constexpr float kFinderMessagingTimeout = 2.0f;

@@ -137,7 +137,7 @@ void lookAtRow(FileManagerWatch& watch, CopyJob& job) {
   Ref<Object> status = job.lastStatus;
   if (!readJob(watch.profile(), operations.popover.window.get(), job) || showsTheSame(job, fraction, status.get()))
     return;
-  // A row seen to turn stopped is told at once: nautilus keeps it, and the region, shown
+  // A row seen to turn stopped is told at once: the file manager keeps it, and the region, shown
   // while the popover stays open.
   if (noteStop(watch, job)) {
     if (!operations.stopTold) postStopped(watch);
@@ -201,9 +201,9 @@ void look(FileManagerWatch& watch) {
     return lookLater(watch);
   }
   closePopover(operations);
-  // With its window not in front nautilus tells of the end itself, not in a toast: the
+  // With its window not in front the file manager tells of the end itself, not in a toast: the
   // region's hiding is the end, a stop only when the popover showed one. It hides as
-  // nautilus quits too: the end waits a moment for the process's end, or a toast.
+  // the file manager quits too: the end waits a moment for the process's end, or a toast.
   if (!wasShown || operations.endSeen || operations.stopTold) return;
   operations.endPending = true;
   operations.timer = CFRunLoopAddTimer(kEndSettleSeconds, [&watch] { tellHiddenEnd(watch); });

@@ -2,11 +2,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/CopyWindowProfile.h"
 #include "app/TarnwickMain.h"
 #include "platform/base/CommandLine.h"
 
 #ifdef TARNWICK_LINUX
 #include "platform/common/ResourcesFolder.h"
+#include "platform/linux/LinuxConfigFolder.h"
 #include "platform/linux/LinuxSystem.h"
 #include "platform/linux/LinuxWords.h"
 #include "platform/linux/SliceAllocation.h"
@@ -63,6 +65,8 @@ int runOnLinux(int argc, char* argv[]) {
   }
   if (!system->accessibilityProblem().empty())
     std::fprintf(stderr, "tarnwick: %s\n", system->accessibilityProblem().c_str());
+  loadCopyWindowProfiles({platform::common::profilesFolder(TARNWICK_RESOURCES, TARNWICK_PROFILES),
+                          platform::lnx::userConfigFolder() + "/tarnwick/profiles"});
   return TarnwickMain(argc, argv);
 }
 #endif

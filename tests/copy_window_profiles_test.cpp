@@ -13,6 +13,7 @@
 #include "platform/AXNames.h"
 #include "platform/WorkspaceNotifications.h"
 #include "platform/sim/SimFinder.h"
+#include "tests/support/SourceProfiles.h"
 #include "tests/support/WatchedFileManager.h"
 #include "tests/support/WatchedFinder.h"
 
@@ -468,12 +469,6 @@ struct TitleCase {
   bool copy;
 };
 
-const CopyWindowProfile& profileOf(const std::string& identifier) {
-  for (const CopyWindowProfile& profile : copyWindowProfiles())
-    if (profile.identifier == identifier) return profile;
-  return finderProfile();
-}
-
 TEST(Titles, AreTheFileManagersOwnInEachLanguage) {
   const TitleCase cases[] = {
       {"thunar", "File Operation Progress", true},
@@ -496,8 +491,26 @@ TEST(Titles, AreTheFileManagersOwnInEachLanguage) {
       {"dolphin", "Copia in corso (3% di 1,2 GiB)", true},
       {"dolphin", "Moving (25% of 120.0 MiB)", false},
   };
+  WatchedFileManager world;
+  for (const CopyWindowProfile& profile : sourceProfiles()) learnLanguagesOf(profile, 1);
   for (const TitleCase& test : cases)
-    EXPECT_EQ(isCopyWindowTitle(profileOf(test.identifier), String::create(test.title).get()), test.copy)
+    EXPECT_EQ(isCopyWindowTitle(sourceProfile(test.identifier), String::create(test.title).get()), test.copy)
+        << test.identifier << " " << test.title;
+}
+
+TEST(ErrorTexts, AreTheFileManagersOwnInEachLanguage) {
+  const TitleCase cases[] = {
+      {"nemo", "Error while copying “file00.bin”.", true},
+      {"nemo", "Fehler beim Kopieren von »file00.bin«.", true},
+      {"nemo", "Fehler beim Verschieben von »file00.bin«.", false},
+      {"dolphin", "Could not read /tmp/a/file00.bin.", true},
+      {"dolphin", "/tmp/a/file00.bin kann nicht gelesen werden.", true},
+      {"thunar", "Fehler beim Kopieren von »file00.bin«.", false},
+  };
+  WatchedFileManager world;
+  for (const CopyWindowProfile& profile : sourceProfiles()) learnLanguagesOf(profile, 1);
+  for (const TitleCase& test : cases)
+    EXPECT_EQ(isErrorText(sourceProfile(test.identifier), String::create(test.title).get()), test.copy)
         << test.identifier << " " << test.title;
 }
 

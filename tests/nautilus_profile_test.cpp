@@ -340,10 +340,10 @@ TEST_F(NautilusWorld, AWindowSlowToAnswerIsSearchedUntilItsRegionIsFound) {
 // A toast or a row of the popover that still shows a running status, or "Canceled", is of
 // an operation that did not finish.
 TEST(NautilusTexts, TellAStopFromAFinish) {
-  const CopyWindowProfile* nautilus = nullptr;
-  for (const CopyWindowProfile& profile : copyWindowProfiles())
-    if (profile.identifier == "nautilus") nautilus = &profile;
-  ASSERT_NE(nautilus, nullptr);
+  WatchedFileManager world;
+  const CopyWindowProfile* nautilus = &sourceProfile("nautilus");
+  ASSERT_EQ(nautilus->identifier, "nautilus");
+  learnLanguagesOf(*nautilus, 1);
   const std::pair<const char*, bool> cases[] = {
       {"Copying “file00.bin” to “n5”", true},
       {"Copied “file00.bin” to “n5”", false},

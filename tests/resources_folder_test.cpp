@@ -12,6 +12,7 @@
 namespace {
 
 using platform::common::localeFolder;
+using platform::common::profilesFolder;
 using platform::common::resourcesFolder;
 using platform::common::runningExecutable;
 
@@ -21,8 +22,10 @@ TEST(ResourcesFolder, TheResourcesInstalledBesideTheProgramComeBeforeTheBuildTre
   const std::string installed = prefix.path() + "/share/tarnwick";
   const std::string buildTree = TARNWICK_SOURCE_DIR "/resources";
   const std::string buildTreeLocale = "/build/locale";
+  const std::string buildTreeProfiles = TARNWICK_SOURCE_DIR "/profiles";
   EXPECT_EQ(resourcesFolder(buildTree, executable), buildTree);
   EXPECT_EQ(localeFolder(buildTree, buildTreeLocale, executable), buildTreeLocale);
+  EXPECT_EQ(profilesFolder(buildTree, buildTreeProfiles, executable), buildTreeProfiles);
   // A folder without the user-interface resource is not an installation.
   std::filesystem::create_directories(installed);
   EXPECT_EQ(resourcesFolder(buildTree, executable), buildTree);
@@ -30,6 +33,8 @@ TEST(ResourcesFolder, TheResourcesInstalledBesideTheProgramComeBeforeTheBuildTre
   EXPECT_EQ(resourcesFolder(buildTree, executable), installed);
   // The translations are installed with the resources.
   EXPECT_EQ(localeFolder(buildTree, buildTreeLocale, executable), prefix.path() + "/share/locale");
+  // And the file managers' profiles.
+  EXPECT_EQ(profilesFolder(buildTree, buildTreeProfiles, executable), installed + "/profiles");
   EXPECT_EQ(resourcesFolder(buildTree, ""), buildTree);
   EXPECT_EQ(localeFolder(buildTree, buildTreeLocale, ""), buildTreeLocale);
 }

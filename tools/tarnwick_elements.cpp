@@ -24,6 +24,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimProcessManager.h"
 #include "platform/sim/SimWorkspace.h"
+#include "tools/ProfileCheck.h"
 #include "tools/Transcript.h"
 #ifdef TARNWICK_LINUX
 #include "platform/linux/LinuxSystem.h"
@@ -38,7 +39,7 @@ constexpr int kUsage = platform::kBadUsageStatus;
 
 constexpr const char* kUsageLine =
     "usage: tarnwick-inspect [--json] [--stats] [--sim TREEFILE] apps | tree APP [--depth N] | describe APP PATH | "
-    "at X Y | watch APP [--seconds N]\n";
+    "at X Y | watch APP [--seconds N] | profile FILE [APP]\n";
 
 // What --help adds after the usage line.
 constexpr const char* kDescription =
@@ -53,6 +54,8 @@ constexpr const char* kDescription =
     "  describe APP PATH        the full description of one element (PATH: child indices, \"0.2\")\n"
     "  at X Y                   the element under a screen point, with its lineage\n"
     "  watch APP [--seconds N]  notifications as they arrive (until interrupted or N seconds)\n"
+    "  profile FILE [APP]       checks the file manager profile FILE against the copy window APP\n"
+    "                           (unless given, the profile's first application) shows now\n"
     "APP is a process identifier or an application identifier (\"thunar\").\n"
     "\n"
     "  --json           one JSON object per line\n"
@@ -294,6 +297,9 @@ int run(const Options& options, const Backend& backend) {
           text(lineageDescriptionOfUIElement(found.get())));
     return 0;
   }
+  if (command == "profile" && (w.size() == 2 || w.size() == 3))
+    return checkProfile(w[1], w.size() == 3 ? w[2] : "",
+                        [&](const std::string& name) { return applicationNamed(backend, name); });
   if (w.size() < 2) return kUsage;
   Ref<Element> application = applicationNamed(backend, w[1]);
   if (!application) {

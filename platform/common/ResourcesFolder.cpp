@@ -34,4 +34,10 @@ std::string localeFolder(const std::string& buildTreeResources, const std::strin
                                                                                : besideExecutable(executable, "locale");
 }
 
+std::string profilesFolder(const std::string& buildTreeResources, const std::string& buildTreeProfiles,
+                           const std::string& executable) {
+  const std::string resources = resourcesFolder(buildTreeResources, executable);
+  return resources == buildTreeResources ? buildTreeProfiles : resources + "/profiles";
+}
+
 }  // namespace platform::common

@@ -18,4 +18,9 @@ std::string resourcesFolder(const std::string& buildTreeResources, const std::st
 std::string localeFolder(const std::string& buildTreeResources, const std::string& buildTreeLocale,
                          const std::string& executable = runningExecutable());
 
+// "<executable's folder>/../share/tarnwick/profiles" where the resources are installed beside
+// it, else `buildTreeProfiles`, the source tree's file-manager profiles.
+std::string profilesFolder(const std::string& buildTreeResources, const std::string& buildTreeProfiles,
+                           const std::string& executable = runningExecutable());
+
 }  // namespace platform::common

@@ -11,7 +11,8 @@ namespace {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  Reader(std::string_view text, std::map<std::string, std::size_t>* members) : text_(text), members_(members) {}
+  std::size_t position() const { return pos_; }
 
   Ref<Dictionary> file(std::size_t& leftOut) {
     skipSpace();
@@ -67,7 +68,9 @@ class Reader {
       skipSpace();
       const std::size_t nonTextsBefore = nonTexts_;
       std::string key;
+      const std::size_t keyAt = pos_;
       if (peek() != '"' || !string(key)) return nullptr;
+      if (leftOut && members_) (*members_)[key] = keyAt;
       skipSpace();
       if (!take(':')) return nullptr;
       Ref<Object> item = value(depth);
@@ -202,6 +205,8 @@ class Reader {
   std::size_t pos_ = 0;
   // Strings read so far whose bytes are not UTF-8.
   std::size_t nonTexts_ = 0;
+  // Where the settings object's members begin, when asked.
+  std::map<std::string, std::size_t>* members_;
 };
 
 void writeString(std::string& out, const std::string& text) {
@@ -272,10 +277,12 @@ void writeValue(std::string& out, const Object* value, const std::string& indent
 
 }  // namespace
 
-Ref<Dictionary> parseSettingsFile(std::string_view text, std::size_t* leftOut) {
+Ref<Dictionary> parseSettingsFile(std::string_view text, std::size_t* leftOut, SettingsFilePositions* positions) {
   std::size_t left = 0;
-  Ref<Dictionary> settings = Reader(text).file(left);
+  Reader reader(text, positions ? &positions->members : nullptr);
+  Ref<Dictionary> settings = reader.file(left);
   if (leftOut) *leftOut = settings ? left : 0;
+  if (positions) positions->stoppedAt = reader.position();
   return settings;
 }
 

@@ -9,6 +9,7 @@
 // Texts must be UTF-8: a setting whose name or value holds bytes that are not is left out,
 // and the others are read (the store never writes one: it refuses such a text).
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,17 @@
 
 namespace platform::common {
 
+// Where the reading of a file stopped when it failed, and where each member of its object
+// begins: byte offsets into the text, for a reader that says what is wrong where.
+struct SettingsFilePositions {
+  std::size_t stoppedAt = 0;
+  std::map<std::string, std::size_t> members;
+};
+
 // The settings in `text`, or null when it is not a settings file; `leftOut`, when given, is
 // how many settings were left out for text that is not UTF-8. Pure: reads nothing else.
-Ref<Dictionary> parseSettingsFile(std::string_view text, std::size_t* leftOut = nullptr);
+Ref<Dictionary> parseSettingsFile(std::string_view text, std::size_t* leftOut = nullptr,
+                                  SettingsFilePositions* positions = nullptr);
 // The file text for `settings`, which must hold property-list values only; parsing it gives
 // back equal settings.
 std::string settingsFileText(const Dictionary& settings);

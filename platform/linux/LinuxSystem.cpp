@@ -7,6 +7,7 @@
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/LinuxApplication.h"
 #include "platform/linux/LinuxBundle.h"
+#include "platform/linux/LinuxCatalogues.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxConfigFolder.h"
 #include "platform/linux/LinuxEvents.h"
@@ -71,6 +72,7 @@ struct LinuxSystem::Services {
   Installing<LogService, LinuxLog> log;
   Installing<BundleService, LinuxBundle> bundle;
   Installing<FileService, LinuxFiles> files;
+  Installing<MessageCatalogueService, LinuxCatalogues> catalogues;
   common::FileUserDefaults defaults;
   Installing<LoginItemsService, LinuxLoginItems> loginItems;
   // A notification click's, for the activation it causes.

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 #include "tests/linux/support/NotificationTesting.h"
+#include "tests/support/SourceProfiles.h"
 #include "tools/TempFolder.h"
 
 using namespace platform;
@@ -86,10 +87,8 @@ TEST_F(LinuxHostileTreesTest, AJobAfterAHundredThousandElementsIsFound) {
   Ref<Element> application;
   Ref<Element> window = waitForWindow(hostile->pid(), "File Operation Progress", &application);
   ASSERT_TRUE(window);
-  const CopyWindowProfile* thunar = nullptr;
-  for (const CopyWindowProfile& profile : copyWindowProfiles())
-    if (profile.identifier == "thunar") thunar = &profile;
-  ASSERT_TRUE(thunar);
+  const CopyWindowProfile* thunar = &sourceProfile("thunar");
+  ASSERT_EQ(thunar->identifier, "thunar");
   // Searched as the watcher searches, a slice a turn of its main loop.
   JobSearch search(*thunar, window.get());
   while (!search.resume(kJobSearchSliceSeconds) && currentDate()->seconds() - search.started() < kJobSearchSeconds) {

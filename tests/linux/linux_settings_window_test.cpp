@@ -29,6 +29,7 @@
 #include "tests/linux/support/FakeStatusNotifierWatcher.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 #include "tests/linux/support/Screenshot.h"
+#include "tests/support/SourceProfiles.h"
 #include "tools/TempFolder.h"
 
 using namespace platform;
@@ -54,6 +55,7 @@ class LinuxSettingsWindowTest : public LinuxDesktopTest {
     });
     bundle.emplace(std::nullopt, TARNWICK_SOURCE_DIR "/resources");
     defaults.emplace(home.path());
+    sourceProfiles();
   }
   void TearDown() override {
     if (auto* delegate = static_cast<TarnwickAppDelegate*>(gTarnwickAppDelegate)) delegate->removeAXObserverCallback();

@@ -10,9 +10,17 @@
 #include <vector>
 
 #include "platform/AXNames.h"
+#include "platform/sim/SimCatalogues.h"
+#include "tests/support/SourceProfiles.h"
+#include "tests/support/TestCatalogues.h"
 #include "tests/support/WatcherDesktop.h"
 
 struct WatchedFileManager : WatcherDesktop {
+  WatchedFileManager() {
+    sourceProfiles();
+    speakTheTestsLanguages(catalogues);
+  }
+
   // Starts an application with `windows` (tree text at window depth) already open.
   pid_t launch(const std::string& identifier, const std::string& windows = "") {
     return desktop.launch({identifier, identifier, "/usr/bin/" + identifier},
@@ -77,6 +85,8 @@ struct WatchedFileManager : WatcherDesktop {
     return lines;
   }
 
+  // The file managers' catalogues, in the languages of the captured windows.
+  platform::sim::SimCatalogues catalogues;
   std::optional<RunningWatcher> watcher;
 };
 
