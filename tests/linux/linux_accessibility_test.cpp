@@ -197,10 +197,11 @@ TEST_F(LinuxAccessibilityTest, ARequestToAnApplicationThatLeftTheBusLogsItsBusNa
     logRequestFailure("AXUIElementCopyAttributeValue", error);
   }
   ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_TRUE(std::regex_match(log.lines[0], std::regex("AXUIElementCopyAttributeValue Error -25202: "
-                                                    "org\\.a11y\\.atspi\\.[A-Za-z]+\\.[A-Za-z]+ of :[0-9]+\\.[0-9]+ "
-                                                    "/org/a11y/atspi/accessible/[0-9]+ failed: "
-                                                    "org\\.freedesktop\\.DBus\\.Error\\.[A-Za-z]+: .+")))
+  EXPECT_TRUE(
+      std::regex_match(log.lines[0], std::regex("AXUIElementCopyAttributeValue Error -25202: "
+                                                "org\\.a11y\\.atspi\\.[A-Za-z]+\\.[A-Za-z]+ of :[0-9]+\\.[0-9]+ "
+                                                "/org/a11y/atspi/accessible/[0-9]+ failed: "
+                                                "org\\.freedesktop\\.DBus\\.Error\\.[A-Za-z]+: .+")))
       << log.lines[0];
 }
 
