@@ -122,14 +122,15 @@ AtspiBatch::Answer AtspiRemote::storing(const FillStep& step, CachedElement (*de
 }
 
 void AtspiRemote::fillOne(Fill& walk, const RemoteReference& element, int depth) {
-  // What is held is read now: filling the children below applies the events that have
-  // arrived, which may drop the entry.
-  const CachedElement& kept = cache_->entry(element.busName, element.path);
+  AtspiCache::Ticket ticket = cache_->ticket(element.busName, element.path);
   int timeout = timeoutMs(table_.find(element.busName, element.path));
   bool oneAtATime = !toolkitOf(element.busName, timeout).answersGetAll;
+  // What is held is read last, at once: filling the children below applies the events that
+  // have arrived, which may drop the entry.
+  const CachedElement& kept = cache_->entry(element.busName, element.path);
   FillStep step{element,
                 depth,
-                cache_->ticket(element.busName, element.path),
+                ticket,
                 timeout,
                 heldFields(kept),
                 kept.interfaces,
