@@ -4,7 +4,7 @@ cmake_policy(SET CMP0007 NEW)
 set(tree ${WORK_DIR}/layering-tree)
 set(cases "none|"
           "app/CopyWatcher.cpp|#include \"platform/sim/Desktop.h\""
-          "accessibility/UIElement.cpp|#include \"platform/linux/AtspiBus.h\""
+          "accessibility/UIElementReading.cpp|#include \"platform/linux/AtspiBus.h\""
           "app/CopyNotifications.h|#include <platform/common/ResourcesFolder.h>")
 foreach(case ${cases})
   string(REPLACE "|" ";" parts "${case}")
