@@ -6,11 +6,11 @@
 
 #include "app/CopyTransfers.h"
 #include "app/Globals.h"
-#include "platform/base/NotificationText.h"
 #include "app/TarnwickAppDelegate.h"
 #include "platform/AXNames.h"
 #include "platform/UserDefaults.h"
 #include "platform/base/Format.h"
+#include "platform/base/NotificationText.h"
 
 using namespace platform;
 
@@ -20,22 +20,36 @@ constexpr const char* kFileCopyStoppedDescription = "The file manager quit befor
 constexpr const char* kFileCopyCancelledDescription = "The copy was stopped before it finished.";
 constexpr const char* kFileCopyFailedDescription = "The copy failed before it finished.";
 
-Transfer::Stage stageOf(CopyEnd end) { return end == CopyEnd::Finished ? Transfer::Stage::Done : Transfer::Stage::Failed; }
+Transfer::Stage stageOf(CopyEnd end) {
+  return end == CopyEnd::Finished ? Transfer::Stage::Done : Transfer::Stage::Failed;
+}
 
-void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const std::string& failure, Transfer transfer) {
+CopyNotice endNotice(CopyEnd end, const std::string& failure, Transfer transfer) {
   switch (end) {
     case CopyEnd::Finished:
-      return postCopyNotification(profile, kFileCopyCompleteNotification, "", std::move(transfer));
+      return {CopyNotice::Kind::Complete, "", std::move(transfer)};
     case CopyEnd::Stopped:
-      return postCopyNotification(profile, kFileCopyStoppedNotification, kFileCopyCancelledDescription,
-                                  std::move(transfer));
+      return {CopyNotice::Kind::Stopped, kFileCopyCancelledDescription, std::move(transfer)};
     case CopyEnd::CutShort:
-      return postCopyNotification(profile, kFileCopyStoppedNotification, kFileCopyStoppedDescription,
-                                  std::move(transfer));
+      return {CopyNotice::Kind::Stopped, kFileCopyStoppedDescription, std::move(transfer)};
     case CopyEnd::Failed:
-      return postCopyNotification(profile, kFileCopyFailedNotification,
-                                  failure.empty() ? kFileCopyFailedDescription : failure, std::move(transfer));
+      break;
   }
+  return {CopyNotice::Kind::Failed, failure.empty() ? kFileCopyFailedDescription : failure, std::move(transfer)};
+}
+
+const char* nameOf(CopyNotice::Kind kind) {
+  switch (kind) {
+    case CopyNotice::Kind::Progress:
+      return kFileCopyProgressNotification;
+    case CopyNotice::Kind::Complete:
+      return kFileCopyCompleteNotification;
+    case CopyNotice::Kind::Stopped:
+      return kFileCopyStoppedNotification;
+    case CopyNotice::Kind::Failed:
+      break;
+  }
+  return kFileCopyFailedNotification;
 }
 
 }  // namespace
@@ -50,33 +64,32 @@ bool progressShown() {
   return !defaultsObjectForKey(str(kShowProgressMessagesKey)) || defaultsBoolForKey(str(kShowProgressMessagesKey));
 }
 
-void postCopyNotification(const CopyWindowProfile& profile, const char* name, const std::string& description,
-                          Transfer transfer) {
+void postCopyNotification(const CopyWindowProfile& profile, CopyNotice notice) {
   if (!gTarnwickAppDelegate) return;
   gTarnwickAppDelegate->useIconOfFile(profile.iconPath);
-  Dictionary* context = gTarnwickAppDelegate->makeClickContext_dataString(str(kClickActivateProcess),
-                                                                         String::create(profile.identifier).get());
   // Every text of the file manager's that is told passes here.
-  Ref<String> text = String::create(notificationBody(description));
-  if (!transfer.heading.empty()) transfer.heading = notificationBody(transfer.heading);
-  gTarnwickAppDelegate->nortifyWithGrowlWithName_title_description_clickContext(str(name), str(name), text.get(),
-                                                                                context, std::move(transfer));
+  Ref<String> body = String::create(notificationBody(notice.body));
+  if (!notice.hints.heading.empty()) notice.hints.heading = notificationBody(notice.hints.heading);
+  const String* name = str(nameOf(notice.kind));
+  gTarnwickAppDelegate->post(GrowlNotification::retaining(
+      name, body.get(), name, gTarnwickAppDelegate->iconData.get(), 0, false,
+      gTarnwickAppDelegate->activationContext(profile.identifier), std::move(notice.hints)));
 }
 
 void postCopyProgress(const CopyWindowProfile& profile, const CopyJob& job) {
   if (!progressShown()) return;
   Transfer transfer = transferOfJob(profile, job, Transfer::Stage::Running);
   if (job.fractionKnown) transfer.percent = static_cast<int>(std::lround(job.fraction * 100.0));
-  postCopyNotification(profile, kFileCopyProgressNotification,
-                       job.fractionKnown ? format("%.0f%%\n%@", {job.fraction * 100.0, job.lastStatus.get()})
-                                         : format("%@", {job.lastStatus.get()}),
-                       std::move(transfer));
+  postCopyNotification(profile, {CopyNotice::Kind::Progress,
+                                 job.fractionKnown ? format("%.0f%%\n%@", {job.fraction * 100.0, job.lastStatus.get()})
+                                                   : format("%@", {job.lastStatus.get()}),
+                                 std::move(transfer)});
 }
 
 void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const std::string& failure) {
-  postCopyEnd(profile, end, failure, transferOfItsOnlyCopy(profile, stageOf(end)));
+  postCopyNotification(profile, endNotice(end, failure, transferOfItsOnlyCopy(profile, stageOf(end))));
 }
 
 void postCopyEnd(const CopyWindowProfile& profile, CopyEnd end, const CopyJob& job) {
-  postCopyEnd(profile, end, job.failure, transferOfJob(profile, job, stageOf(end)));
+  postCopyNotification(profile, endNotice(end, job.failure, transferOfJob(profile, job, stageOf(end))));
 }

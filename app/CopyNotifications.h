@@ -13,10 +13,17 @@
 double progressInterval();
 // Whether progress notifications are switched on; ends are posted either way.
 bool progressShown();
-// `description`, and the transfer's heading, are posted without bidirectional controls and
-// bounded (platform/base/NotificationText.h).
-void postCopyNotification(const CopyWindowProfile& profile, const char* name, const std::string& description,
-                          platform::Transfer transfer = {});
+// One notification of a copy, typed: its kind, which names and titles it ("File Copy Progress",
+// ...), its body, and what a server that updates a copy's notification in place reads (its
+// value, heading and stage). A click brings the file manager to the front.
+struct CopyNotice {
+  enum class Kind { Progress, Complete, Stopped, Failed } kind;
+  std::string body;
+  platform::Transfer hints;
+};
+// The body, and the heading, are posted without bidirectional controls and bounded
+// (platform/base/NotificationText.h).
+void postCopyNotification(const CopyWindowProfile& profile, CopyNotice notice);
 // "NN%\n<status text>" of what was last read of the job; the status text alone when its bar
 // told no usable fraction (app/ProgressFraction.h).
 void postCopyProgress(const CopyWindowProfile& profile, const CopyJob& job);

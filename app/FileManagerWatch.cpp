@@ -8,6 +8,7 @@
 #include "app/CopyNotifications.h"
 #include "app/CopyWindowLooks.h"
 #include "app/CopyWindowWatcher.h"
+#include "app/RequestFailures.h"
 #include "platform/AXNames.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -55,7 +56,7 @@ FileManagerWatch::~FileManagerWatch() {
 
 bool FileManagerWatch::start() {
   if (AXError error = AXObserverCreate(pid_, axObserverCallback, observer_.InitializeInto())) {
-    NSLog("AXObserverCreate Error %d", {error});
+    logRequestFailure("AXObserverCreate", error);
     return false;
   }
   application_ = AXUIElementCreateApplication(pid_);
@@ -63,7 +64,7 @@ bool FileManagerWatch::start() {
   AXError error = kAXErrorSuccess;
   windowCreated_ =
       Subscription::make(observer_.get(), application_.get(), kAXWindowCreatedNotification, kWindowRefcon, &error);
-  if (error) NSLog("AXObserverAddNotification Error %d", {error});
+  if (error) logRequestFailure("AXObserverAddNotification", error);
   CFRunLoopAddSource(AXObserverGetRunLoopSource(observer_.get()), str(kCFRunLoopDefaultMode));
   // A copy already running when watching starts announces no window of its own. What looking
   // at the windows borrows ends here, whoever starts watching.
@@ -189,7 +190,7 @@ void FileManagerWatch::lookLater(CopyWindow& copy, double seconds,
 void FileManagerWatch::logFailure(CopyWindow& copy, const char* request, AXError error) {
   if (!failed(error) || copy.failureLogged) return;
   copy.failureLogged = true;
-  NSLog("%s Error %d", {request, error});
+  logRequestFailure(request, error);
 }
 
 Subscription FileManagerWatch::subscribe(CopyWindow& copy, Element* element, const char* notification, void* refcon) {

@@ -84,6 +84,12 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
                                                          const platform::String* description,
                                                          platform::Object* clickContext);
   void nortifyWithGrowlWithName_description(const platform::String* name, const platform::String* description);
+  // The one way a notification is posted: the forms above forward here, and the watcher's
+  // copies (app/CopyNotifications.h) come here directly.
+  void post(platform::GrowlNotification notification);
+  // The click context that brings the application `identifier` to the front (borrowed): one per
+  // application, made once.
+  platform::Dictionary* activationContext(const std::string& identifier);
   // Runs the context's action; an unknown type or a missing context does nothing.
   void growlNotificationWasClicked(platform::Object* clickContext) override;
   // Posts the ends kept while no server could show them.
@@ -116,4 +122,5 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   // The file `iconData` is the icon of, and the icons loaded so far.
   std::string iconPath_;
   std::map<std::string, platform::Ref<platform::Data>> icons_;
+  std::map<std::string, platform::Ref<platform::Dictionary>, std::less<>> activationContexts_;
 };

@@ -1,10 +1,10 @@
 // The notification bridge: the registration, posting, click contexts and click actions.
 
 #include "app/TarnwickAppDelegate.h"
-#include "platform/base/Paths.h"
 #include "platform/ProcessManager.h"
-#include "platform/base/ReleaseScope.h"
 #include "platform/Workspace.h"
+#include "platform/base/Paths.h"
+#include "platform/base/ReleaseScope.h"
 
 using namespace platform;
 
@@ -62,17 +62,25 @@ Dictionary* TarnwickAppDelegate::makeClickContext_dataString(const String* type,
   return makeClickContext_data(type, data);
 }
 
-void TarnwickAppDelegate::nortifyWithGrowlWithName_title_description_clickContext(const String* name,
-                                                                                  const String* title,
-                                                                                  const String* description,
-                                                                                  Object* clickContext,
-                                                                                  Transfer transfer) {
-  if (GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
-          title, description, name, iconData.get(), 0, false, clickContext, transfer))
+void TarnwickAppDelegate::nortifyWithGrowlWithName_title_description_clickContext(
+    const String* name, const String* title, const String* description, Object* clickContext, Transfer transfer) {
+  post(GrowlNotification::retaining(title, description, name, iconData.get(), 0, false, clickContext,
+                                    std::move(transfer)));
+}
+
+void TarnwickAppDelegate::post(GrowlNotification notification) {
+  if (GrowlApplicationBridge::notify(notification))
     unshown_.postAgain();
   else
-    keepUnlessProgress(
-        GrowlNotification::retaining(title, description, name, iconData.get(), 0, false, clickContext, transfer));
+    keepUnlessProgress(std::move(notification));
+}
+
+Dictionary* TarnwickAppDelegate::activationContext(const std::string& identifier) {
+  Ref<Dictionary>& context = activationContexts_[identifier];
+  if (!context)
+    context =
+        Ref<Dictionary>::retain(makeClickContext_data(str(kClickActivateProcess), String::create(identifier).get()));
+  return context.get();
 }
 
 void TarnwickAppDelegate::keepUnlessProgress(GrowlNotification notification) {

@@ -18,11 +18,7 @@ void UnshownNotifications::keep(GrowlNotification notification) {
 
 void UnshownNotifications::postAgain() {
   while (!kept_.empty()) {
-    const GrowlNotification& next = kept_.front();
-    if (!GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
-            next.title.get(), next.description.get(), next.notificationName.get(), next.iconData.get(), next.priority,
-            next.isSticky, next.clickContext.get(), next.transfer))
-      return;
+    if (!GrowlApplicationBridge::notify(kept_.front())) return;
     kept_.pop_front();
   }
   dropLogged_ = false;

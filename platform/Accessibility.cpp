@@ -1,6 +1,7 @@
 #include "platform/Accessibility.h"
 
 #include "platform/Observers.h"
+#include "platform/base/ErrorDetail.h"
 
 namespace platform {
 
@@ -9,9 +10,11 @@ namespace {
 AccessibilityService* service() { return installed<AccessibilityService>(); }
 
 // The checks every request shares: the main thread, valid arguments, an installed backend.
+// A failure's detail is the request's own, never an earlier one's.
 template <class Request>
 AXError ask(bool argumentsValid, Request request) {
   checkMainThread();
+  setLastErrorDetail({});
   if (!argumentsValid) return kAXErrorIllegalArgument;
   AccessibilityService* backend = service();
   return backend ? request(*backend) : kAXErrorAPIDisabled;

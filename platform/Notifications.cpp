@@ -19,8 +19,8 @@ Ref<T> retained(const T* object) {
 GrowlNotification GrowlNotification::retaining(const String* title, const String* description,
                                                const String* notificationName, const Data* iconData, int priority,
                                                bool isSticky, const Object* clickContext, Transfer transfer) {
-  return {retained(title),   retained(description),  retained(notificationName), retained(iconData), priority,
-          isSticky,          retained(clickContext), std::move(transfer)};
+  return {retained(title), retained(description),  retained(notificationName), retained(iconData), priority,
+          isSticky,        retained(clickContext), std::move(transfer)};
 }
 
 struct NotificationService::State {
@@ -94,12 +94,15 @@ void GrowlApplicationBridge::setGrowlDelegate(GrowlApplicationBridgeDelegate* de
 }
 
 bool GrowlApplicationBridge::notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(
-    const String* title, const String* description, const String* notificationName, const Data* iconData,
-    int priority, bool isSticky, Object* clickContext, Transfer transfer) {
+    const String* title, const String* description, const String* notificationName, const Data* iconData, int priority,
+    bool isSticky, Object* clickContext, Transfer transfer) {
+  return notify(GrowlNotification::retaining(title, description, notificationName, iconData, priority, isSticky,
+                                             clickContext, std::move(transfer)));
+}
+
+bool GrowlApplicationBridge::notify(const GrowlNotification& notification) {
   auto* service = installed<NotificationService>();
-  if (!service) return false;
-  return service->notify(GrowlNotification::retaining(title, description, notificationName, iconData, priority,
-                                                      isSticky, clickContext, std::move(transfer)));
+  return service && service->notify(notification);
 }
 
 }  // namespace platform

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/Object.h"
 #include "platform/Service.h"
+#include "platform/base/Object.h"
 #include "platform/base/Values.h"
 
 namespace platform {
@@ -109,6 +109,8 @@ class NotificationService {
 class GrowlApplicationBridge {
  public:
   static void setGrowlDelegate(GrowlApplicationBridgeDelegate* delegate);
+  // The way every notification goes to the service; the named operation below forwards here.
+  static bool notify(const GrowlNotification& notification);
   // `clickContext` may be null. Whether the notification was shown: false without a service,
   // and when the service could not show it (no server, or the server failed).
   static bool notifyWithTitle_description_notificationName_iconData_priority_isSticky_clickContext(

@@ -64,6 +64,9 @@ class AtspiAccessibility final : public AccessibilityService {
   // Whether the element has the attribute; false with `error` set when that cannot be told.
   bool isListed(AtspiElement* element, const std::string& attribute, AXError* error);
   AXError readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value);
+  // The attributes that depend on the element's interfaces (which isListed has read), and its
+  // window; `role` is read where the attribute needs it.
+  AXError readByInterfaces(AtspiElement* element, const std::string& attribute, std::uint32_t role, Ref<Object>* value);
   // The names listed for the element, in their order; held by the layer.
   AXError attributeNames(AtspiElement* element, const std::vector<const char*>** names);
   AXError subroleOf(AtspiElement* element, std::uint32_t role, Ref<Object>* value);

@@ -181,7 +181,7 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
     return kAXErrorSuccess;
   }
   // The role is read once in an element's life, and only for the attributes that need it.
-  std::uint32_t role = 0, interfaces = 0;
+  std::uint32_t role = 0;
   bool needsRole = attribute == kAXRoleAttribute || attribute == kAXSubroleAttribute ||
                    attribute == kAXValueAttribute || attribute == kAXMinValueAttribute ||
                    attribute == kAXMaxValueAttribute;
@@ -215,8 +215,13 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
     if (!error) *value = elementsValue(elements);
     return error;
   }
-  // Only the attributes past this point depend on the interfaces, which the check above read.
-  if ((error = remote_->interfaces(element, &interfaces))) return error;
+  return readByInterfaces(element, attribute, role, value);
+}
+
+AXError AtspiAccessibility::readByInterfaces(AtspiElement* element, const std::string& attribute, std::uint32_t role,
+                                             Ref<Object>* value) {
+  std::uint32_t interfaces = 0;
+  if (AXError error = remote_->interfaces(element, &interfaces)) return error;
   if (attribute == kAXValueAttribute && !(interfaces & kValueInterface)) {
     std::string text;
     AXError error = remote_->text(element, &text);

@@ -77,7 +77,7 @@ void AtspiBatch::answered(InFlight& done, GDBusConnection* connection, GAsyncRes
       return;
     }
   }
-  AXError failure = reply ? kAXErrorSuccess : bus_.failure(request.busName, error.get());
+  AXError failure = reply ? kAXErrorSuccess : bus_.failure(request.busName, request.path, request.interface, request.method, error.get());
   if (!failure_) failure_ = failure;
   if (!done.direct) {
     request.answer(failure, reply.get());

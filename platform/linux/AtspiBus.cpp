@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Log.h"
+#include "platform/base/ErrorDetail.h"
 #include "platform/linux/AtspiLiveness.h"
 
 namespace platform::lnx {
@@ -98,7 +99,28 @@ AXError errorOfRequest(const GError* error) {
   return kAXErrorFailure;
 }
 
-AXError AtspiBus::failure(const std::string& busName, const GError* error) {
+namespace {
+
+std::string requestText(const std::string& busName, const std::string& path, const char* interface,
+                        const char* method) {
+  return std::string(interface) + "." + method + " of " + busName + " " + path;
+}
+
+// The service's own error name and message where it answered with one; else GLib's message
+// (a timeout, a closed connection).
+std::string errorText(const GError* error) {
+  CharsHandle remoteName(g_dbus_error_get_remote_error(error));
+  if (!remoteName) return error->message;
+  ErrorHandle stripped(g_error_copy(error));
+  g_dbus_error_strip_remote_error(stripped.get());
+  return std::string(remoteName.get()) + ": " + stripped->message;
+}
+
+}  // namespace
+
+AXError AtspiBus::failure(const std::string& busName, const std::string& path, const char* interface,
+                          const char* method, const GError* error) {
+  setLastErrorDetail(requestText(busName, path, interface, method) + " failed: " + errorText(error));
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) stopsAnswering(busName);
   return errorOfRequest(error);
 }
@@ -137,7 +159,10 @@ void AtspiBus::probe(const std::string& busName) {
 
 AXError AtspiBus::call(const std::string& busName, const std::string& path, const char* interface, const char* method,
                        GVariant* parameters, const char* replyType, int timeoutMs, VariantHandle* reply) {
-  if (isHung(busName)) return kAXErrorCannotComplete;
+  if (isHung(busName)) {
+    setLastErrorDetail(requestText(busName, path, interface, method) + " not sent: the application does not answer");
+    return kAXErrorCannotComplete;
+  }
   auto start = std::chrono::steady_clock::now();
   counted(path, interface, parameters);
   struct Answer {
@@ -166,7 +191,7 @@ AXError AtspiBus::call(const std::string& busName, const std::string& path, cons
   }
   g_main_context_pop_thread_default(waits_.get());
   stats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return *reply ? kAXErrorSuccess : failure(busName, error.get());
+  return *reply ? kAXErrorSuccess : failure(busName, path, interface, method, error.get());
 }
 
 void AtspiBus::counted(const std::string& path, const char* interface, GVariant* parameters) {

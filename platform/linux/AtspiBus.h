@@ -55,8 +55,10 @@ class AtspiBus {
 
   // Whether requests to `busName` fail at once.
   bool isHung(const std::string& busName) const { return hung_.contains(busName); }
-  // The error code of a request to `busName` that failed with `error`; a timeout makes it hung.
-  AXError failure(const std::string& busName, const GError* error);
+  // The error code of the request `interface`.`method` to `path` of `busName` that failed
+  // with `error`, whose text is kept as the thread's error detail; a timeout makes it hung.
+  AXError failure(const std::string& busName, const std::string& path, const char* interface, const char* method,
+                  const GError* error);
   // Makes `busName` hung, unless it is already.
   void stopsAnswering(const std::string& busName);
   // The process of `busName`, once known (0 where the bus could not tell).

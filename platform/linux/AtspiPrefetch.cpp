@@ -2,13 +2,14 @@
 // where it answers org.a11y.atspi.Cache.GetItems, each element's first fetch as requests sent
 // together, and walks a level at a time.
 
-#include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "platform/linux/AtspiBatch.h"
 #include "platform/linux/AtspiCache.h"
+#include "platform/linux/AtspiCachedFields.h"
 #include "platform/linux/AtspiProperties.h"
 #include "platform/linux/AtspiRemote.h"
 #include "platform/linux/AtspiReplies.h"
@@ -90,138 +91,145 @@ void AtspiRemote::fill(Fill& walk, const std::vector<RemoteReference>& elements,
   walk.working = false;
 }
 
-void AtspiRemote::fillOne(Fill& walk, const RemoteReference& element, int depth) {
-  AtspiBatch& batch = walk.batch;
-  Reach reach = walk.reach;
-  const std::string& busName = element.busName;
-  const std::string& path = element.path;
-  AtspiCache::Ticket ticket = cache_->ticket(busName, path);
-  // A copy: filling the children below applies the events that have arrived, which may drop the entry.
-  const CachedElement kept = cache_->entry(busName, path);
-  int timeout = timeoutMs(table_.find(busName, path));
-  // Each answer is kept only while no event has made it old.
-  auto keep = [this, element, ticket](const std::function<void(CachedElement&)>& write) {
-    if (CachedElement* current = cache_->entryIfCurrent(element.busName, element.path, ticket)) write(*current);
-  };
-  auto add = [&](const char* interface, const char* method, GVariant* parameters, const char* type,
-                 AtspiBatch::Answer answer) {
-    batch.add(busName, path, interface, method, parameters, type, timeout, std::move(answer));
-  };
+// One element's part of a fill: what is known of it, and how it is asked.
+struct AtspiRemote::FillStep {
+  RemoteReference element;
+  int depth;
+  AtspiCache::Ticket ticket;
+  int timeout;
+  std::uint32_t held;
+  std::optional<std::uint32_t> interfaces;
   // Where every property is a request of its own, a walk does not ask for the child count:
   // the request for the children, sent at once beside the properties, gives it. (Nor could it
   // take the parent from the element that listed it: Qt lists table cells whose parent is none.)
-  bool oneAtATime = !toolkitOf(busName, timeout).answersGetAll;
-  bool childrenBeside = oneAtATime && depth != 0;
+  bool oneAtATime;
+  bool childrenBeside;
   // A walk that prints titles reads no descriptions, parents or states: where each property
   // is a request of its own, that is three requests an element fewer.
-  bool everything = reach.basics || reach.walk >= PrefetchReach::kAttributes;
-  auto missing = [&](const char* name) {
-    if (std::strcmp(name, "Name") == 0) return !kept.name;
-    if (std::strcmp(name, "Description") == 0) return !kept.description && everything;
-    if (std::strcmp(name, "Parent") == 0) return !kept.parent && everything;
-    return !kept.childCount && !childrenBeside;
+  bool everything;
+};
+
+void AtspiRemote::keepAnswer(const FillStep& step, const CachedElement& answer) {
+  // Each answer is kept only while no event has made it old.
+  if (CachedElement* current = cache_->entryIfCurrent(step.element.busName, step.element.path, step.ticket))
+    store(*current, answer);
+}
+
+AtspiBatch::Answer AtspiRemote::storing(const FillStep& step, CachedElement (*decode)(GVariant*)) {
+  return [this, step, decode](AXError error, GVariant* reply) {
+    if (!error) keepAnswer(step, decode(reply));
   };
-  PropertyRead wanted{kAccessibleProperties.interface, {}};
-  for (const char* name : kAccessibleProperties.names)
-    if (missing(name)) wanted.names.push_back(name);
-  if (childrenBeside) fillChildren(walk, element, depth);
-  if (!wanted.names.empty()) {
-    addAllProperties(
-        batch, busName, path, wanted, oneAtATime, timeout,
-        [this, &walk, element, depth, keep, childrenBeside](AXError error, GVariant* reply) {
-          if (error) return;
-          VariantHandle properties(g_variant_get_child_value(reply, 0));
-          VariantHandle name(g_variant_lookup_value(properties.get(), "Name", G_VARIANT_TYPE_STRING));
-          VariantHandle description(g_variant_lookup_value(properties.get(), "Description", G_VARIANT_TYPE_STRING));
-          VariantHandle parent(g_variant_lookup_value(properties.get(), "Parent", G_VARIANT_TYPE("(so)")));
-          VariantHandle count(g_variant_lookup_value(properties.get(), "ChildCount", G_VARIANT_TYPE_INT32));
-          keep([&](CachedElement& current) {
-            if (name) current.name = g_variant_get_string(name.get(), nullptr);
-            if (description) current.description = g_variant_get_string(description.get(), nullptr);
-            if (parent) current.parent = referenceIn(parent.get());
-            if (count) current.childCount = g_variant_get_int32(count.get());
-          });
-          // A title read afresh is read once in the walk.
-          AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
-          if (fresh && name) fresh->name = g_variant_get_string(name.get(), nullptr);
-          if (depth != 0 && !childrenBeside) fillChildren(walk, element, depth);
-        });
-  } else if (depth != 0 && !childrenBeside) {
-    fillChildren(walk, element, depth);
-  }
-  if (!kept.role)
-    add(kAccessibleInterface, "GetRole", nullptr, "(u)", [keep](AXError error, GVariant* reply) {
-      if (error) return;
-      std::uint32_t role = 0;
-      g_variant_get(reply, "(u)", &role);
-      keep([&](CachedElement& current) { current.role = role; });
-    });
-  if (!kept.states && everything)
-    add(kAccessibleInterface, "GetState", nullptr, "(au)", [keep](AXError error, GVariant* reply) {
-      if (error) return;
-      std::uint64_t states = statesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-      if (!isStateOfGone(states)) keep([&](CachedElement& current) { current.states = states; });
-    });
+}
+
+void AtspiRemote::fillOne(Fill& walk, const RemoteReference& element, int depth) {
+  AtspiCache::Ticket ticket = cache_->ticket(element.busName, element.path);
+  int timeout = timeoutMs(table_.find(element.busName, element.path));
+  bool oneAtATime = !toolkitOf(element.busName, timeout).answersGetAll;
+  // What is held is read last, at once: filling the children below applies the events that
+  // have arrived, which may drop the entry.
+  const CachedElement& kept = cache_->entry(element.busName, element.path);
+  FillStep step{element,
+                depth,
+                ticket,
+                timeout,
+                heldFields(kept),
+                kept.interfaces,
+                oneAtATime,
+                oneAtATime && depth != 0,
+                walk.reach.basics || walk.reach.walk >= PrefetchReach::kAttributes};
+  fillProperties(walk, step);
+  if (!(step.held & kRoleField))
+    walk.batch.add(element.busName, element.path, kAccessibleInterface, "GetRole", nullptr, "(u)", timeout,
+                   storing(step, roleReply));
+  if (!(step.held & kStatesField) && step.everything)
+    walk.batch.add(element.busName, element.path, kAccessibleInterface, "GetState", nullptr, "(au)", timeout,
+                   storing(step, stateReply));
   // Role, title and children every element lists: a walk of them needs no interfaces.
-  if (reach.walk == PrefetchReach::kTitles && !reach.basics) return;
-  if (reach.basics) {
-    if (!kept.interfaces)
-      add(kAccessibleInterface, "GetInterfaces", nullptr, "(as)", [keep](AXError error, GVariant* reply) {
-        if (!error)
-          keep([&](CachedElement& current) {
-            current.interfaces = interfacesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-          });
-      });
+  if (walk.reach.walk == PrefetchReach::kTitles && !walk.reach.basics) return;
+  fillInterfaces(walk, step);
+}
+
+void AtspiRemote::fillProperties(Fill& walk, const FillStep& step) {
+  struct Wanted {
+    const char* name;
+    std::uint32_t field;
+    bool wanted;
+  };
+  const Wanted properties[] = {{"Name", kNameField, true},
+                               {"Description", kDescriptionField, step.everything},
+                               {"Parent", kParentField, step.everything},
+                               {"ChildCount", kChildCountField, !step.childrenBeside}};
+  PropertyRead read{kAccessibleProperties.interface, {}};
+  for (const Wanted& property : properties)
+    if (property.wanted && !(step.held & property.field)) read.names.push_back(property.name);
+  bool childrenAfter = step.depth != 0 && !step.childrenBeside;
+  if (step.childrenBeside) fillChildren(walk, step.element, step.depth);
+  if (read.names.empty()) {
+    if (childrenAfter) fillChildren(walk, step.element, step.depth);
+    return;
+  }
+  addAllProperties(walk.batch, step.element.busName, step.element.path, read, step.oneAtATime, step.timeout,
+                   [this, &walk, step, childrenAfter](AXError error, GVariant* reply) {
+                     if (error) return;
+                     CachedElement answer = accessiblePropertiesReply(reply);
+                     keepAnswer(step, answer);
+                     // A title read afresh is read once in the walk.
+                     AtspiCache::Fresh* fresh = cache_->fresh(step.element.busName, step.element.path);
+                     if (fresh && answer.name) fresh->name = *answer.name;
+                     if (childrenAfter) fillChildren(walk, step.element, step.depth);
+                   });
+}
+
+void AtspiRemote::fillInterfaces(Fill& walk, const FillStep& step) {
+  if (walk.reach.basics) {
+    if (!step.interfaces)
+      walk.batch.add(step.element.busName, step.element.path, kAccessibleInterface, "GetInterfaces", nullptr, "(as)",
+                     step.timeout, storing(step, interfacesReply));
     return;
   }
   // What a walk reads past the basic fields follows from the interfaces.
-  auto fillValues = [this, &batch, element, keep, timeout, reach](std::uint32_t interfaces) {
-    const CachedElement& known = cache_->entry(element.busName, element.path);
-    auto add = [&](const char* interface, const char* method, GVariant* parameters, const char* type,
-                   AtspiBatch::Answer answer) {
-      batch.add(element.busName, element.path, interface, method, parameters, type, timeout, std::move(answer));
-    };
-    const ToolkitTraits& toolkit = toolkitOf(element.busName, timeout);
-    if ((interfaces & kValueInterface) && !known.range && toolkit.announcesValues)
-      addAllProperties(batch, element.busName, element.path, kValueProperties, !toolkit.answersGetAll, timeout,
-                       [keep](AXError error, GVariant* reply) {
-                         if (!error)
-                           keep([&](CachedElement& current) {
-                             current.range = rangeIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-                           });
-                       });
-    // A text that comes back empty is read by its length the way a single read does.
-    if ((interfaces & kTextInterface) && !(interfaces & kValueInterface) && !known.text)
-      add("org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)",
-          [keep](AXError error, GVariant* reply) {
-            if (error) return;
-            std::string text = textIn(reply);
-            if (!text.empty()) keep([&](CachedElement& current) { current.text = text; });
-          });
-    if (reach.walk != PrefetchReach::kDescriptions) return;
-    if ((interfaces & kComponentInterface) && cache_->fresh(element.busName, element.path))
-      add("org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))",
-          [this, element](AXError error, GVariant* reply) {
-            AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
-            if (error || !fresh) return;
-            fresh->extents = extentsIn(reply);
-          });
-    if ((interfaces & kActionInterface) && cache_->fresh(element.busName, element.path))
-      add("org.a11y.atspi.Action", "GetActions", nullptr, "(a(sss))", [this, element](AXError error, GVariant* reply) {
-        AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
-        if (!error && fresh) fresh->actions = actionsIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-      });
-  };
-  if (kept.interfaces) {
-    fillValues(*kept.interfaces);
+  if (step.interfaces) {
+    fillValues(walk, step, *step.interfaces);
     return;
   }
-  add(kAccessibleInterface, "GetInterfaces", nullptr, "(as)", [keep, fillValues](AXError error, GVariant* reply) {
-    if (error) return;
-    std::uint32_t interfaces = interfacesIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
-    keep([&](CachedElement& current) { current.interfaces = interfaces; });
-    fillValues(interfaces);
-  });
+  walk.batch.add(step.element.busName, step.element.path, kAccessibleInterface, "GetInterfaces", nullptr, "(as)",
+                 step.timeout, [this, &walk, step](AXError error, GVariant* reply) {
+                   if (error) return;
+                   CachedElement answer = interfacesReply(reply);
+                   keepAnswer(step, answer);
+                   fillValues(walk, step, *answer.interfaces);
+                 });
+}
+
+void AtspiRemote::fillValues(Fill& walk, const FillStep& step, std::uint32_t interfaces) {
+  const RemoteReference& element = step.element;
+  const CachedElement& known = cache_->entry(element.busName, element.path);
+  auto add = [&](const char* interface, const char* method, GVariant* parameters, const char* type,
+                 AtspiBatch::Answer answer) {
+    walk.batch.add(element.busName, element.path, interface, method, parameters, type, step.timeout, std::move(answer));
+  };
+  const ToolkitTraits& toolkit = toolkitOf(element.busName, step.timeout);
+  if ((interfaces & kValueInterface) && !known.range && toolkit.announcesValues)
+    addAllProperties(walk.batch, element.busName, element.path, kValueProperties, !toolkit.answersGetAll, step.timeout,
+                     storing(step, valueReply));
+  // A text that comes back empty is read by its length the way a single read does.
+  if ((interfaces & kTextInterface) && !(interfaces & kValueInterface) && !known.text)
+    add("org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, -1), "(s)", storing(step, textReply));
+  if (walk.reach.walk != PrefetchReach::kDescriptions || !cache_->fresh(element.busName, element.path)) return;
+  // Positions and actions are read afresh once per snapshot, never kept.
+  auto fresh = [this, element](auto read) {
+    return [this, element, read](AXError error, GVariant* reply) {
+      AtspiCache::Fresh* fresh = cache_->fresh(element.busName, element.path);
+      if (!error && fresh) read(*fresh, reply);
+    };
+  };
+  if (interfaces & kComponentInterface)
+    add("org.a11y.atspi.Component", "GetExtents", g_variant_new("(u)", 0u), "((iiii))",
+        fresh([](AtspiCache::Fresh& into, GVariant* reply) { into.extents = extentsIn(reply); }));
+  if (interfaces & kActionInterface)
+    add("org.a11y.atspi.Action", "GetActions", nullptr, "(a(sss))", fresh([](AtspiCache::Fresh& into, GVariant* reply) {
+          into.actions = actionsIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+        }));
 }
 
 void AtspiRemote::fillChildren(Fill& walk, const RemoteReference& element, int depth) {

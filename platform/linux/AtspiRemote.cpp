@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/linux/AtspiCache.h"
+#include "platform/linux/AtspiCachedFields.h"
 #include "platform/linux/AtspiProperties.h"
 #include "platform/linux/AtspiReplies.h"
 #include "platform/linux/AtspiRoles.h"
@@ -110,9 +111,7 @@ AXError AtspiRemote::role(AtspiElement* element, std::uint32_t* role) {
     if (!element->role || keeps(element)) {
       VariantHandle reply;
       if (AXError error = call(element, kAccessibleInterface, "GetRole", nullptr, "(u)", &reply)) return error;
-      std::uint32_t read = 0;
-      g_variant_get(reply.get(), "(u)", &read);
-      element->role = read;
+      element->role = roleReply(reply.get()).role;
     }
     *out = *element->role;
     return kAXErrorSuccess;
@@ -124,7 +123,7 @@ AXError AtspiRemote::interfaces(AtspiElement* element, std::uint32_t* interfaces
     if (!element->interfaces || keeps(element)) {
       VariantHandle reply;
       if (AXError error = call(element, kAccessibleInterface, "GetInterfaces", nullptr, "(as)", &reply)) return error;
-      element->interfaces = interfacesIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
+      element->interfaces = interfacesReply(reply.get()).interfaces;
     }
     *out = *element->interfaces;
     return kAXErrorSuccess;
@@ -228,8 +227,9 @@ AXError AtspiRemote::states(AtspiElement* element, std::uint64_t* states) {
   return readThrough<std::uint64_t>(element, &CachedElement::states, true, states, [&](std::uint64_t* out) {
     VariantHandle reply;
     if (AXError error = call(element, kAccessibleInterface, "GetState", nullptr, "(au)", &reply)) return error;
-    *out = statesIn(VariantHandle(g_variant_get_child_value(reply.get(), 0)).get());
-    if (isStateOfGone(*out)) return settle(element, kAXErrorInvalidUIElement);
+    std::optional<std::uint64_t> read = stateReply(reply.get()).states;
+    if (!read) return settle(element, kAXErrorInvalidUIElement);
+    *out = *read;
     return kAXErrorSuccess;
   });
 }
@@ -255,7 +255,7 @@ AXError AtspiRemote::valueRange(AtspiElement* element, ValueRange* range) {
                      !toolkitOf(element->busName(), timeoutMs(element)).answersGetAll, timeoutMs(element),
                      [&](AXError answered, GVariant* reply) {
                        error = answered;
-                       if (!answered) *out = rangeIn(VariantHandle(g_variant_get_child_value(reply, 0)).get());
+                       if (!answered) *out = *valueReply(reply).range;
                      });
     batch.run();
     return settle(element, error);

@@ -137,6 +137,16 @@ class AtspiRemote {
   // by recursion.
   void fill(Fill& walk, const std::vector<RemoteReference>& elements, int depth);
   void fillOne(Fill& walk, const RemoteReference& element, int depth);
+  struct FillStep;
+  // The element's name, description, parent and child count, then its children.
+  void fillProperties(Fill& walk, const FillStep& step);
+  // The interfaces, and what a walk reads by them (fillValues).
+  void fillInterfaces(Fill& walk, const FillStep& step);
+  void fillValues(Fill& walk, const FillStep& step, std::uint32_t interfaces);
+  // Stores `answer` into the step's element, while no event has made it old; `storing` is the
+  // answer to a request that does so with what `decode` reads of its reply.
+  void keepAnswer(const FillStep& step, const CachedElement& answer);
+  AtspiBatch::Answer storing(const FillStep& step, CachedElement (*decode)(GVariant*));
   void fillChildren(Fill& walk, const RemoteReference& element, int depth);
   AXError runFill(const RemoteReference& root, int depth, Reach reach);
   template <class T>

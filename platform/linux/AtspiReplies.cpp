@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/linux/AtspiBus.h"
+#include "platform/linux/AtspiCachedFields.h"
 
 namespace platform::lnx {
 
@@ -126,40 +127,50 @@ VariantHandle eventDataIn(GVariant* body) {
   return VariantHandle(g_variant_get_variant(boxed.get()));
 }
 
+namespace {
+
 // Items are (so)(so)(so), then either index and child count (ii) or the children (a(so)),
 // then interfaces, name, role, description and states. The children are not taken from the
 // indices: GTK's index of an element need not be its place among its parent's children.
+// False for an item of another shape.
+bool itemIn(GVariant* item, RemoteReference* self, CachedElement* answer) {
+  if (!g_variant_is_container(item)) return false;
+  bool indexed = g_variant_n_children(item) == 10;
+  gsize after = indexed ? 5 : 4;
+  VariantHandle reference = childOf(item, 0, "(so)"), parent = childOf(item, 2, "(so)");
+  VariantHandle interfaces = childOf(item, after, "as"), role = childOf(item, after + 2, "u");
+  VariantHandle states = childOf(item, after + 4, "au");
+  if (!reference || !parent || !interfaces || !role || !states || !childOf(item, after + 1, "s") ||
+      !childOf(item, after + 3, "s"))
+    return false;
+  *self = referenceIn(reference.get());
+  answer->parent = referenceIn(parent.get());
+  answer->interfaces = interfacesIn(interfaces.get());
+  answer->name = textAt(item, after + 1);
+  answer->role = g_variant_get_uint32(role.get());
+  answer->description = textAt(item, after + 3);
+  if (std::uint64_t bits = statesIn(states.get()); !isStateOfGone(bits)) answer->states = bits;
+  // GTK 4 counts none of the application's windows in its item: that count is asked for.
+  if (self->path == kRootPath) return true;
+  if (VariantHandle children = childOf(item, 3, "a(so)")) {
+    answer->children = referencesIn(children.get());
+    answer->childCount = static_cast<std::int64_t>(answer->children->size());
+  } else if (VariantHandle count = childOf(item, 4, "i"); count && g_variant_get_int32(count.get()) >= 0) {
+    // An element that manages its descendants gives -1: it does not say.
+    answer->childCount = g_variant_get_int32(count.get());
+  }
+  return true;
+}
+
+}  // namespace
+
 void itemsIn(GVariant* reply, const std::string& busName, const EntryFor& entry) {
   VariantHandle items(g_variant_get_child_value(reply, 0));
   for (gsize i = 0, n = g_variant_n_children(items.get()); i < n; ++i) {
     VariantHandle item(g_variant_get_child_value(items.get(), i));
-    if (!g_variant_is_container(item.get())) continue;
-    bool indexed = g_variant_n_children(item.get()) == 10;
-    gsize after = indexed ? 5 : 4;
-    VariantHandle self = childOf(item.get(), 0, "(so)"), parent = childOf(item.get(), 2, "(so)");
-    VariantHandle interfaces = childOf(item.get(), after, "as"), role = childOf(item.get(), after + 2, "u");
-    VariantHandle states = childOf(item.get(), after + 4, "au");
-    if (!self || !parent || !interfaces || !role || !states || !childOf(item.get(), after + 1, "s") ||
-        !childOf(item.get(), after + 3, "s"))
-      continue;
-    RemoteReference reference = referenceIn(self.get());
-    if (reference.busName != busName) continue;
-    CachedElement& kept = entry(reference.path);
-    kept.parent = referenceIn(parent.get());
-    kept.interfaces = interfacesIn(interfaces.get());
-    kept.name = textAt(item.get(), after + 1);
-    kept.role = g_variant_get_uint32(role.get());
-    kept.description = textAt(item.get(), after + 3);
-    if (std::uint64_t bits = statesIn(states.get()); !isStateOfGone(bits)) kept.states = bits;
-    // GTK 4 counts none of the application's windows in its item: that count is asked for.
-    if (reference.path == kRootPath) continue;
-    if (VariantHandle children = childOf(item.get(), 3, "a(so)")) {
-      kept.children = referencesIn(children.get());
-      kept.childCount = static_cast<std::int64_t>(kept.children->size());
-    } else if (VariantHandle count = childOf(item.get(), 4, "i"); count && g_variant_get_int32(count.get()) >= 0) {
-      // An element that manages its descendants gives -1: it does not say.
-      kept.childCount = g_variant_get_int32(count.get());
-    }
+    RemoteReference self;
+    CachedElement answer;
+    if (itemIn(item.get(), &self, &answer) && self.busName == busName) store(entry(self.path), answer);
   }
 }
 

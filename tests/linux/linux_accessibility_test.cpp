@@ -2,8 +2,13 @@
 // fixture on the headless desktop.
 
 #include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
 
+#include "app/RequestFailures.h"
 #include "platform/AXNames.h"
+#include "platform/Log.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 
@@ -201,6 +206,34 @@ TEST_F(LinuxAccessibilityTest, AHungApplicationCostsItsOwnTimeoutOnceAndAnswersA
     return AXUIElementCopyAttributeValue(stop.get(), str(kAXPositionAttribute), position.InitializeInto()) ==
            kAXErrorSuccess;
   }));
+}
+
+class LogLines final : public LogService {
+ public:
+  void write(const std::string& line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
+TEST_F(LinuxAccessibilityTest, ARequestToAnApplicationThatLeftTheBusLogsItsBusNameMethodAndError) {
+  Ref<Element> stop = findDescendant(window.get(), kAXButtonRole, "Stop");
+  ASSERT_TRUE(stop);
+  // Gone before the bus's word of it is read: the next request is sent, and refused.
+  fixture->kill();
+  Ref<Object> position;
+  AXError error = AXUIElementCopyAttributeValue(stop.get(), str(kAXPositionAttribute), position.InitializeInto());
+  EXPECT_EQ(error, kAXErrorInvalidUIElement);
+  LogLines log;
+  {
+    Installed<LogService> capturing(log);
+    logRequestFailure("AXUIElementCopyAttributeValue", error);
+  }
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_TRUE(
+      std::regex_match(log.lines[0], std::regex("AXUIElementCopyAttributeValue Error -25202: "
+                                                "org\\.a11y\\.atspi\\.[A-Za-z]+\\.[A-Za-z]+ of :[0-9]+\\.[0-9]+ "
+                                                "/org/a11y/atspi/accessible/[0-9]+ failed: "
+                                                "org\\.freedesktop\\.DBus\\.Error\\.[A-Za-z]+: .+")))
+      << log.lines[0];
 }
 
 TEST_F(LinuxAccessibilityTest, GoneElementsAreInvalidAndHandlesAreReleased) {
