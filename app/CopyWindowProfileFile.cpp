@@ -7,7 +7,7 @@
 #include "app/CopyWindowProfileLanguages.h"
 #include "platform/AXNames.h"
 #include "platform/base/RegularFile.h"
-#include "platform/common/SettingsFile.h"
+#include "platform/base/SettingsFile.h"
 
 using namespace platform;
 
@@ -194,9 +194,9 @@ std::optional<CopyWindowProfile> parseCopyWindowProfile(std::string_view text, c
     problem = file + ":" + std::to_string(lineAt(text, offset)) + ": " + what;
     return std::nullopt;
   };
-  common::SettingsFilePositions positions;
+  SettingsFilePositions positions;
   std::size_t notUtf8 = 0;
-  Ref<Dictionary> object = common::parseSettingsFile(text, &notUtf8, &positions);
+  Ref<Dictionary> object = parseSettingsFile(text, &notUtf8, &positions);
   if (!object) return refuse(positions.stoppedAt, "not a JSON object: it cannot be read from here");
   if (notUtf8) return refuse(0, "a text is not UTF-8");
   CopyWindowProfile profile;

@@ -11,7 +11,7 @@
 #include "app/TarnwickAppDelegate.h"
 #include "platform/UserDefaults.h"
 #include "platform/base/Utf8.h"
-#include "platform/common/SettingsFile.h"
+#include "platform/base/SettingsFile.h"
 #include "tests/support/CopyDesktopDrivers.h"
 #include "tools/TempFolder.h"
 
@@ -186,7 +186,7 @@ TEST_F(SimulatedLaunch, ACopyWindowTitleThatIsNotUTF8IsRefusedAndTheFileStaysJSO
   std::ifstream file(home.path() + "/settings.json", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(isUtf8(text)) << text;
-  EXPECT_TRUE(common::parseSettingsFile(text)) << text;
+  EXPECT_TRUE(parseSettingsFile(text)) << text;
 }
 
 TEST_F(SimulatedLaunch, ReopenAlwaysShowsTheWindow) {

@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "platform/UserDefaults.h"
-#include "platform/common/SettingsFile.h"
+#include "platform/base/SettingsFile.h"
 
 using namespace platform;
-using platform::common::parseSettingsFile;
-using platform::common::settingsFileText;
+using platform::parseSettingsFile;
+using platform::settingsFileText;
 
 namespace {
 

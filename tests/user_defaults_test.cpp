@@ -12,7 +12,7 @@
 
 #include "platform/UserDefaults.h"
 #include "platform/base/Utf8.h"
-#include "platform/common/SettingsFile.h"
+#include "platform/base/SettingsFile.h"
 #include "tests/support/UserDefaultsTest.h"
 
 using namespace platform;
@@ -142,7 +142,7 @@ TEST_F(UserDefaults, RefusesWhatTheStoreCannotHoldAndKeepsThePreviousValue) {
   // What is written stays a settings file that any JSON reader takes.
   const std::string written = readFile(store->filePath());
   EXPECT_TRUE(isUtf8(written));
-  EXPECT_TRUE(common::parseSettingsFile(written));
+  EXPECT_TRUE(parseSettingsFile(written));
   store.emplace(folder);
   EXPECT_EQ(defaultsIntegerForKey(str("Value")), 7);
 }

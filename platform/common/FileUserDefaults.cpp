@@ -3,7 +3,7 @@
 #include "platform/Log.h"
 #include "platform/base/RegularFile.h"
 #include "platform/base/Utf8.h"
-#include "platform/common/SettingsFile.h"
+#include "platform/base/SettingsFile.h"
 #include "platform/common/SettingsFolder.h"
 
 namespace platform::common {

@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/SettingsFile.h"
+#include "platform/base/SettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace platform;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  Ref<Dictionary> settings = common::parseSettingsFile(text);
+  Ref<Dictionary> settings = parseSettingsFile(text);
   if (!settings) return 0;
-  std::string written = common::settingsFileText(*settings);
-  Ref<Dictionary> again = common::parseSettingsFile(written);
-  if (!again || !equal(again.get(), settings.get()) || common::settingsFileText(*again) != written) __builtin_trap();
+  std::string written = settingsFileText(*settings);
+  Ref<Dictionary> again = parseSettingsFile(written);
+  if (!again || !equal(again.get(), settings.get()) || settingsFileText(*again) != written) __builtin_trap();
   return 0;
 }

@@ -15,7 +15,7 @@
 #include "app/Vell_NSApplication.h"
 #include "platform/base/ReleaseScope.h"
 #include "platform/common/FileUserDefaults.h"
-#include "platform/common/SettingsFile.h"
+#include "platform/base/SettingsFile.h"
 #include "platform/linux/LinuxLoginItems.h"
 #include "tests/linux/support/LinuxDesktopTest.h"
 #include "tests/linux/support/NotificationTesting.h"
@@ -48,8 +48,8 @@ std::string readFile(const std::string& path) {
 // The settings file's text in the store's own form, or "unreadable".
 std::string settingsIn(const std::string& folder) {
   platform::Ref<platform::Dictionary> settings =
-      platform::common::parseSettingsFile(readFile(folder + "/tarnwick/settings.json"));
-  return settings ? platform::common::settingsFileText(*settings) : "unreadable";
+      platform::parseSettingsFile(readFile(folder + "/tarnwick/settings.json"));
+  return settings ? platform::settingsFileText(*settings) : "unreadable";
 }
 
 // The application's delegate, also keeping the click contexts it is handed.

@@ -15,7 +15,7 @@
 
 #include "platform/base/Values.h"
 
-namespace platform::common {
+namespace platform {
 
 // Where the reading of a file stopped when it failed, and where each member of its object
 // begins: byte offsets into the text, for a reader that says what is wrong where.
@@ -32,4 +32,4 @@ Ref<Dictionary> parseSettingsFile(std::string_view text, std::size_t* leftOut = 
 // back equal settings.
 std::string settingsFileText(const Dictionary& settings);
 
-}  // namespace platform::common
+}  // namespace platform

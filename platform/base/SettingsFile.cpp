@@ -1,11 +1,11 @@
-#include "platform/common/SettingsFile.h"
+#include "platform/base/SettingsFile.h"
 
 #include <charconv>
 
 #include "platform/UserDefaults.h"
 #include "platform/base/Utf8.h"
 
-namespace platform::common {
+namespace platform {
 
 namespace {
 
@@ -292,4 +292,4 @@ std::string settingsFileText(const Dictionary& settings) {
   return out + "\n";
 }
 
-}  // namespace platform::common
+}  // namespace platform
