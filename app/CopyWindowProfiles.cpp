@@ -179,10 +179,36 @@ CopyWindowProfile nautilus() {
   return profile;
 }
 
+// pcmanfm 1.3 (GTK 2, on the bus only with GTK_MODULES=gail:atk-bridge): a dialog "Copying
+// files" per operation, created and destroyed; its texts come before its bar ("23.0 MiB /
+// 100.0 MiB", "Copying slow.bin", then the bar), each change told. Stop destroys the window
+// at once, as the end does: a bar short of its end tells the stop.
+CopyWindowProfile pcmanfm() {
+  CopyWindowProfile profile = fileManager("pcmanfm", "/usr/share/applications/pcmanfm.desktop");
+  profile.titles = {"Copying files"};
+  profile.statusTextsBeforeBar = 3;
+  profile.ending = CopyEnding::LastProgress;
+  return profile;
+}
+
+// pcmanfm-qt 1.2 (Qt 5): a dialog "Copy Files", a child of the application, hidden at the end
+// or on Cancel; "Processing:" and the file's path come before the bar, whose changes are told.
+// "Files processed:" after it stays at "0 bytes / SIZE" while one file is copied.
+CopyWindowProfile pcmanfmQt() {
+  CopyWindowProfile profile = fileManager("pcmanfm-qt", "/usr/share/applications/pcmanfm-qt.desktop");
+  profile.titles = {"Copy Files"};
+  profile.statusTextsBeforeBar = 2;
+  profile.statusAttribute = kAXTitleAttribute;
+  profile.ending = CopyEnding::LastProgress;
+  profile.windowsAreChildren = true;
+  return profile;
+}
+
 }  // namespace
 
 const std::vector<CopyWindowProfile>& copyWindowProfiles() {
-  static const std::vector<CopyWindowProfile> profiles = {finder(), thunar(), nemo(), caja(), dolphin(), nautilus()};
+  static const std::vector<CopyWindowProfile> profiles = {finder(), thunar(), nemo(),    caja(),
+                                                          dolphin(), nautilus(), pcmanfm(), pcmanfmQt()};
   return profiles;
 }
 

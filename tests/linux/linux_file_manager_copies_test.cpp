@@ -200,8 +200,6 @@ TEST_P(LinuxFileManagerCopiesTest, ThunarAndNautilusRunningAtOnceEachCopyIsFollo
 }
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerCopiesTest, ::testing::ValuesIn(fileManagers()),
-                         [](const ::testing::TestParamInfo<FileManager>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<FileManager>& info) { return testNameOf(info.param); });
 
 }  // namespace

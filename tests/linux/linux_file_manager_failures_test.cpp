@@ -142,8 +142,6 @@ TEST_P(LinuxFileManagerFailuresTest, AWindowKeptOpenTellsTheEndWhenTheCopyFinish
 }
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerFailuresTest, ::testing::ValuesIn(fileManagers()),
-                         [](const ::testing::TestParamInfo<FileManager>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<FileManager>& info) { return testNameOf(info.param); });
 
 }  // namespace

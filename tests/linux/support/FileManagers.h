@@ -1,5 +1,5 @@
 #pragma once
-// The five Linux file managers of the copy tests, each driven as its user's actions drive
+// The Linux file managers of the copy tests, each driven as its user's actions drive
 // it: started on a folder, a copy begun the way its own commands begin one (over D-Bus, or
 // through its menus by the accessibility service), its copy progress found where it shows
 // it, and the copy stopped with its own Stop or Cancel button.
@@ -79,12 +79,15 @@ struct FileManager {
   const char* quitOption;
   // A Qt application, whose accessibility bridge must be asked for.
   bool usesQt = false;
+  // A GTK 2 application, on the accessibility bus only with GTK's bridge modules loaded.
+  bool usesGtk2 = false;
 };
 
-// thunar, nemo, caja, dolphin, nautilus.
+// thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt.
 const std::vector<FileManager>& fileManagers();
 const FileManager& fileManagerNamed(const std::string& name);
-// A test case's name for it.
+// A test case's name for it: its name, "pcmanfm-qt" as "pcmanfm_qt".
+std::string testNameOf(const FileManager& fileManager);
 inline void PrintTo(const FileManager& fileManager, std::ostream* out) { *out << fileManager.name; }
 
 // The elements an attribute lists (children, windows), none when it lists none.
