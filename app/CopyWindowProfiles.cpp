@@ -192,8 +192,9 @@ CopyWindowProfile pcmanfm() {
 }
 
 // pcmanfm-qt 1.2 (Qt 5): a dialog "Copy Files", a child of the application, hidden at the end
-// or on Cancel; "Processing:" and the file's path come before the bar, whose changes are told.
-// "Files processed:" after it stays at "0 bytes / SIZE" while one file is copied.
+// or on Cancel; "Processing:" and the file's path, a named label, come before the bar.
+// "Files processed:" after it stays at "0 bytes / SIZE" while one file is copied, so no text
+// changes as the bar moves: the copy is looked at.
 CopyWindowProfile pcmanfmQt() {
   CopyWindowProfile profile = fileManager("pcmanfm-qt", "/usr/share/applications/pcmanfm-qt.desktop");
   profile.titles = {"Copy Files"};
@@ -201,6 +202,7 @@ CopyWindowProfile pcmanfmQt() {
   profile.statusAttribute = kAXTitleAttribute;
   profile.ending = CopyEnding::LastProgress;
   profile.windowsAreChildren = true;
+  profile.polled = true;
   return profile;
 }
 
