@@ -24,18 +24,20 @@ constexpr double kEndSeconds = 5.0;
 // first's, and served at half the rate, so that it outlasts the first copy's end.
 constexpr SlowFile kSecondFile{"second.bin", 48, 4};
 
-// The cases of one file manager, and why the others skip them.
+// The cases of some file managers only (their names, each followed by a space), and why the
+// others skip them.
 struct OneFileManagersCase {
   const char* testCase;
-  const char* fileManager;
+  const char* fileManagers;
   const char* why;
 };
 constexpr OneFileManagersCase kOneFileManagersCases[] = {
-    {"AQuitMidCopyIsCutShort", "nautilus",
-     "only nautilus: it has no copy window, so its quit is told from the application's going alone"},
-    {"ThePopoverOpenAtTheEndStillTellsTheEnd", "nautilus",
+    {"AQuitMidCopyIsCutShort", "nautilus pcmanfm pcmanfm-qt ",
+     "only nautilus, pcmanfm and pcmanfm-qt: nautilus has no copy window, so its quit is told from the "
+     "application's going alone, and pcmanfm's copy windows go with the process"},
+    {"ThePopoverOpenAtTheEndStillTellsTheEnd", "nautilus ",
      "only nautilus: the others show their copies in windows of their own, not a popover"},
-    {"ThunarAndNautilusRunningAtOnceEachCopyIsFollowed", "thunar",
+    {"ThunarAndNautilusRunningAtOnceEachCopyIsFollowed", "thunar ",
      "only thunar: thunar's case runs nautilus beside it"},
 };
 
@@ -45,7 +47,8 @@ class LinuxFileManagerCopiesTest : public LinuxFileManagerCopyTest {
   void SetUp() override {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (const OneFileManagersCase& only : kOneFileManagersCases)
-      if (test.rfind(std::string(only.testCase) + "/", 0) == 0 && GetParam().name != std::string(only.fileManager))
+      if (test.rfind(std::string(only.testCase) + "/", 0) == 0 &&
+          (" " + std::string(only.fileManagers)).find(" " + std::string(GetParam().name) + " ") == std::string::npos)
         GTEST_SKIP() << only.why;
     LinuxFileManagerCopyTest::SetUp();
   }
