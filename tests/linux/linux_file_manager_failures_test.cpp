@@ -1,4 +1,4 @@
-// Real copies by the five Linux file managers that do not end well, watched by tarnwick on
+// Real copies by the Linux file managers that do not end well, watched by tarnwick on
 // the headless desktop: the source goes in the middle (the slow filesystem ends under the
 // copy, as a pulled USB stick does) or the destination is too small, the file manager shows
 // its error and the user answers it with Cancel; tarnwick tells one end, "File Copy Failed"
@@ -87,6 +87,7 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
 };
 
 TEST_P(LinuxFileManagerFailuresTest, ASourceThatVanishesIsAFailedCopy) {
+  if (GetParam().failuresUnfollowed) GTEST_SKIP() << GetParam().failuresUnfollowed;
   if (!source->onSlowFilesystem()) GTEST_SKIP() << "the source cannot vanish: " << source->fallbackReason();
   ASSERT_NO_FATAL_FAILURE(startCopy());
   // nautilus: the test opens the operations popover as its user would, to see the progress.
@@ -103,6 +104,7 @@ TEST_P(LinuxFileManagerFailuresTest, ASourceThatVanishesIsAFailedCopy) {
 }
 
 TEST_P(LinuxFileManagerFailuresTest, ADestinationTooSmallIsAFailedCopy) {
+  if (GetParam().failuresUnfollowed) GTEST_SKIP() << GetParam().failuresUnfollowed;
   if (!source->onSlowFilesystem()) GTEST_SKIP() << "the small files would fit: " << source->fallbackReason();
   SmallFilesystem small(destination, kSmallDestinationMebibytes);
   if (!small.mounted()) GTEST_SKIP() << small.problem();

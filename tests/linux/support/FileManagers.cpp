@@ -382,6 +382,11 @@ bool copyToClipboard(const CopyRequest& copy) {
 // pcmanfm and pcmanfm-qt: started on the destination, the source copied to the clipboard, then
 // Edit > Paste in the destination's window.
 bool pasteIntoDestination(RunningFileManager& running, const CopyRequest& copy) {
+  if (copy.destination != running.copy.destination) {
+    // A second start hands the folder to the running one, which opens a window on it.
+    ChildProcess opener({std::string("/usr/bin/") + running.kind.name, copy.destination});
+    EXPECT_EQ(exitOf(opener, running.runUntil), 0) << opener.output(true);
+  }
   return copyToClipboard(copy) && pressMenuItem(running, nameOf(copy.destination), "Edit", "Paste");
 }
 
@@ -402,13 +407,16 @@ FileManager pcmanfm() {
       nullptr,
   };
   pcmanfm.usesGtk2 = true;
+  pcmanfm.failuresUnfollowed =
+      "not followed yet: pcmanfm keeps its copy window after a failure, retitled \"Finished\", with the error in "
+      "its own text area";
   return pcmanfm;
 }
 
 // pcmanfm-qt: a dialog "Copy Files" with a Cancel button, hidden when the copy ends. Its status
 // is the path of the file being copied, not a size.
 FileManager pcmanfmQt() {
-  return {
+  FileManager pcmanfmQt{
       "pcmanfm-qt",
       [](int) { return std::string("/slow\\.bin$"); },
       true,
@@ -433,6 +441,10 @@ FileManager pcmanfmQt() {
       nullptr,
       true,
   };
+  pcmanfmQt.failuresUnfollowed =
+      "not followed yet: pcmanfm-qt shows a dialog \"Error\" beside its copy window, which stays; and it copies "
+      "into a destination too small until it is full";
+  return pcmanfmQt;
 }
 
 // nautilus's "Show operations" button in its header bar, the one that opens the popover.

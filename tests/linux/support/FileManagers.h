@@ -81,6 +81,8 @@ struct FileManager {
   bool usesQt = false;
   // A GTK 2 application, on the accessibility bus only with GTK's bridge modules loaded.
   bool usesGtk2 = false;
+  // Why a copy of it that fails is not told as failed yet (null: it is).
+  const char* failuresUnfollowed = nullptr;
 };
 
 // thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt.
