@@ -99,9 +99,11 @@ class LinuxFileManagerCopiesTest : public LinuxFileManagerCopyTest {
     EXPECT_TRUE(notifications->named("File Copy Failed").empty()) << notifications->all();
   }
 
-  // The progress posts whose status text names a file of `mebibytes` as its whole.
-  std::vector<Posted> progressOf(int mebibytes) {
-    const std::regex whole("(?:of|/)(?: |\xC2\xA0)" + GetParam().sizeText(mebibytes));
+  // The progress posts of the copy of `copied`: whose status text names its size as its whole,
+  // or (pcmanfm-qt) the file itself.
+  std::vector<Posted> progressOf(const SlowCopySource& copied) {
+    const std::regex whole("(?:of|/)(?: |\xC2\xA0)" + GetParam().sizeText(copied.mebibytes()) + "|/" +
+                           std::regex_replace(copied.name(), std::regex(R"(\.)"), R"(\.)") + "$");
     std::vector<Posted> found;
     for (const Posted& posted : notifications->named("File Copy Progress"))
       if (std::regex_search(posted.description, whole)) found.push_back(posted);
@@ -133,8 +135,8 @@ TEST_P(LinuxFileManagerCopiesTest, ASecondCopyStartedWhileTheFirstRunsIsFollowed
   } else if (source->onSlowFilesystem()) {
     // The first copy's posts come while the test starts the second one (caja's through its
     // menus, many requests), and are read up to a second late.
-    expectRisingProgress(progressOf(source->mebibytes()), source->mebibytes(), 0.25);
-    expectRisingProgress(progressOf(secondSource->mebibytes()), secondSource->mebibytes());
+    expectRisingProgress(progressOf(*source), source->mebibytes(), 0.25);
+    expectRisingProgress(progressOf(*secondSource), secondSource->mebibytes());
   }
 }
 
@@ -161,7 +163,7 @@ TEST_P(LinuxFileManagerCopiesTest, TarnwickRestartedThenACopyIsFollowed) {
   if (!GetParam().showsProgressUnopened)
     EXPECT_TRUE(notifications->named("File Copy Progress").empty()) << notifications->all();
   else if (source->onSlowFilesystem())
-    expectRisingProgress(progressOf(secondSource->mebibytes()), secondSource->mebibytes());
+    expectRisingProgress(progressOf(*secondSource), secondSource->mebibytes());
 }
 
 TEST_P(LinuxFileManagerCopiesTest, AQuitMidCopyIsCutShort) {

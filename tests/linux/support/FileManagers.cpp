@@ -418,7 +418,7 @@ FileManager pcmanfm() {
 FileManager pcmanfmQt() {
   FileManager pcmanfmQt{
       "pcmanfm-qt",
-      [](int) { return std::string("/slow\\.bin$"); },
+      [](int) { return std::string("/[^/]+$"); },
       true,
       [](const CopyRequest& copy) {
         return std::vector<std::string>{"pcmanfm-qt", copy.destination};

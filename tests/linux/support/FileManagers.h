@@ -63,7 +63,7 @@ struct FileManager {
   // Its executable, which is also its application's identifier.
   const char* name;
   // How its status text writes a size of so many mebibytes (a pattern: GLib may put a
-  // no-break space before the unit).
+  // no-break space before the unit); of a status that tells no size, what it tells instead.
   std::string (*sizeText)(int mebibytes);
   // Whether it shows the copy's progress without the user opening anything (nautilus: not).
   bool showsProgressUnopened;
