@@ -116,4 +116,6 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   // The file `iconData` is the icon of, and the icons loaded so far.
   std::string iconPath_;
   std::map<std::string, platform::Ref<platform::Data>> icons_;
+  // What the log last said of the file managers.
+  std::string fileManagersLogged_;
 };

@@ -19,6 +19,9 @@ using namespace platform;
 
 namespace {
 
+constexpr const char* kFileManagersFollowed =
+    "File managers followed: thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt. None is running.";
+
 sim::SimWindow& settingsWindow(sim::SimulatedSystem& system) { return *system.application.window("settings"); }
 sim::SimTextField& accessMessage(sim::SimulatedSystem& system) { return *system.application.textField("axapiMessage"); }
 
@@ -120,7 +123,8 @@ TYPED_TEST(Launch, AccessOffShowsTheWindowAndLeavesTheFieldAlone) {
     EXPECT_NE(accessMessage(system).text(), "\"Enable access for assistive devices\" is ON.");
     EXPECT_EQ(accessMessage(system).color(), Color::Red);
   });
-  EXPECT_EQ(this->driver->logged(), std::vector<std::string>{"AXObserverCreate Error -25211"});
+  EXPECT_EQ(this->driver->logged(),
+            (std::vector<std::string>{"AXObserverCreate Error -25211", kFileManagersFollowed}));
 }
 
 TYPED_TEST(Launch, TheFileManagerRelaunchedIsWatchedAgain) {
@@ -230,3 +234,41 @@ TEST_F(SimulatedLaunch, UniversalAccessOpensOnlyWithExactlyOnePreferencePanesFol
 }
 
 }  // namespace
+
+namespace {
+
+// The lines the log holds that tell of file managers.
+std::vector<std::string> fileManagerLines(const std::vector<std::string>& log) {
+  std::vector<std::string> found;
+  for (const std::string& line : log)
+    if (line.find("File managers followed:") != std::string::npos) found.push_back(line);
+  return found;
+}
+
+}  // namespace
+
+// Which file managers are followed is logged at the start and again only when it changes: a
+// file manager with no profile is named while it runs, with how to add one.
+TYPED_TEST(Launch, ARunningFileManagerWithoutAProfileIsNamedInTheLogWhileItRuns) {
+  this->start();
+  ifSimulated(*this->driver, [this](sim::SimulatedSystem& system) {
+    const std::string followed = kFileManagersFollowed;
+    ASSERT_EQ(fileManagerLines(system.log.lines()), std::vector<std::string>{followed});
+    constexpr const char* kTree = "AXApplication #app AXTitle=\"Other\"\n++AXWindow #window AXTitle=\"Files\"\n";
+    pid_t spacefm = system.desktop.launch({"spacefm", "SpaceFM", "", {"System", "FileManager"}}, kTree);
+    this->settle();
+    // Not a file manager: nothing changes, nothing is logged.
+    pid_t editor = system.desktop.launch({"mousepad", "Mousepad", "", {"Utility", "TextEditor"}}, kTree);
+    this->settle();
+    system.desktop.quit(editor);
+    this->settle();
+    system.desktop.quit(spacefm);
+    this->settle();
+    EXPECT_EQ(fileManagerLines(system.log.lines()),
+              (std::vector<std::string>{followed,
+                                        followed +
+                                            "\nRunning without a profile, not followed: spacefm. To follow one, add a "
+                                            "profile in ~/.config/tarnwick/profiles/, see docs/profiles.md.",
+                                        followed}));
+  });
+}
