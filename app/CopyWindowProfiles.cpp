@@ -209,7 +209,7 @@ CopyWindowProfile pcmanfmQt() {
 }  // namespace
 
 const std::vector<CopyWindowProfile>& copyWindowProfiles() {
-  static const std::vector<CopyWindowProfile> profiles = {finder(), thunar(), nemo(),    caja(),
+  static const std::vector<CopyWindowProfile> profiles = {finder(),  thunar(),   nemo(),    caja(),
                                                           dolphin(), nautilus(), pcmanfm(), pcmanfmQt()};
   return profiles;
 }

@@ -123,8 +123,7 @@ TYPED_TEST(Launch, AccessOffShowsTheWindowAndLeavesTheFieldAlone) {
     EXPECT_NE(accessMessage(system).text(), "\"Enable access for assistive devices\" is ON.");
     EXPECT_EQ(accessMessage(system).color(), Color::Red);
   });
-  EXPECT_EQ(this->driver->logged(),
-            (std::vector<std::string>{"AXObserverCreate Error -25211", kFileManagersFollowed}));
+  EXPECT_EQ(this->driver->logged(), (std::vector<std::string>{"AXObserverCreate Error -25211", kFileManagersFollowed}));
 }
 
 TYPED_TEST(Launch, TheFileManagerRelaunchedIsWatchedAgain) {
@@ -264,11 +263,11 @@ TYPED_TEST(Launch, ARunningFileManagerWithoutAProfileIsNamedInTheLogWhileItRuns)
     this->settle();
     system.desktop.quit(spacefm);
     this->settle();
-    EXPECT_EQ(fileManagerLines(system.log.lines()),
-              (std::vector<std::string>{followed,
-                                        followed +
-                                            "\nRunning without a profile, not followed: spacefm. To follow one, add a "
-                                            "profile in ~/.config/tarnwick/profiles/, see docs/profiles.md.",
-                                        followed}));
+    EXPECT_EQ(
+        fileManagerLines(system.log.lines()),
+        (std::vector<std::string>{followed,
+                                  followed + "\nRunning without a profile, not followed: spacefm. To follow one, add a "
+                                             "profile in ~/.config/tarnwick/profiles/, see docs/profiles.md.",
+                                  followed}));
   });
 }

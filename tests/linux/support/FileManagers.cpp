@@ -155,12 +155,12 @@ bool pressMenuItem(RunningFileManager& running, const std::string& window, const
         Ref<Element> application = running.application();
         Ref<Element> frame = topLevelTitled(application.get(), window);
         // Qt's menu bar holds menu items, each over a menu of its own.
-        Ref<Element> itsMenu = frame ? findElement(frame.get(),
-                                                   [&](Element* element) {
-                                                     return hasRole(element, "AXMenu", menu) ||
-                                                            hasRole(element, "AXMenuItem", menu);
-                                                   })
-                                     : nullptr;
+        Ref<Element> itsMenu =
+            frame ? findElement(frame.get(),
+                                [&](Element* element) {
+                                  return hasRole(element, "AXMenu", menu) || hasRole(element, "AXMenuItem", menu);
+                                })
+                  : nullptr;
         menuItem =
             itsMenu ? findElement(itsMenu.get(), [&](Element* element) { return hasRole(element, "AXMenuItem", item); })
                     : nullptr;
