@@ -109,7 +109,8 @@ void TarnwickAppDelegate::showFileManagers() {
   // Each application's launch and end shows it again; the log tells only what changed.
   if (message == fileManagersLogged_) return;
   fileManagersLogged_ = message;
-  NSLog("%s", {message});
+  NSLog("%s", {fileManagersMessage()});
+  if (!unfollowed.empty()) NSLog("%s", {unfollowed});
 }
 
 void TarnwickAppDelegate::openUniversalAccessPref(Object*) {

@@ -240,7 +240,8 @@ namespace {
 std::vector<std::string> fileManagerLines(const std::vector<std::string>& log) {
   std::vector<std::string> found;
   for (const std::string& line : log)
-    if (line.find("File managers followed:") != std::string::npos) found.push_back(line);
+    if (line.starts_with("File managers followed:") || line.starts_with("Running without a profile"))
+      found.push_back(line);
   return found;
 }
 
@@ -265,9 +266,9 @@ TYPED_TEST(Launch, ARunningFileManagerWithoutAProfileIsNamedInTheLogWhileItRuns)
     this->settle();
     EXPECT_EQ(
         fileManagerLines(system.log.lines()),
-        (std::vector<std::string>{followed,
-                                  followed + "\nRunning without a profile, not followed: spacefm. To follow one, add a "
-                                             "profile in ~/.config/tarnwick/profiles/, see docs/profiles.md.",
+        (std::vector<std::string>{followed, followed,
+                                  "Running without a profile, not followed: spacefm. To follow one, add a profile in "
+                                  "~/.config/tarnwick/profiles/, see docs/profiles.md.",
                                   followed}));
   });
 }
