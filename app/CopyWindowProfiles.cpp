@@ -114,6 +114,9 @@ CopyWindowProfile dolphin() {
   profile.finishedAtFullBar = true;
   profile.windowsAreChildren = true;
   profile.polled = true;
+  // A dialog "Error" beside the copy window, answered with OK or Ignore; the copy window stays
+  // until it is answered.
+  profile.errorTexts = {"Error splicing file: %s"};
   return profile;
 }
 
@@ -203,6 +206,9 @@ CopyWindowProfile pcmanfmQt() {
   profile.ending = CopyEnding::LastProgress;
   profile.windowsAreChildren = true;
   profile.polled = true;
+  // A dialog "Error" beside the copy window, answered with OK or Ignore; the copy window stays
+  // until it is answered.
+  profile.errorTexts = {"Error splicing file: %s"};
   return profile;
 }
 

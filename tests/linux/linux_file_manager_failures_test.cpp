@@ -50,9 +50,9 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
     std::cout << GetParam().name << " showed the error \"" << text << "\" after " << secondsSince(copyStart) << " s\n";
     // Its user reads it before answering.
     runWatching([] { return false; }, kReadingSeconds);
-    // dolphin's message in its main window offers only Close. GTK 4 adds a dialog's buttons
-    // a moment after the dialog.
-    EXPECT_TRUE(runWatching([&] { return answer(error.get(), {"Cancel", "Close"}); }, kStartSeconds))
+    // dolphin's message in its main window offers only Close, pcmanfm-qt's dialog OK and
+    // Ignore. GTK 4 adds a dialog's buttons a moment after the dialog.
+    EXPECT_TRUE(runWatching([&] { return answer(error.get(), {"Cancel", "Close", "OK"}); }, kStartSeconds))
         << "no Cancel in the error: " << fileManager->log();
     EXPECT_TRUE(runWatching([&] { return errors.shown() == nullptr; }, kStartSeconds))
         << "the error stays: " << fileManager->log();
@@ -105,6 +105,7 @@ TEST_P(LinuxFileManagerFailuresTest, ASourceThatVanishesIsAFailedCopy) {
 
 TEST_P(LinuxFileManagerFailuresTest, ADestinationTooSmallIsAFailedCopy) {
   if (GetParam().failuresUnfollowed) GTEST_SKIP() << GetParam().failuresUnfollowed;
+  if (GetParam().noSpaceUnfollowed) GTEST_SKIP() << GetParam().noSpaceUnfollowed;
   if (!source->onSlowFilesystem()) GTEST_SKIP() << "the small files would fit: " << source->fallbackReason();
   SmallFilesystem small(destination, kSmallDestinationMebibytes);
   if (!small.mounted()) GTEST_SKIP() << small.problem();

@@ -441,9 +441,9 @@ FileManager pcmanfmQt() {
       nullptr,
       true,
   };
-  pcmanfmQt.failuresUnfollowed =
-      "not followed yet: pcmanfm-qt shows a dialog \"Error\" beside its copy window, which stays; and it copies "
-      "into a destination too small until it is full";
+  pcmanfmQt.noSpaceUnfollowed =
+      "not followed yet: pcmanfm-qt does not refuse a copy too big for its destination, it copies until the "
+      "destination is full";
   return pcmanfmQt;
 }
 

@@ -81,8 +81,10 @@ struct FileManager {
   bool usesQt = false;
   // A GTK 2 application, on the accessibility bus only with GTK's bridge modules loaded.
   bool usesGtk2 = false;
-  // Why a copy of it that fails is not told as failed yet (null: it is).
+  // Why a copy of it that fails is not told as failed yet (null: it is), and why one too big
+  // for its destination is not.
   const char* failuresUnfollowed = nullptr;
+  const char* noSpaceUnfollowed = nullptr;
 };
 
 // thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt.
