@@ -114,9 +114,6 @@ CopyWindowProfile dolphin() {
   profile.finishedAtFullBar = true;
   profile.windowsAreChildren = true;
   profile.polled = true;
-  // A dialog "Error" beside the copy window, answered with OK or Ignore; the copy window stays
-  // until it is answered.
-  profile.errorTexts = {"Error splicing file: %s"};
   return profile;
 }
 
