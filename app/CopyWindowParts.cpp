@@ -169,19 +169,17 @@ bool JobSearch::resume(double seconds) {
     onTheWay_.resize(place.depth - 1);
     onTheWay_.push_back(Ref<Element>::retain(element));
     if (!role) return true;
+    const std::size_t before = profile_.statusTextsBeforeBar;
     if (role->text() == kAXProgressIndicatorRole) {
       if (heading_ && !inSamePart(toHeading_, path_)) heading_.reset();
       bar_ = Ref<Element>::retain(element);
       toBar_ = path_;
-    } else if (bar_ && role->text() == kAXStaticTextRole) {
-      Path toHeading = heading_ ? toHeading_ : Path();
-      CopyJob job;
-      job.progress = std::move(bar_);
-      job.status = Ref<Element>::retain(element);
-      job.headingText = std::move(heading_);
-      jobs_.push_back(std::move(job));
-      placed_.push_back({toBar_, path_, {}, std::move(toHeading), onTheWay_});
-      buttons_.emplace_back();
+      if (before > 0 && textsBefore_.size() == before) addJob(textsBefore_.front());
+    } else if (bar_ && before == 0 && role->text() == kAXStaticTextRole) {
+      addJob({Ref<Element>::retain(element), path_, onTheWay_});
+    } else if (before > 0 && role->text() == kAXStaticTextRole) {
+      textsBefore_.push_back({Ref<Element>::retain(element), path_, onTheWay_});
+      if (textsBefore_.size() > before) textsBefore_.pop_front();
     } else if (profile_.readsHeading && (!heading_ || !inSamePart(toHeading_, path_)) &&
                role->text() == kAXStaticTextRole) {
       heading_ = Ref<Element>::retain(element);
@@ -191,6 +189,18 @@ bool JobSearch::resume(double seconds) {
     }
     return true;
   });
+}
+
+void JobSearch::addJob(const Text& status) {
+  Path toHeading = heading_ ? toHeading_ : Path();
+  CopyJob job;
+  job.progress = std::move(bar_);
+  job.status = status.element;
+  job.headingText = std::move(heading_);
+  jobs_.push_back(std::move(job));
+  placed_.push_back({toBar_, status.path, {}, std::move(toHeading), status.onTheWay});
+  buttons_.emplace_back();
+  textsBefore_.clear();
 }
 
 // Whether `each` sits in the child `depth` deep that holds it the way `first` sits in its own.

@@ -3,6 +3,7 @@
 // reads just the two values. A kept element that is gone is looked for once more. Where a
 // window shows several copies alike, a copy added later is found from their shape.
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ class JobSearch {
     Path toBar, toStatus, toStopButton, toHeading;
     std::vector<platform::Ref<platform::Element>> onTheWay;
   };
+  // A text the walk met, with the way to it.
+  struct Text {
+    platform::Ref<platform::Element> element;
+    Path path;
+    std::vector<platform::Ref<platform::Element>> onTheWay;
+  };
+  void addJob(const Text& status);
   static bool sitsAlike(const Placed& first, const Placed& each, std::size_t depth);
   void learnShape(std::vector<CopyJob>& jobs, JobShape& shape) const;
 
@@ -53,6 +61,8 @@ class JobSearch {
   // The buttons before each job's status, and after the last.
   std::vector<std::vector<Button>> buttons_{1};
   platform::Ref<platform::Element> bar_;
+  // Where the status comes before its bar: the last texts met since the last job.
+  std::deque<Text> textsBefore_;
   // The first text since the last job's status, before any bar: the next job's heading.
   platform::Ref<platform::Element> heading_;
   // Where the walk is, where it met the last bar and the heading.

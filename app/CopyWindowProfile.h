@@ -21,7 +21,7 @@ enum class CopyWindowLayout {
   // "AXProgressIndicator" is looked for from the status's window at the first post.
   ScrollAreaStatusLine,
   // Each "AXProgressIndicator" below the window is a job; its status is the first
-  // "AXStaticText" after it in document order.
+  // "AXStaticText" after it in document order (or one before it, `statusTextsBeforeBar`).
   ProgressBarsAndTextAfter,
   // No copy window: a region of the main window's header bar (`indicatorTitle`) is shown
   // while operations run; their progress bars, each with its text after as above, are in
@@ -84,6 +84,9 @@ struct CopyWindowProfile {
   // Where a status text holds its text: "AXValue", or "AXTitle" for a toolkit whose labels
   // are only named.
   std::string statusAttribute = "AXValue";
+  // ProgressBarsAndTextAfter: the status is instead the text so many before its bar, counted
+  // back from the bar (0: the first text after it).
+  std::size_t statusTextsBeforeBar = 0;
   // ProgressBarsAndTextAfter: a job's first text before its bar is its heading, read (in
   // `statusAttribute`) once, at its first progress.
   bool readsHeading = false;

@@ -117,13 +117,16 @@ bool readIndices(const Object* value, CopyWindowProfile& profile, std::string& w
   return array != nullptr;
 }
 
-bool readOrder(const Object* value, CopyWindowProfile& profile, std::string& wrong) {
-  const Number* number = asNumber(value);
-  bool whole = number && number->kind() == Number::Kind::Integer && number->longValue() >= 0 &&
-               number->longValue() <= 1000000;
-  if (!whole) wrong = "is not a whole number from 0 to 1000000";
-  if (whole) profile.order = int(number->longValue());
-  return whole;
+template <class Whole>
+Field whole(Whole CopyWindowProfile::*member, long most) {
+  return [member, most](const Object* value, CopyWindowProfile& profile, std::string& wrong) {
+    const Number* number = asNumber(value);
+    bool fits = number && number->kind() == Number::Kind::Integer && number->longValue() >= 0 &&
+                number->longValue() <= most;
+    if (!fits) wrong = "is not a whole number from 0 to " + std::to_string(most);
+    if (fits) profile.*member = Whole(number->longValue());
+    return fits;
+  };
 }
 
 // Only shown: the icon of a desktop entry, which the notification server draws.
@@ -153,7 +156,7 @@ struct Member {
 const std::vector<Member>& members() {
   static const std::vector<Member> all = {
       {"applications", true, readApplications},
-      {"order", false, readOrder},
+      {"order", false, whole(&CopyWindowProfile::order, 1000000)},
       {"icon", false, readIcon},
       {"domains", false, texts(&CopyWindowProfile::domains)},
       {"titleFromSetting", false, flag(&CopyWindowProfile::titleFromSetting)},
@@ -165,6 +168,7 @@ const std::vector<Member>& members() {
       {"layout", true, named(kLayouts, &CopyWindowProfile::layout)},
       {"statusAttribute", false, named(kStatusAttributes, &CopyWindowProfile::statusAttribute)},
       {"readsHeading", false, flag(&CopyWindowProfile::readsHeading)},
+      {"statusTextsBeforeBar", false, whole(&CopyWindowProfile::statusTextsBeforeBar, 16)},
       {"scale", false, named(kScales, &CopyWindowProfile::scale)},
       {"ending", true, named(kEndings, &CopyWindowProfile::ending)},
       {"stoppedStatusTexts", false, texts(untranslatedStops)},

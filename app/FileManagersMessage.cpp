@@ -4,6 +4,7 @@
 
 #include "app/CopyWatcher.h"
 #include "app/CopyWindowProfile.h"
+#include "platform/Workspace.h"
 
 namespace {
 
@@ -24,6 +25,21 @@ std::string fileManagersMessage() {
     if (std::find(watched.begin(), watched.end(), &profile) != watched.end())
       running = joined(running, profile.identifier);
   }
+  if (followed.empty()) return {};
   return "File managers followed: " + followed +
          (running.empty() ? ". None is running." : ". Running: " + running + ".");
+}
+
+std::string unfollowedFileManagersMessage() {
+  std::string unfollowed;
+  for (const platform::RunningApplication& application : platform::runningFileManagers()) {
+    const std::string identifier = application.bundleIdentifier ? application.bundleIdentifier->text() : "";
+    if (identifier.empty() || isCopyWindowProfileApplication(identifier) ||
+        (", " + unfollowed + ",").find(", " + identifier + ",") != std::string::npos)
+      continue;
+    unfollowed = joined(unfollowed, identifier);
+  }
+  if (unfollowed.empty()) return {};
+  return "Running without a profile, not followed: " + unfollowed +
+         ". To follow one, add a profile in ~/.config/tarnwick/profiles/, see docs/profiles.md.";
 }

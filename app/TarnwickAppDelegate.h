@@ -123,4 +123,6 @@ class TarnwickAppDelegate : public platform::GrowlApplicationBridgeDelegate, pub
   std::string iconPath_;
   std::map<std::string, platform::Ref<platform::Data>> icons_;
   std::map<std::string, platform::Ref<platform::Dictionary>, std::less<>> activationContexts_;
+  // What the log last said of the file managers.
+  std::string fileManagersLogged_;
 };

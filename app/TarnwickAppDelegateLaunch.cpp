@@ -10,6 +10,7 @@
 #include "app/Vell_NSApplication.h"
 #include "platform/Bundle.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "platform/WorkspaceNotifications.h"
@@ -101,8 +102,16 @@ void TarnwickAppDelegate::showAXAPIMessage(const char* message, Color color) {
 }
 
 void TarnwickAppDelegate::showFileManagers() {
+  const std::string unfollowed = unfollowedFileManagersMessage();
+  const std::string followed = fileManagersMessage();
+  const std::string message = followed + (unfollowed.empty() || followed.empty() ? "" : "\n") + unfollowed;
   if (auto* field = dynamic_cast<TextField*>(fileManagersTextField))
-    field->setStringValue(String::create(fileManagersMessage()).get());
+    field->setStringValue(String::create(message).get());
+  // Each application's launch and end shows it again; the log tells only what changed.
+  if (message == fileManagersLogged_) return;
+  fileManagersLogged_ = message;
+  if (!followed.empty()) NSLog("%s", {followed});
+  if (!unfollowed.empty()) NSLog("%s", {unfollowed});
 }
 
 void TarnwickAppDelegate::openUniversalAccessPref(Object*) {

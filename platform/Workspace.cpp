@@ -15,6 +15,10 @@ std::optional<RunningApplication> runningApplicationWithProcessIdentifier(pid_t 
   return service() ? service()->runningApplicationWithProcessIdentifier(pid) : std::nullopt;
 }
 
+std::vector<RunningApplication> runningFileManagers() {
+  return service() ? service()->runningFileManagers() : std::vector<RunningApplication>();
+}
+
 Ref<Dictionary> workspaceActiveApplication() { return service() ? service()->activeApplication() : nullptr; }
 
 bool workspaceOpenURL(const URL* url) { return url && service() && service()->openURL(url); }

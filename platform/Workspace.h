@@ -27,6 +27,9 @@ class WorkspaceService {
   // In the platform's order; empty when none runs.
   virtual std::vector<RunningApplication> runningApplicationsWithBundleIdentifier(const String* bundleIdentifier) = 0;
   virtual std::optional<RunningApplication> runningApplicationWithProcessIdentifier(pid_t pid) = 0;
+  // The running applications the desktop calls file managers (a desktop entry's category
+  // "FileManager"), whether or not they are followed; none where it tells none.
+  virtual std::vector<RunningApplication> runningFileManagers() = 0;
   // The active application's description ("NSApplicationProcessIdentifier",
   // "NSApplicationBundleIdentifier", "NSApplicationName", "NSApplicationPath"), or null.
   virtual Ref<Dictionary> activeApplication() = 0;
@@ -40,6 +43,7 @@ class WorkspaceService {
 // The functions the system calls; each gives the failure result when no workspace is installed.
 std::vector<RunningApplication> runningApplicationsWithBundleIdentifier(const String* bundleIdentifier);
 std::optional<RunningApplication> runningApplicationWithProcessIdentifier(pid_t pid);
+std::vector<RunningApplication> runningFileManagers();
 Ref<Dictionary> workspaceActiveApplication();
 bool workspaceOpenURL(const URL* url);
 bool workspaceSelectFile_inFileViewerRootedAtPath(const String* path, const String* rootPath);

@@ -113,7 +113,7 @@ TEST(ProfileFolders, TheSourceTreesProfilesAllLoad) {
   loadCopyWindowProfiles({std::string(TARNWICK_SOURCE_DIR) + "/profiles"});
   Strings loaded;
   for (const CopyWindowProfile& profile : copyWindowProfiles()) loaded.push_back(profile.identifier);
-  EXPECT_EQ(loaded, (Strings{"com.apple.finder", "thunar", "nemo", "caja", "dolphin", "nautilus"}));
+  EXPECT_EQ(loaded, (Strings{"com.apple.finder", "thunar", "nemo", "caja", "dolphin", "nautilus", "pcmanfm", "pcmanfm-qt"}));
   EXPECT_EQ(copyWindowProfileProblems(), Strings{});
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,11 @@ class Profiles : public ::testing::TestWithParam<ProfileCase> {
     world.watch();
     window =
         test.openBeforeWatching ? world.desktop.children(world.application(pid).get()).front() : world.open(pid, tree);
-    std::vector<WatchedFileManager::Job> jobs = world.jobsOf(window.get());
+    const auto& profiles = copyWindowProfiles();
+    auto profile = std::find_if(profiles.begin(), profiles.end(),
+                                [&](const CopyWindowProfile& each) { return each.identifier == test.identifier; });
+    ASSERT_NE(profile, profiles.end()) << test.identifier;
+    std::vector<WatchedFileManager::Job> jobs = world.jobsOf(window.get(), profile->statusTextsBeforeBar);
     for (const Change& change : test.changes) {
       world.at(change.at);
       WatchedFileManager::Job& job = jobs.at(change.job);
@@ -271,7 +276,47 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     8,
                     {"File Copy Progress: 25%\n31.0 MiB of 120.0 MiB complete [dolphin]",
-                     std::string(kStopped) + " [dolphin]"}}),
+                     std::string(kStopped) + " [dolphin]"}},
+        // Its status comes before its bar; Stop takes the window away at once, as the end does.
+        ProfileCase{"pcmanfm_finished",
+                    "pcmanfm",
+                    "pcmanfm",
+                    nullptr,
+                    false,
+                    kValue,
+                    {{7, 0, 50, "50.0 MiB / 100.0 MiB"}, {8, 0, 100, "100.0 MiB / 100.0 MiB"}},
+                    9,
+                    {"File Copy Progress: 50%\n50.0 MiB / 100.0 MiB [pcmanfm]", "File Copy Complete:  [pcmanfm]"}},
+        ProfileCase{"pcmanfm_stopped",
+                    "pcmanfm",
+                    "pcmanfm",
+                    nullptr,
+                    false,
+                    kValue,
+                    {{7, 0, 40, "40.0 MiB / 100.0 MiB"}},
+                    8,
+                    {"File Copy Progress: 40%\n40.0 MiB / 100.0 MiB [pcmanfm]", std::string(kStopped) + " [pcmanfm]"}},
+        // No text changes as its bar moves: it is looked at once a second.
+        ProfileCase{
+            "pcmanfm_qt_finished",
+            "pcmanfm-qt",
+            "pcmanfm-qt",
+            nullptr,
+            true,
+            kTitle,
+            {{5, 0, 50}, {8.5, 0, 100}},
+            9.5,
+            {"File Copy Progress: 50%\n/home/user/src/slow.bin [pcmanfm-qt]", "File Copy Complete:  [pcmanfm-qt]"}},
+        ProfileCase{"pcmanfm_qt_cancelled",
+                    "pcmanfm-qt",
+                    "pcmanfm-qt",
+                    nullptr,
+                    true,
+                    kTitle,
+                    {{5, 0, 30}},
+                    8,
+                    {"File Copy Progress: 30%\n/home/user/src/slow.bin [pcmanfm-qt]",
+                     std::string(kStopped) + " [pcmanfm-qt]"}}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
 
 // nemo shows its window under its status text for a moment before it names it after its copy.

@@ -369,6 +369,7 @@ class ProcesslessWorkspace final : public WorkspaceService {
     return {RunningApplication{}};
   }
   std::optional<RunningApplication> runningApplicationWithProcessIdentifier(pid_t) override { return {}; }
+  std::vector<RunningApplication> runningFileManagers() override { return {}; }
   Ref<Dictionary> activeApplication() override { return nullptr; }
   bool openURL(const URL*) override { return false; }
   bool selectFile_inFileViewerRootedAtPath(const String*, const String*) override { return false; }

@@ -13,11 +13,15 @@
 #include "platform/base/Utf8.h"
 #include "platform/base/SettingsFile.h"
 #include "tests/support/CopyDesktopDrivers.h"
+#include "tests/support/SourceProfiles.h"
 #include "tools/TempFolder.h"
 
 using namespace platform;
 
 namespace {
+
+constexpr const char* kFileManagersFollowed =
+    "File managers followed: thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt. None is running.";
 
 sim::SimWindow& settingsWindow(sim::SimulatedSystem& system) { return *system.application.window("settings"); }
 sim::SimTextField& accessMessage(sim::SimulatedSystem& system) { return *system.application.textField("axapiMessage"); }
@@ -25,9 +29,11 @@ sim::SimTextField& accessMessage(sim::SimulatedSystem& system) { return *system.
 template <class Driver>
 class Launch : public ::testing::Test {
  protected:
-  // Starts the application as a new process would, after the settings file holds `settings`.
+  // Starts the application as a new process would, after the settings file holds `settings`,
+  // with the desktops' file managers' profiles as tarnwick loads them.
   void start(std::vector<std::string> languages = {"en"}, bool access = true, const char* settings = nullptr) {
     if (settings) std::ofstream(home.path() + "/settings.json") << settings;
+    sourceProfiles();
     driver.emplace(DesktopSetup{home.path(), std::move(languages), access});
     driver->launchFileManager();
     settle();
@@ -120,7 +126,7 @@ TYPED_TEST(Launch, AccessOffShowsTheWindowAndLeavesTheFieldAlone) {
     EXPECT_NE(accessMessage(system).text(), "\"Enable access for assistive devices\" is ON.");
     EXPECT_EQ(accessMessage(system).color(), Color::Red);
   });
-  EXPECT_EQ(this->driver->logged(), std::vector<std::string>{"AXObserverCreate Error -25211"});
+  EXPECT_EQ(this->driver->logged(), (std::vector<std::string>{"AXObserverCreate Error -25211", kFileManagersFollowed}));
 }
 
 TYPED_TEST(Launch, TheFileManagerRelaunchedIsWatchedAgain) {
@@ -230,3 +236,42 @@ TEST_F(SimulatedLaunch, UniversalAccessOpensOnlyWithExactlyOnePreferencePanesFol
 }
 
 }  // namespace
+
+namespace {
+
+// The lines the log holds that tell of file managers.
+std::vector<std::string> fileManagerLines(const std::vector<std::string>& log) {
+  std::vector<std::string> found;
+  for (const std::string& line : log)
+    if (line.starts_with("File managers followed:") || line.starts_with("Running without a profile"))
+      found.push_back(line);
+  return found;
+}
+
+}  // namespace
+
+// Which file managers are followed is logged at the start and again only when it changes: a
+// file manager with no profile is named while it runs, with how to add one.
+TYPED_TEST(Launch, ARunningFileManagerWithoutAProfileIsNamedInTheLogWhileItRuns) {
+  this->start();
+  ifSimulated(*this->driver, [this](sim::SimulatedSystem& system) {
+    const std::string followed = kFileManagersFollowed;
+    ASSERT_EQ(fileManagerLines(system.log.lines()), std::vector<std::string>{followed});
+    constexpr const char* kTree = "AXApplication #app AXTitle=\"Other\"\n++AXWindow #window AXTitle=\"Files\"\n";
+    pid_t spacefm = system.desktop.launch({"spacefm", "SpaceFM", "", {"System", "FileManager"}}, kTree);
+    this->settle();
+    // Not a file manager: nothing changes, nothing is logged.
+    pid_t editor = system.desktop.launch({"mousepad", "Mousepad", "", {"Utility", "TextEditor"}}, kTree);
+    this->settle();
+    system.desktop.quit(editor);
+    this->settle();
+    system.desktop.quit(spacefm);
+    this->settle();
+    EXPECT_EQ(
+        fileManagerLines(system.log.lines()),
+        (std::vector<std::string>{followed, followed,
+                                  "Running without a profile, not followed: spacefm. To follow one, add a profile in "
+                                  "~/.config/tarnwick/profiles/, see docs/profiles.md.",
+                                  followed}));
+  });
+}

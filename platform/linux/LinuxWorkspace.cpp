@@ -2,8 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
+#include <set>
+
 #include "platform/base/RegularFile.h"
 #include "platform/linux/DesktopEntry.h"
+#include "platform/linux/FileManagerEntries.h"
 
 namespace platform::lnx {
 
@@ -63,6 +67,21 @@ Ref<Data> copyIconImage(GIcon* icon) {
 }
 
 }  // namespace
+
+std::vector<RunningApplication> LinuxWorkspace::runningFileManagers() {
+  // From /proc, not the accessibility bus: asking every application there costs each a request.
+  const std::set<std::string> programs = fileManagerExecutables();
+  std::vector<RunningApplication> found;
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = process.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (!programs.count(executableName(pid))) continue;
+    if (std::optional<RunningApplication> described = describe(pid)) found.push_back(std::move(*described));
+  }
+  return found;
+}
 
 std::optional<RunningApplication> LinuxWorkspace::describe(pid_t pid) {
   std::string identifier = identifierOfProcess(pid, mapping_);

@@ -19,6 +19,8 @@ class LinuxWorkspace final : public WorkspaceService {
 
   std::vector<RunningApplication> runningApplicationsWithBundleIdentifier(const String* bundleIdentifier) override;
   std::optional<RunningApplication> runningApplicationWithProcessIdentifier(pid_t pid) override;
+  // The processes in /proc whose executable a file manager's desktop entry starts.
+  std::vector<RunningApplication> runningFileManagers() override;
   Ref<Dictionary> activeApplication() override { return nullptr; }
   bool openURL(const URL*) override { return false; }
   bool selectFile_inFileViewerRootedAtPath(const String*, const String*) override { return false; }

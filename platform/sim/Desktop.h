@@ -60,6 +60,8 @@ struct AppInfo {
   std::string bundleIdentifier;
   std::string name;
   std::string bundlePath;
+  // As a desktop entry's Categories tell them ("FileManager").
+  std::vector<std::string> categories = {};
 };
 
 struct Application {

@@ -1,5 +1,7 @@
 #include "platform/sim/SimWorkspace.h"
 
+#include <algorithm>
+
 namespace platform::sim {
 
 namespace {
@@ -21,6 +23,16 @@ std::vector<RunningApplication> SimWorkspace::runningApplicationsWithBundleIdent
   std::vector<RunningApplication> found;
   for (const Application* application : desktop_.runningApplications())
     if (application->info.bundleIdentifier == bundleIdentifier->text()) found.push_back(describe(*application));
+  return found;
+}
+
+std::vector<RunningApplication> SimWorkspace::runningFileManagers() {
+  std::vector<RunningApplication> found;
+  for (const Application* application : desktop_.runningApplications()) {
+    const std::vector<std::string>& categories = application->info.categories;
+    if (std::find(categories.begin(), categories.end(), "FileManager") != categories.end())
+      found.push_back(describe(*application));
+  }
   return found;
 }
 

@@ -34,6 +34,8 @@ class SimWorkspace final : public WorkspaceService {
   // --- WorkspaceService ---
   std::vector<RunningApplication> runningApplicationsWithBundleIdentifier(const String* bundleIdentifier) override;
   std::optional<RunningApplication> runningApplicationWithProcessIdentifier(pid_t pid) override;
+  // Those whose AppInfo lists the category "FileManager".
+  std::vector<RunningApplication> runningFileManagers() override;
   Ref<Dictionary> activeApplication() override;
   bool openURL(const URL* url) override;
   bool selectFile_inFileViewerRootedAtPath(const String* path, const String* rootPath) override;

@@ -24,18 +24,20 @@ constexpr double kEndSeconds = 5.0;
 // first's, and served at half the rate, so that it outlasts the first copy's end.
 constexpr SlowFile kSecondFile{"second.bin", 48, 4};
 
-// The cases of one file manager, and why the others skip them.
+// The cases of some file managers only (their names, each followed by a space), and why the
+// others skip them.
 struct OneFileManagersCase {
   const char* testCase;
-  const char* fileManager;
+  const char* fileManagers;
   const char* why;
 };
 constexpr OneFileManagersCase kOneFileManagersCases[] = {
-    {"AQuitMidCopyIsCutShort", "nautilus",
-     "only nautilus: it has no copy window, so its quit is told from the application's going alone"},
-    {"ThePopoverOpenAtTheEndStillTellsTheEnd", "nautilus",
+    {"AQuitMidCopyIsCutShort", "nautilus pcmanfm pcmanfm-qt ",
+     "only nautilus, pcmanfm and pcmanfm-qt: nautilus has no copy window, so its quit is told from the "
+     "application's going alone, and pcmanfm's copy windows go with the process"},
+    {"ThePopoverOpenAtTheEndStillTellsTheEnd", "nautilus ",
      "only nautilus: the others show their copies in windows of their own, not a popover"},
-    {"ThunarAndNautilusRunningAtOnceEachCopyIsFollowed", "thunar",
+    {"ThunarAndNautilusRunningAtOnceEachCopyIsFollowed", "thunar ",
      "only thunar: thunar's case runs nautilus beside it"},
 };
 
@@ -45,7 +47,8 @@ class LinuxFileManagerCopiesTest : public LinuxFileManagerCopyTest {
   void SetUp() override {
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (const OneFileManagersCase& only : kOneFileManagersCases)
-      if (test.rfind(std::string(only.testCase) + "/", 0) == 0 && GetParam().name != std::string(only.fileManager))
+      if (test.rfind(std::string(only.testCase) + "/", 0) == 0 &&
+          (" " + std::string(only.fileManagers)).find(" " + std::string(GetParam().name) + " ") == std::string::npos)
         GTEST_SKIP() << only.why;
     LinuxFileManagerCopyTest::SetUp();
   }
@@ -96,9 +99,11 @@ class LinuxFileManagerCopiesTest : public LinuxFileManagerCopyTest {
     EXPECT_TRUE(notifications->named("File Copy Failed").empty()) << notifications->all();
   }
 
-  // The progress posts whose status text names a file of `mebibytes` as its whole.
-  std::vector<Posted> progressOf(int mebibytes) {
-    const std::regex whole("(?:of|/)(?: |\xC2\xA0)" + GetParam().sizeText(mebibytes));
+  // The progress posts of the copy of `copied`: whose status text names its size as its whole,
+  // or (pcmanfm-qt) the file itself.
+  std::vector<Posted> progressOf(const SlowCopySource& copied) {
+    const std::regex whole("(?:of|/)(?: |\xC2\xA0)" + GetParam().sizeText(copied.mebibytes()) + "|/" +
+                           std::regex_replace(copied.name(), std::regex(R"(\.)"), R"(\.)") + "$");
     std::vector<Posted> found;
     for (const Posted& posted : notifications->named("File Copy Progress"))
       if (std::regex_search(posted.description, whole)) found.push_back(posted);
@@ -130,8 +135,8 @@ TEST_P(LinuxFileManagerCopiesTest, ASecondCopyStartedWhileTheFirstRunsIsFollowed
   } else if (source->onSlowFilesystem()) {
     // The first copy's posts come while the test starts the second one (caja's through its
     // menus, many requests), and are read up to a second late.
-    expectRisingProgress(progressOf(source->mebibytes()), source->mebibytes(), 0.25);
-    expectRisingProgress(progressOf(secondSource->mebibytes()), secondSource->mebibytes());
+    expectRisingProgress(progressOf(*source), source->mebibytes(), 0.25);
+    expectRisingProgress(progressOf(*secondSource), secondSource->mebibytes());
   }
 }
 
@@ -158,7 +163,7 @@ TEST_P(LinuxFileManagerCopiesTest, TarnwickRestartedThenACopyIsFollowed) {
   if (!GetParam().showsProgressUnopened)
     EXPECT_TRUE(notifications->named("File Copy Progress").empty()) << notifications->all();
   else if (source->onSlowFilesystem())
-    expectRisingProgress(progressOf(secondSource->mebibytes()), secondSource->mebibytes());
+    expectRisingProgress(progressOf(*secondSource), secondSource->mebibytes());
 }
 
 TEST_P(LinuxFileManagerCopiesTest, AQuitMidCopyIsCutShort) {
@@ -200,8 +205,6 @@ TEST_P(LinuxFileManagerCopiesTest, ThunarAndNautilusRunningAtOnceEachCopyIsFollo
 }
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerCopiesTest, ::testing::ValuesIn(fileManagers()),
-                         [](const ::testing::TestParamInfo<FileManager>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<FileManager>& info) { return testNameOf(info.param); });
 
 }  // namespace

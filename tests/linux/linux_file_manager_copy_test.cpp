@@ -136,8 +136,6 @@ TEST_P(LinuxFileManagerCopyTest, ItsWholeTreeDescribedItKeepsRunning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerCopyTest, ::testing::ValuesIn(fileManagers()),
-                         [](const ::testing::TestParamInfo<FileManager>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<FileManager>& info) { return testNameOf(info.param); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Real copies by the five Linux file managers that do not end well, watched by tarnwick on
+// Real copies by the Linux file managers that do not end well, watched by tarnwick on
 // the headless desktop: the source goes in the middle (the slow filesystem ends under the
 // copy, as a pulled USB stick does) or the destination is too small, the file manager shows
 // its error and the user answers it with Cancel; tarnwick tells one end, "File Copy Failed"
@@ -50,9 +50,9 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
     std::cout << GetParam().name << " showed the error \"" << text << "\" after " << secondsSince(copyStart) << " s\n";
     // Its user reads it before answering.
     runWatching([] { return false; }, kReadingSeconds);
-    // dolphin's message in its main window offers only Close. GTK 4 adds a dialog's buttons
-    // a moment after the dialog.
-    EXPECT_TRUE(runWatching([&] { return answer(error.get(), {"Cancel", "Close"}); }, kStartSeconds))
+    // dolphin's message in its main window offers only Close, pcmanfm-qt's dialog OK and
+    // Ignore. GTK 4 adds a dialog's buttons a moment after the dialog.
+    EXPECT_TRUE(runWatching([&] { return answer(error.get(), {"Cancel", "Close", "OK"}); }, kStartSeconds))
         << "no Cancel in the error: " << fileManager->log();
     EXPECT_TRUE(runWatching([&] { return errors.shown() == nullptr; }, kStartSeconds))
         << "the error stays: " << fileManager->log();
@@ -87,6 +87,7 @@ class LinuxFileManagerFailuresTest : public LinuxFileManagerCopyTest {
 };
 
 TEST_P(LinuxFileManagerFailuresTest, ASourceThatVanishesIsAFailedCopy) {
+  if (GetParam().failuresUnfollowed) GTEST_SKIP() << GetParam().failuresUnfollowed;
   if (!source->onSlowFilesystem()) GTEST_SKIP() << "the source cannot vanish: " << source->fallbackReason();
   ASSERT_NO_FATAL_FAILURE(startCopy());
   // nautilus: the test opens the operations popover as its user would, to see the progress.
@@ -103,6 +104,8 @@ TEST_P(LinuxFileManagerFailuresTest, ASourceThatVanishesIsAFailedCopy) {
 }
 
 TEST_P(LinuxFileManagerFailuresTest, ADestinationTooSmallIsAFailedCopy) {
+  if (GetParam().failuresUnfollowed) GTEST_SKIP() << GetParam().failuresUnfollowed;
+  if (GetParam().noSpaceUnfollowed) GTEST_SKIP() << GetParam().noSpaceUnfollowed;
   if (!source->onSlowFilesystem()) GTEST_SKIP() << "the small files would fit: " << source->fallbackReason();
   SmallFilesystem small(destination, kSmallDestinationMebibytes);
   if (!small.mounted()) GTEST_SKIP() << small.problem();
@@ -142,8 +145,6 @@ TEST_P(LinuxFileManagerFailuresTest, AWindowKeptOpenTellsTheEndWhenTheCopyFinish
 }
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerFailuresTest, ::testing::ValuesIn(fileManagers()),
-                         [](const ::testing::TestParamInfo<FileManager>& info) {
-                           return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<FileManager>& info) { return testNameOf(info.param); });
 
 }  // namespace

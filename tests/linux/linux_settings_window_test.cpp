@@ -174,7 +174,7 @@ TEST_F(LinuxSettingsWindowTest, SpeaksALinuxDesktopsWords) {
   EXPECT_EQ(control("launchAtLogin").text(), "Start Tarnwick when you log in");
   // The file managers followed, none of which runs beside this test.
   EXPECT_EQ(app().textField("fileManagers")->text(),
-            "File managers followed: thunar, nemo, caja, dolphin, nautilus. None is running.");
+            "File managers followed: thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt. None is running.");
   std::string everything = message().text() + "\n" + app().textField("fileManagers")->text();
   for (const char* name : {"openUniversalAccess", "launchAtLogin", "showSettings", "hideDockIcon", "showProgress"})
     everything += "\n" + control(name).text();

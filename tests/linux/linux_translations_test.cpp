@@ -39,14 +39,15 @@ std::vector<std::string> only(std::vector<std::string> chosen) {
 
 const Language kLanguages[] = {
     {"German", only({"LANG=de_DE.UTF-8"}), "Fortschritt der Dateikopie", "Dateikopie abgeschlossen", "Anzeigen",
-     "Verfolgte Dateimanager: thunar, nemo, caja, dolphin, nautilus. Laufend: thunar."},
+     "Verfolgte Dateimanager: thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt. Laufend: thunar."},
     {"LanguageBeforeLang", only({"LANG=de_DE.UTF-8", "LANGUAGE=ja"}), "ファイルコピーの進捗", "ファイルコピー完了",
-     "表示", "見守るファイルマネージャー: thunar, nemo, caja, dolphin, nautilus。実行中: thunar。"},
+     "表示",
+     "見守るファイルマネージャー: thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt。実行中: thunar。"},
     {"LcMessagesBeforeLang", only({"LANG=C.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}), "Fortschritt der Dateikopie",
      "Dateikopie abgeschlossen", "Anzeigen",
-     "Verfolgte Dateimanager: thunar, nemo, caja, dolphin, nautilus. Laufend: thunar."},
+     "Verfolgte Dateimanager: thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt. Laufend: thunar."},
     {"English", only({"LANG=C.UTF-8"}), "File Copy Progress", "File Copy Complete", "Show",
-     "File managers followed: thunar, nemo, caja, dolphin, nautilus. Running: thunar."},
+     "File managers followed: thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt. Running: thunar."},
 };
 
 bool localeInstalled(const char* name) {

@@ -48,21 +48,28 @@ struct WatchedFileManager : WatcherDesktop {
   }
 
   // The parts of each job, as the driver of a file manager sees them (no request): each
-  // progress bar and the first static text after it in document order.
+  // progress bar and the first static text after it in document order, or the text
+  // `textsBeforeBar` before it.
   struct Job {
     platform::Ref<platform::Element> bar;
     platform::Ref<platform::Element> status;
   };
-  std::vector<Job> jobsOf(platform::Element* window) {
+  std::vector<Job> jobsOf(platform::Element* window, std::size_t textsBeforeBar = 0) {
     std::vector<Job> jobs;
     platform::Ref<platform::Element> bar;
+    std::vector<platform::Ref<platform::Element>> texts;
     std::vector<platform::Ref<platform::Element>> pending = {platform::Ref<platform::Element>::retain(window)};
     while (!pending.empty()) {
       platform::Ref<platform::Element> element = std::move(pending.back());
       pending.pop_back();
       std::string role = desktop.roleOf(element.get());
-      if (role == platform::kAXProgressIndicatorRole) {
+      if (role == platform::kAXProgressIndicatorRole && textsBeforeBar > 0) {
+        if (texts.size() >= textsBeforeBar) jobs.push_back({element, texts[texts.size() - textsBeforeBar]});
+        texts.clear();
+      } else if (role == platform::kAXProgressIndicatorRole) {
         bar = element;
+      } else if (role == platform::kAXStaticTextRole && textsBeforeBar > 0) {
+        texts.push_back(element);
       } else if (bar && role == platform::kAXStaticTextRole) {
         jobs.push_back({std::move(bar), element});
         bar.reset();

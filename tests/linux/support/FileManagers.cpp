@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -153,8 +154,12 @@ bool pressMenuItem(RunningFileManager& running, const std::string& window, const
       [&] {
         Ref<Element> application = running.application();
         Ref<Element> frame = topLevelTitled(application.get(), window);
+        // Qt's menu bar holds menu items, each over a menu of its own.
         Ref<Element> itsMenu =
-            frame ? findElement(frame.get(), [&](Element* element) { return hasRole(element, "AXMenu", menu); })
+            frame ? findElement(frame.get(),
+                                [&](Element* element) {
+                                  return hasRole(element, "AXMenu", menu) || hasRole(element, "AXMenuItem", menu);
+                                })
                   : nullptr;
         menuItem =
             itsMenu ? findElement(itsMenu.get(), [&](Element* element) { return hasRole(element, "AXMenuItem", item); })
@@ -363,6 +368,86 @@ FileManager dolphin() {
   };
 }
 
+// Puts the source on the clipboard as a file manager's Copy does ("x-special/gnome-copied-files",
+// which GTK's and Qt's file managers of LXDE and LXQt both paste); xclip serves it until
+// another takes the clipboard.
+bool copyToClipboard(const CopyRequest& copy) {
+  ChildProcess xclip({"/bin/sh", "-c",
+                      "printf 'copy\\n%s' '" + uriOf(copy.source) +
+                          "' | xclip -selection clipboard -t x-special/gnome-copied-files -i"});
+  bool copied = xclip.waitForExit(kStartSeconds) == 0;
+  EXPECT_TRUE(copied) << "xclip: " << xclip.output(true) << " (run tools/setup)";
+  return copied;
+}
+
+// pcmanfm and pcmanfm-qt: started on the destination, the source copied to the clipboard, then
+// Edit > Paste in the destination's window.
+bool pasteIntoDestination(RunningFileManager& running, const CopyRequest& copy) {
+  if (copy.destination != running.copy.destination) {
+    // A second start hands the folder to the running one, which opens a window on it.
+    ChildProcess opener({std::string("/usr/bin/") + running.kind.name, copy.destination});
+    EXPECT_EQ(exitOf(opener, running.runUntil), 0) << opener.output(true);
+  }
+  return copyToClipboard(copy) && pressMenuItem(running, nameOf(copy.destination), "Edit", "Paste");
+}
+
+// pcmanfm: a dialog "Copying files" per copy, with a Stop button.
+FileManager pcmanfm() {
+  FileManager pcmanfm{
+      "pcmanfm",
+      binarySize,
+      true,
+      [](const CopyRequest& copy) {
+        return std::vector<std::string>{"pcmanfm", copy.destination};
+      },
+      noBusName,
+      pasteIntoDestination,
+      [](Element* application) { return topLevelTitled(application, "Copying files"); },
+      nothingToOpen,
+      [](RunningFileManager& running) { return pressButtonOfCopy(running, "Stop"); },
+      nullptr,
+  };
+  pcmanfm.usesGtk2 = true;
+  pcmanfm.failuresUnfollowed =
+      "not followed yet: pcmanfm keeps its copy window after a failure, retitled \"Finished\", with the error in "
+      "its own text area";
+  return pcmanfm;
+}
+
+// pcmanfm-qt: a dialog "Copy Files" with a Cancel button, hidden when the copy ends. Its status
+// is the path of the file being copied, not a size.
+FileManager pcmanfmQt() {
+  FileManager pcmanfmQt{
+      "pcmanfm-qt",
+      [](int) { return std::string("/[^/]+$"); },
+      true,
+      [](const CopyRequest& copy) {
+        return std::vector<std::string>{"pcmanfm-qt", copy.destination};
+      },
+      noBusName,
+      pasteIntoDestination,
+      [](Element* application) {
+        Ref<Element> dialog = topLevelTitled(application, "Copy Files");
+        Ref<Element> bar = dialog ? findElement(dialog.get(),
+                                                [](Element* element) {
+                                                  return textOf(element, kAXRoleAttribute) == kAXProgressIndicatorRole;
+                                                })
+                                  : nullptr;
+        CGSize size{0, 0};
+        Ref<Object> value = attribute(dialog.get(), kAXSizeAttribute);
+        return bar && value && AXValueGetValue(value.get(), &size) && size.width > 0 ? dialog : nullptr;
+      },
+      nothingToOpen,
+      [](RunningFileManager& running) { return pressButtonOfCopy(running, "Cancel"); },
+      nullptr,
+      true,
+  };
+  pcmanfmQt.noSpaceUnfollowed =
+      "not followed yet: pcmanfm-qt does not refuse a copy too big for its destination, it copies until the "
+      "destination is full";
+  return pcmanfmQt;
+}
+
 // nautilus's "Show operations" button in its header bar, the one that opens the popover.
 Ref<Element> operationsButton(Element* application) {
   return findElement(application, [](Element* element) {
@@ -460,7 +545,7 @@ FileManager nautilus() {
 }  // namespace
 
 const std::vector<FileManager>& fileManagers() {
-  static const std::vector<FileManager> all{thunar(), nemo(), caja(), dolphin(), nautilus()};
+  static const std::vector<FileManager> all{thunar(), nemo(), caja(), dolphin(), nautilus(), pcmanfm(), pcmanfmQt()};
   return all;
 }
 
@@ -469,6 +554,12 @@ const FileManager& fileManagerNamed(const std::string& name) {
     if (fileManager.name == name) return fileManager;
   ADD_FAILURE() << "no file manager " << name;
   return fileManagers().front();
+}
+
+std::string testNameOf(const FileManager& fileManager) {
+  std::string name = fileManager.name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
 }
 
 bool operationsPopoverOpen(Element* application) { return operationsProgressBar(application) != nullptr; }
@@ -498,6 +589,8 @@ Ref<Element> findElement(Element* root, const std::function<bool(Element*)>& mat
 bool press(Element* element) {
   AXError error = AXUIElementPerformAction(element, str(kAXPressAction));
   if (error == kAXErrorActionUnsupported) error = AXUIElementPerformAction(element, str("Press"));
+  // GTK 2's menu items name their one action with an empty name.
+  if (error == kAXErrorActionUnsupported) error = AXUIElementPerformAction(element, str(""));
   return error == kAXErrorSuccess;
 }
 
@@ -510,6 +603,7 @@ RunningFileManager::RunningFileManager(const FileManager& kind, const CopyReques
   for (const std::string& word : kind.command(copy)) command += " '" + word + "'";
   command += " >'" + logFile + "' 2>&1";
   std::vector<std::string> environment;
+  if (kind.usesGtk2) environment.push_back("GTK_MODULES=gail:atk-bridge");
   if (kind.usesQt) {
     // Qt's bridge, on its own, does not reach this session's accessibility bus when it is
     // asked for at the X server's root window: it is told the address as a session's

@@ -1,5 +1,5 @@
 #pragma once
-// The five Linux file managers of the copy tests, each driven as its user's actions drive
+// The Linux file managers of the copy tests, each driven as its user's actions drive
 // it: started on a folder, a copy begun the way its own commands begin one (over D-Bus, or
 // through its menus by the accessibility service), its copy progress found where it shows
 // it, and the copy stopped with its own Stop or Cancel button.
@@ -63,7 +63,7 @@ struct FileManager {
   // Its executable, which is also its application's identifier.
   const char* name;
   // How its status text writes a size of so many mebibytes (a pattern: GLib may put a
-  // no-break space before the unit).
+  // no-break space before the unit); of a status that tells no size, what it tells instead.
   std::string (*sizeText)(int mebibytes);
   // Whether it shows the copy's progress without the user opening anything (nautilus: not).
   bool showsProgressUnopened;
@@ -79,12 +79,19 @@ struct FileManager {
   const char* quitOption;
   // A Qt application, whose accessibility bridge must be asked for.
   bool usesQt = false;
+  // A GTK 2 application, on the accessibility bus only with GTK's bridge modules loaded.
+  bool usesGtk2 = false;
+  // Why a copy of it that fails is not told as failed yet (null: it is), and why one too big
+  // for its destination is not.
+  const char* failuresUnfollowed = nullptr;
+  const char* noSpaceUnfollowed = nullptr;
 };
 
-// thunar, nemo, caja, dolphin, nautilus.
+// thunar, nemo, caja, dolphin, nautilus, pcmanfm, pcmanfm-qt.
 const std::vector<FileManager>& fileManagers();
 const FileManager& fileManagerNamed(const std::string& name);
-// A test case's name for it.
+// A test case's name for it: its name, "pcmanfm-qt" as "pcmanfm_qt".
+std::string testNameOf(const FileManager& fileManager);
 inline void PrintTo(const FileManager& fileManager, std::ostream* out) { *out << fileManager.name; }
 
 // The elements an attribute lists (children, windows), none when it lists none.
