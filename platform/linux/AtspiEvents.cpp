@@ -161,13 +161,13 @@ void AtspiEvents::translate(const BusEvent& event) {
     return topLevelShowing(sender, path, detail1 == 1);
   }
   if (member == "BoundsChanged" && event.height) layout_.resized(sender, path, *event.height);
-  bool ends = member == "window:Destroy" || (member == "StateChanged" && detail == "defunct" && detail1 == 1);
+  if (member == "window:Destroy" || (member == "StateChanged" && detail == "defunct" && detail1 == 1)) {
+    for (AtspiElement* element : remote_.table().untoldEnds(sender, path)) destroyed(element);
+    return;
+  }
   AtspiElement* element = remote_.table().find(sender, path);
-  if (!element && ends) element = remote_.table().findUntoldGone(sender, path);
   if (!element) return;  // nobody holds it, so nobody is subscribed to it
-  if (ends)
-    destroyed(element);
-  else if (member == "TextChanged" || (member == "PropertyChange" && detail == "accessible-value"))
+  if (member == "TextChanged" || (member == "PropertyChange" && detail == "accessible-value"))
     valueChanged(element);
   else if (member == "PropertyChange" && detail == "accessible-name" && isLabel(element))
     valueChanged(element);
@@ -237,12 +237,11 @@ void AtspiEvents::windowShown(const std::string& busName, const std::string& pat
 void AtspiEvents::topLevelShowing(const std::string& busName, const std::string& path, bool showing) {
   if (!showing) {
     // Only a top-level announced as shown has subscriptions to its end.
-    AtspiElement* element = remote_.table().find(busName, path);
-    if (!element) element = remote_.table().findUntoldGone(busName, path);
-    if (!element || !element->creationDelivered || element->destructionDelivered) return;
-    Ref<AtspiElement> held = Ref<AtspiElement>::retain(element);
-    element->creationDelivered = false;
-    deliver_(element, kAXUIElementDestroyedNotification, element);
+    for (AtspiElement* element : remote_.table().untoldEnds(busName, path)) {
+      if (!element->creationDelivered || element->destructionDelivered) continue;
+      element->creationDelivered = false;
+      deliver_(element, kAXUIElementDestroyedNotification, element);
+    }
     return;
   }
   AtspiElement* application = remote_.table().find(busName, kRootPath);
