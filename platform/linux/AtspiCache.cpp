@@ -48,7 +48,7 @@ GDBusMessage* AtspiCache::filter(GDBusConnection*, GDBusMessage* message, gboole
   if (!changesOf(message, shared->registryName, &changes)) return message;
   std::lock_guard<std::mutex> hold(shared->lock);
   for (CacheChange& change : changes)
-    if (isKept(*shared, change)) shared->changes.push_back(std::move(change));
+    if (isKept(*shared, change)) queue(*shared, std::move(change));
   if (!shared->changes.empty() && !shared->waiting.exchange(true, std::memory_order_release)) drainSoon(shared);
   return message;
 }
@@ -60,6 +60,19 @@ bool AtspiCache::isKept(const Shared& shared, const CacheChange& change) {
   // elements it has no records of yet, which events that come after that answer change.
   const Application& known = application->second;
   return change.kind == CacheChange::kApplicationGone || !known.prepared || known.elements.count(change.path);
+}
+
+void AtspiCache::queue(Shared& shared, CacheChange change) {
+  if (change.kind != CacheChange::kFields) {
+    shared.waitingFields.clear();
+    shared.changes.push_back(std::move(change));
+    return;
+  }
+  auto [waiting, first] = shared.waitingFields.try_emplace(change.busName + '\n' + change.path, shared.changes.size());
+  if (first)
+    shared.changes.push_back(std::move(change));
+  else
+    merge(shared.changes[waiting->second], change);
 }
 
 void AtspiCache::drainSoon(const std::shared_ptr<Shared>& shared) {
@@ -118,6 +131,7 @@ void AtspiCache::drain() {
   {
     std::lock_guard<std::mutex> hold(shared_->lock);
     arrived.swap(shared_->changes);
+    shared_->waitingFields.clear();
   }
   for (const CacheChange& change : arrived) apply(change);
 }
@@ -161,13 +175,10 @@ void AtspiCache::apply(const CacheChange& change) {
   if (change.fields & kRoleField) element.role.reset();
   if (change.fields & kNameField) element.name = change.name;
   if (change.fields & kDescriptionField) element.description.reset();
-  if (change.fields & kStatesField) {
-    const std::uint64_t bit = change.state ? std::uint64_t{1} << change.state->bit : 0;
-    element.states =
-        element.states && change.state
-            ? std::optional<std::uint64_t>(change.state->on ? *element.states | bit : *element.states & ~bit)
-            : std::nullopt;
-  }
+  if (change.fields & kStatesField)
+    element.states = element.states && change.state
+                         ? std::optional<std::uint64_t>((*element.states | change.state->on) & ~change.state->off)
+                         : std::nullopt;
   if (change.fields & kParentField) element.parent.reset();
   if (change.fields & kChildrenField) {
     element.children.reset();
@@ -177,8 +188,11 @@ void AtspiCache::apply(const CacheChange& change) {
   // A toolkit tells of a text's change as it makes it, before it answers any later read, so an
   // edit applies to the text known: that text is never one the edit is already in, since a read
   // that crossed an edit on its way is not kept.
-  if (change.fields & kTextField)
-    element.text = element.text && change.edit ? editedText(*element.text, *change.edit) : std::nullopt;
+  if (change.fields & kTextField) {
+    if (change.edits.empty()) element.text.reset();
+    for (const TextEdit& edit : change.edits)
+      if (element.text) element.text = editedText(*element.text, edit);
+  }
   if (change.fields & kInterfacesField) element.interfaces.reset();
 }
 
