@@ -27,30 +27,22 @@ std::unique_ptr<AtspiCache> AtspiCache::createUnlessOff(AtspiBus& bus) {
   return std::make_unique<AtspiCache>(bus);
 }
 
-AtspiCache::AtspiCache(AtspiBus& bus) : bus_(bus) {
-  shared_->registryName = bus_.registryName();
-  shared_->cache = this;
-  filter_ = g_dbus_connection_add_filter(bus_.connection(), filter, new std::shared_ptr<Shared>(shared_),
-                                         [](gpointer shared) { delete static_cast<std::shared_ptr<Shared>*>(shared); });
-}
+AtspiCache::AtspiCache(AtspiBus& bus) : bus_(bus) { shared_->registryName = bus_.registryName(); }
 
 AtspiCache::~AtspiCache() {
-  shared_->cache = nullptr;
-  g_dbus_connection_remove_filter(bus_.connection(), filter_);
   if (matching_) matchSignals("RemoveMatch");
   if (registrar_) g_dbus_connection_close_sync(registrar_.get(), nullptr, nullptr);
 }
 
-GDBusMessage* AtspiCache::filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
-  if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) return message;
-  const std::shared_ptr<Shared>& shared = *static_cast<std::shared_ptr<Shared>*>(data);
+bool AtspiCache::Feed::take(GDBusMessage* signal) const {
   std::vector<CacheChange> changes;
-  if (!changesOf(message, shared->registryName, &changes)) return message;
-  std::lock_guard<std::mutex> hold(shared->lock);
+  if (!changesOf(signal, shared_->registryName, &changes)) return false;
+  std::lock_guard<std::mutex> hold(shared_->lock);
   for (CacheChange& change : changes)
-    if (isKept(*shared, change)) queue(*shared, std::move(change));
-  if (!shared->changes.empty() && !shared->waiting.exchange(true, std::memory_order_release)) drainSoon(shared);
-  return message;
+    if (isKept(*shared_, change)) queue(*shared_, std::move(change));
+  if (shared_->changes.empty()) return false;
+  shared_->waiting.store(true, std::memory_order_release);
+  return true;
 }
 
 bool AtspiCache::isKept(const Shared& shared, const CacheChange& change) {
@@ -73,19 +65,6 @@ void AtspiCache::queue(Shared& shared, CacheChange change) {
     shared.changes.push_back(std::move(change));
   else
     merge(shared.changes[waiting->second], change);
-}
-
-void AtspiCache::drainSoon(const std::shared_ptr<Shared>& shared) {
-  GSource* idle = g_idle_source_new();
-  g_source_set_callback(
-      idle,
-      [](gpointer data) {
-        if (AtspiCache* cache = (*static_cast<std::shared_ptr<Shared>*>(data))->cache) cache->drain();
-        return G_SOURCE_REMOVE;
-      },
-      new std::shared_ptr<Shared>(shared), [](gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); });
-  g_source_attach(idle, nullptr);
-  g_source_unref(idle);
 }
 
 bool AtspiCache::listen() {

@@ -1,9 +1,10 @@
 #pragma once
 // What is known of each application's elements, so that a repeated read costs no request.
-// It is kept current from the bus's own events: a filter on the connection sees every event
-// in the order it arrived, before the reply of any later request, and hands it over as plain
-// data; the main thread applies what has arrived before it answers from the cache. A read
-// that was on its way when the element changed is answered but not kept.
+// It is kept current from the bus's own events: the bus's one filter (AtspiEventsIntake.h) sees
+// every event in the order it arrived, before the reply of any later request, and hands it to
+// the cache's feed as plain data; the main thread applies what has arrived before it answers
+// from the cache, and at each turn the filter asks for. A read that was on its way when the
+// element changed is answered but not kept.
 //
 // Not kept, read afresh: extents (no toolkit announces every move) and the window titles of
 // toolkits that announce no title change (Qt). Within one event's handling (a snapshot), and
@@ -132,6 +133,9 @@ class AtspiCache {
 
   // Whether the applications send the events the cache lives on; registers for them the first time.
   bool listen();
+  // Applies every change that has arrived.
+  void drain();
+
   // Whether the application was made ready for the cache; whether the cache serves it (the
   // events it lives on are registered).
   bool isPrepared(const std::string& busName);
@@ -163,6 +167,23 @@ class AtspiCache {
   };
 
  private:
+  struct Shared;
+
+ public:
+  // What the bus's one filter hands each signal to, on the bus's thread.
+  class Feed {
+   public:
+    // Queues what the signal changes of what is kept; whether changes wait to be applied.
+    bool take(GDBusMessage* signal) const;
+
+   private:
+    friend class AtspiCache;
+    explicit Feed(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    std::shared_ptr<Shared> shared_;
+  };
+  Feed feed() const { return Feed(shared_); }
+
+ private:
   struct Application {
     bool prepared = false;
     bool serves = false;
@@ -189,10 +210,7 @@ class AtspiCache {
     std::unordered_map<std::string, std::size_t> waitingFields;
     // Set once changes wait, so that a read with none waiting takes no lock.
     std::atomic<bool> waiting{false};
-    // The cache that applies them; null once it is gone. Main thread only.
-    AtspiCache* cache = nullptr;
   };
-  static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer shared);
   // Whether the change is about an application and an element the cache keeps.
   static bool isKept(const Shared& shared, const CacheChange& change);
   // Queues the change, merged with the element's field changes waiting since the last change of
@@ -200,10 +218,8 @@ class AtspiCache {
   // something else (an element gone, whose path a new one takes), so merging up to it keeps the
   // outcome of applying each in its turn.
   static void queue(Shared& shared, CacheChange change);
-  static void drainSoon(const std::shared_ptr<Shared>& shared);
   // Asks the bus for the signals the filter reads ("AddMatch"), or no longer ("RemoveMatch").
   void matchSignals(const char* method);
-  void drain();
   void apply(const CacheChange& change);
   // The paths of the kept elements at and below `path`.
   static std::vector<std::string> keptBelow(const Application& known, const std::string& busName,
@@ -212,7 +228,6 @@ class AtspiCache {
 
   AtspiBus& bus_;
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-  guint filter_ = 0;
   // Registers the cache's listeners apart from the event translation's, which come and go.
   ObjectHandle<GDBusConnection> registrar_;
   bool matching_ = false;
