@@ -129,11 +129,11 @@ GDBusMessage* AtspiEventsIntake::filter(GDBusConnection*, GDBusMessage* message,
   const std::shared_ptr<Shared>& shared = *static_cast<std::shared_ptr<Shared>*>(data);
   FloodRelease::arrived(shared->flood);
   if (g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) return message;
-  // The order the cache's exactness rests on is kept here: GDBus runs this filter for each
-  // message in the order it arrived, and hands none to the main thread before it returns, so
-  // what a signal changes is queued before the reply of any request sent after it (an
-  // application sends its events before it answers a later read) is seen; a read applies what
-  // is queued before it answers from the cache.
+  // The order the cache's exactness rests on is kept here. GDBus runs this filter on each
+  // message in the order it arrived and hands none to the main thread before the filter
+  // returns, and an application sends the events of a change before it answers a later
+  // request: so the cache has queued what an event changes before the main thread sees any
+  // answer sent after it, and a read applies what is queued before it answers.
   const bool cacheFed = shared->cache && shared->cache->take(message);
   std::optional<BusEvent> event = wantedEvent(*shared, message);
   if (!event && !cacheFed) return message;
