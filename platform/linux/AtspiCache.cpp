@@ -27,30 +27,22 @@ std::unique_ptr<AtspiCache> AtspiCache::createUnlessOff(AtspiBus& bus) {
   return std::make_unique<AtspiCache>(bus);
 }
 
-AtspiCache::AtspiCache(AtspiBus& bus) : bus_(bus) {
-  shared_->registryName = bus_.registryName();
-  shared_->cache = this;
-  filter_ = g_dbus_connection_add_filter(bus_.connection(), filter, new std::shared_ptr<Shared>(shared_),
-                                         [](gpointer shared) { delete static_cast<std::shared_ptr<Shared>*>(shared); });
-}
+AtspiCache::AtspiCache(AtspiBus& bus) : bus_(bus) { shared_->registryName = bus_.registryName(); }
 
 AtspiCache::~AtspiCache() {
-  shared_->cache = nullptr;
-  g_dbus_connection_remove_filter(bus_.connection(), filter_);
   if (matching_) matchSignals("RemoveMatch");
   if (registrar_) g_dbus_connection_close_sync(registrar_.get(), nullptr, nullptr);
 }
 
-GDBusMessage* AtspiCache::filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
-  if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) return message;
-  const std::shared_ptr<Shared>& shared = *static_cast<std::shared_ptr<Shared>*>(data);
+bool AtspiCache::Feed::take(GDBusMessage* signal) const {
   std::vector<CacheChange> changes;
-  if (!changesOf(message, shared->registryName, &changes)) return message;
-  std::lock_guard<std::mutex> hold(shared->lock);
+  if (!changesOf(signal, shared_->registryName, &changes)) return false;
+  std::lock_guard<std::mutex> hold(shared_->lock);
   for (CacheChange& change : changes)
-    if (isKept(*shared, change)) shared->changes.push_back(std::move(change));
-  if (!shared->changes.empty() && !shared->waiting.exchange(true, std::memory_order_release)) drainSoon(shared);
-  return message;
+    if (isKept(*shared_, change)) queue(*shared_, std::move(change));
+  if (shared_->changes.empty()) return false;
+  shared_->waiting.store(true, std::memory_order_release);
+  return true;
 }
 
 bool AtspiCache::isKept(const Shared& shared, const CacheChange& change) {
@@ -62,17 +54,17 @@ bool AtspiCache::isKept(const Shared& shared, const CacheChange& change) {
   return change.kind == CacheChange::kApplicationGone || !known.prepared || known.elements.count(change.path);
 }
 
-void AtspiCache::drainSoon(const std::shared_ptr<Shared>& shared) {
-  GSource* idle = g_idle_source_new();
-  g_source_set_callback(
-      idle,
-      [](gpointer data) {
-        if (AtspiCache* cache = (*static_cast<std::shared_ptr<Shared>*>(data))->cache) cache->drain();
-        return G_SOURCE_REMOVE;
-      },
-      new std::shared_ptr<Shared>(shared), [](gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); });
-  g_source_attach(idle, nullptr);
-  g_source_unref(idle);
+void AtspiCache::queue(Shared& shared, CacheChange change) {
+  if (change.kind != CacheChange::kFields) {
+    shared.waitingFields.clear();
+    shared.changes.push_back(std::move(change));
+    return;
+  }
+  auto [waiting, first] = shared.waitingFields.try_emplace(change.busName + '\n' + change.path, shared.changes.size());
+  if (first)
+    shared.changes.push_back(std::move(change));
+  else
+    merge(shared.changes[waiting->second], change);
 }
 
 bool AtspiCache::listen() {
@@ -118,6 +110,7 @@ void AtspiCache::drain() {
   {
     std::lock_guard<std::mutex> hold(shared_->lock);
     arrived.swap(shared_->changes);
+    shared_->waitingFields.clear();
   }
   for (const CacheChange& change : arrived) apply(change);
 }
@@ -161,13 +154,10 @@ void AtspiCache::apply(const CacheChange& change) {
   if (change.fields & kRoleField) element.role.reset();
   if (change.fields & kNameField) element.name = change.name;
   if (change.fields & kDescriptionField) element.description.reset();
-  if (change.fields & kStatesField) {
-    const std::uint64_t bit = change.state ? std::uint64_t{1} << change.state->bit : 0;
-    element.states =
-        element.states && change.state
-            ? std::optional<std::uint64_t>(change.state->on ? *element.states | bit : *element.states & ~bit)
-            : std::nullopt;
-  }
+  if (change.fields & kStatesField)
+    element.states = element.states && change.state
+                         ? std::optional<std::uint64_t>((*element.states | change.state->on) & ~change.state->off)
+                         : std::nullopt;
   if (change.fields & kParentField) element.parent.reset();
   if (change.fields & kChildrenField) {
     element.children.reset();
@@ -177,8 +167,11 @@ void AtspiCache::apply(const CacheChange& change) {
   // A toolkit tells of a text's change as it makes it, before it answers any later read, so an
   // edit applies to the text known: that text is never one the edit is already in, since a read
   // that crossed an edit on its way is not kept.
-  if (change.fields & kTextField)
-    element.text = element.text && change.edit ? editedText(*element.text, *change.edit) : std::nullopt;
+  if (change.fields & kTextField) {
+    if (change.edits.empty()) element.text.reset();
+    for (const TextEdit& edit : change.edits)
+      if (element.text) element.text = editedText(*element.text, edit);
+  }
   if (change.fields & kInterfacesField) element.interfaces.reset();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // What is known of each application's elements, so that a repeated read costs no request.
-// It is kept current from the bus's own events: a filter on the connection sees every event
-// in the order it arrived, before the reply of any later request, and hands it over as plain
-// data; the main thread applies what has arrived before it answers from the cache. A read
-// that was on its way when the element changed is answered but not kept.
+// It is kept current from the bus's own events: the bus's one filter (AtspiEventsIntake.h) sees
+// every event in the order it arrived, before the reply of any later request, and hands it to
+// the cache's feed as plain data; the main thread applies what has arrived before it answers
+// from the cache, and at each turn the filter asks for. A read that was on its way when the
+// element changed is answered but not kept.
 //
 // Not kept, read afresh: extents (no toolkit announces every move) and the window titles of
 // toolkits that announce no title change (Qt). Within one event's handling (a snapshot), and
@@ -65,25 +66,30 @@ struct TextEdit {
   std::string text;
 };
 
-// One event as the filter hands it over. A window shown (again) makes the children known below
-// it old: GTK 3 tells of no child packed into a box (nemo packs a copy's job into its hidden
-// window, then shows it). A window gone takes what is known below it along: an application
-// need not tell of each of its elements' end.
+// One event as the filter hands it over, or the field changes of one element that came one after
+// another, merged. A window shown (again) makes the children known below it old: GTK 3 tells of
+// no child packed into a box (nemo packs a copy's job into its hidden window, then shows it). A
+// window gone takes what is known below it along: an application need not tell of each of its
+// elements' end.
 struct CacheChange {
   enum Kind { kFields, kGone, kApplicationGone, kShown, kWindowGone } kind;
   std::string busName, path;
   std::uint32_t fields = 0;
-  // With kTextField, when the event says what changed: the known text is edited, not read anew.
-  std::optional<TextEdit> edit = std::nullopt;
+  // With kTextField, what the events say changed, in order: the known text is edited, not read
+  // anew. None: read anew.
+  std::vector<TextEdit> edits = {};
   // With kNameField, the new name, when the event carries it.
   std::optional<std::string> name = std::nullopt;
-  // With kStatesField, the one state that changed (its bit) and whether it is now on.
+  // With kStatesField, the states that came on and went off (their bits).
   struct StateEdit {
-    int bit;
-    bool on;
+    std::uint64_t on = 0, off = 0;
   };
   std::optional<StateEdit> state = std::nullopt;
 };
+
+// Adds `later`, a field change of the same element, to `earlier`: applied, the two do what
+// both did one after the other.
+void merge(CacheChange& earlier, const CacheChange& later);
 
 // The text after the edit; none when the edit does not fit it (the text is then read anew).
 std::optional<std::string> editedText(const std::string& text, const TextEdit& edit);
@@ -127,6 +133,9 @@ class AtspiCache {
 
   // Whether the applications send the events the cache lives on; registers for them the first time.
   bool listen();
+  // Applies every change that has arrived.
+  void drain();
+
   // Whether the application was made ready for the cache; whether the cache serves it (the
   // events it lives on are registered).
   bool isPrepared(const std::string& busName);
@@ -158,6 +167,23 @@ class AtspiCache {
   };
 
  private:
+  struct Shared;
+
+ public:
+  // What the bus's one filter hands each signal to, on the bus's thread.
+  class Feed {
+   public:
+    // Queues what the signal changes of what is kept; whether changes wait to be applied.
+    bool take(GDBusMessage* signal) const;
+
+   private:
+    friend class AtspiCache;
+    explicit Feed(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    std::shared_ptr<Shared> shared_;
+  };
+  Feed feed() const { return Feed(shared_); }
+
+ private:
   struct Application {
     bool prepared = false;
     bool serves = false;
@@ -179,18 +205,21 @@ class AtspiCache {
     std::mutex lock;
     std::unordered_map<std::string, Application> applications;
     std::vector<CacheChange> changes;
+    // Where in `changes` each element's field changes wait, by bus name and path, since the last
+    // change of another kind: a flood of one label's text changes keeps one change waiting.
+    std::unordered_map<std::string, std::size_t> waitingFields;
     // Set once changes wait, so that a read with none waiting takes no lock.
     std::atomic<bool> waiting{false};
-    // The cache that applies them; null once it is gone. Main thread only.
-    AtspiCache* cache = nullptr;
   };
-  static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer shared);
   // Whether the change is about an application and an element the cache keeps.
   static bool isKept(const Shared& shared, const CacheChange& change);
-  static void drainSoon(const std::shared_ptr<Shared>& shared);
+  // Queues the change, merged with the element's field changes waiting since the last change of
+  // another kind; under the lock. Only a change of another kind can make a later one mean
+  // something else (an element gone, whose path a new one takes), so merging up to it keeps the
+  // outcome of applying each in its turn.
+  static void queue(Shared& shared, CacheChange change);
   // Asks the bus for the signals the filter reads ("AddMatch"), or no longer ("RemoveMatch").
   void matchSignals(const char* method);
-  void drain();
   void apply(const CacheChange& change);
   // The paths of the kept elements at and below `path`.
   static std::vector<std::string> keptBelow(const Application& known, const std::string& busName,
@@ -199,7 +228,6 @@ class AtspiCache {
 
   AtspiBus& bus_;
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-  guint filter_ = 0;
   // Registers the cache's listeners apart from the event translation's, which come and go.
   ObjectHandle<GDBusConnection> registrar_;
   bool matching_ = false;

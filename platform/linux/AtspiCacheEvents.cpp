@@ -64,9 +64,16 @@ constexpr const char* kStateNames[] = {
 // What a state event says changed; none for a state it does not name.
 std::optional<CacheChange::StateEdit> stateEditOf(const std::string& detail, gint32 on) {
   for (int bit = 1; bit < static_cast<int>(std::size(kStateNames)); ++bit)
-    if (detail == kStateNames[bit]) return CacheChange::StateEdit{bit, on != 0};
+    if (detail == kStateNames[bit]) {
+      const std::uint64_t state = std::uint64_t{1} << bit;
+      return on ? CacheChange::StateEdit{state, 0} : CacheChange::StateEdit{0, state};
+    }
   return std::nullopt;
 }
+
+// A flood of one text's changes may not grow the one change it merges into: past this many
+// edits, the text is read anew. A label's new text comes as two (a deletion, an insertion).
+constexpr std::size_t kMostMergedEdits = 8;
 
 // The string an event carries as its data, or none.
 std::optional<std::string> stringIn(GVariant* body) {
@@ -86,6 +93,29 @@ std::optional<TextEdit> textEditOf(GVariant* body, const std::string& detail, gi
 }
 
 }  // namespace
+
+void merge(CacheChange& earlier, const CacheChange& later) {
+  if (later.fields & kTextField) {
+    if (!(earlier.fields & kTextField))
+      earlier.edits = later.edits;
+    else if (earlier.edits.empty() || later.edits.empty() ||
+             earlier.edits.size() + later.edits.size() > kMostMergedEdits)
+      earlier.edits.clear();
+    else
+      earlier.edits.insert(earlier.edits.end(), later.edits.begin(), later.edits.end());
+  }
+  if (later.fields & kNameField) earlier.name = later.name;
+  if (later.fields & kStatesField) {
+    if (!(earlier.fields & kStatesField))
+      earlier.state = later.state;
+    else if (earlier.state && later.state)
+      earlier.state = CacheChange::StateEdit{(earlier.state->on & ~later.state->off) | later.state->on,
+                                             (earlier.state->off & ~later.state->on) | later.state->off};
+    else
+      earlier.state.reset();
+  }
+  earlier.fields |= later.fields;
+}
 
 std::optional<std::string> editedText(const std::string& text, const TextEdit& edit) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) ||
@@ -159,11 +189,13 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
       gone(sender, path);
     else
       changes->push_back(
-          {CacheChange::kFields, sender, path, kStatesField, std::nullopt, std::nullopt, stateEditOf(detail, detail1)});
+          {CacheChange::kFields, sender, path, kStatesField, {}, std::nullopt, stateEditOf(detail, detail1)});
     return true;
   }
   if (std::strcmp(member, "TextChanged") == 0) {
-    changes->push_back({CacheChange::kFields, sender, path, kTextField, textEditOf(body, detail, detail1)});
+    std::optional<TextEdit> edit = textEditOf(body, detail, detail1);
+    changes->push_back({CacheChange::kFields, sender, path, kTextField,
+                        edit ? std::vector<TextEdit>{std::move(*edit)} : std::vector<TextEdit>{}});
     return true;
   }
   if (std::strcmp(member, "PropertyChange") == 0) {
@@ -171,7 +203,7 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
       if (detail == property.property) {
         // A new name comes with its event: kept, not read anew. (A new role comes numbered as
         // ATK numbers roles, not as the bus does.)
-        changes->push_back({CacheChange::kFields, sender, path, property.fields, std::nullopt,
+        changes->push_back({CacheChange::kFields, sender, path, property.fields, {},
                             property.fields == kNameField ? stringIn(body) : std::nullopt});
         return true;
       }

@@ -32,12 +32,14 @@ AtspiElement* ElementTable::find(const std::string& busName, const std::string& 
   return found == application->second.end() ? nullptr : found->second;
 }
 
-AtspiElement* ElementTable::findUntoldGone(const std::string& busName, const std::string& path) const {
+std::vector<AtspiElement*> ElementTable::untoldEnds(const std::string& busName, const std::string& path) const {
+  std::vector<AtspiElement*> found;
   for (AtspiElement* element : all_)
     if (element->gone_ && !element->retired_ && !element->destructionDelivered && element->busName_ == busName &&
         element->path_ == path)
-      return element;
-  return nullptr;
+      found.push_back(element);
+  if (AtspiElement* live = find(busName, path)) found.push_back(live);
+  return found;
 }
 
 std::vector<AtspiElement*> ElementTable::elementsOf(const std::string& busName) const {

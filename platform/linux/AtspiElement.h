@@ -61,9 +61,11 @@ class ElementTable : public std::enable_shared_from_this<ElementTable> {
   Ref<AtspiElement> copyElement(const std::string& busName, const std::string& path);
   // The live handle of an element, borrowed, or null when none exists.
   AtspiElement* find(const std::string& busName, const std::string& path) const;
-  // A handle a read found gone, whose end has not been told yet; borrowed, or null. A read may
-  // learn of an element's end before its events come.
-  AtspiElement* findUntoldGone(const std::string& busName, const std::string& path) const;
+  // Every handle of the element whose end has not been told yet, borrowed: those a read found
+  // gone before the events of its end came, then the live one. A read may learn of an element's
+  // end before its events, and what comes before them (its hiding, its children's going) may
+  // name its path again and so make a live handle beside the one that is subscribed to.
+  std::vector<AtspiElement*> untoldEnds(const std::string& busName, const std::string& path) const;
   // Every live handle of an application's elements, gone ones included.
   std::vector<AtspiElement*> elementsOf(const std::string& busName) const;
   void markGone(AtspiElement* element);

@@ -50,21 +50,13 @@ AtspiEvents::AtspiEvents(AtspiRemote& remote, GMainRunLoop& runLoop, Deliver del
       runLoop_(runLoop),
       deliver_(deliver),
       layout_(remote, runLoop, deliver),
-      floodRelease_(remote.bus().connection()),
       intake_(remote.bus().connection(), remote.bus().registryName(), remote.table().shared_from_this(),
-              [this](const BusEvent& event) { platform::dispatch([&] { translate(event); }); }),
-      cancellable_(g_cancellable_new()) {
-  // Launches and exits are always followed: they are how applications come and go.
-  desktopSubscription_ = g_dbus_connection_signal_subscribe(
-      remote_.bus().connection(), remote_.bus().registryName().c_str(), kObjectEvents, "ChildrenChanged", kRootPath,
-      nullptr, G_DBUS_SIGNAL_FLAGS_NONE, onDesktopSignal, this, nullptr);
-}
+              remote.cache(), [this](const BusEvent& event) { platform::dispatch([&] { translate(event); }); }),
+      cancellable_(g_cancellable_new()) {}
 
 AtspiEvents::~AtspiEvents() {
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
-  GDBusConnection* connection = remote_.bus().connection();
-  g_dbus_connection_signal_unsubscribe(connection, desktopSubscription_);
 }
 
 const std::vector<std::string>& AtspiEvents::notifications() {
@@ -131,21 +123,17 @@ void AtspiEvents::keepOnly(const std::vector<std::string>& needed) {
   }
 }
 
-void AtspiEvents::onDesktopSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                  GVariant* parameters, gpointer self) {
-  auto* events = static_cast<AtspiEvents*>(self);
-  std::string detail;
-  gint32 detail1 = 0;
-  if (eventDetailIn(parameters, &detail, &detail1))
-    platform::dispatch([&] { events->desktopChanged(detail, parameters); });
-}
-
 void AtspiEvents::translate(const BusEvent& event) {
   const std::string& sender = event.sender;
   const std::string& path = event.path;
   const std::string& member = event.member;
   const std::string& detail = event.detail;
   const std::int32_t detail1 = event.detail1;
+  if (member == kDesktopChanged) {
+    if (detail == "add") applicationAdded(event.childBusName);
+    if (detail == "remove") applicationRemoved(event.childBusName);
+    return;
+  }
   if (member == "ChildrenChanged") {
     layout_.changed(sender, path);
     // GTK 4 names the application itself as the top-level it adds: its top-levels are looked
@@ -161,29 +149,18 @@ void AtspiEvents::translate(const BusEvent& event) {
     return topLevelShowing(sender, path, detail1 == 1);
   }
   if (member == "BoundsChanged" && event.height) layout_.resized(sender, path, *event.height);
-  bool ends = member == "window:Destroy" || (member == "StateChanged" && detail == "defunct" && detail1 == 1);
+  if (member == "window:Destroy" || (member == "StateChanged" && detail == "defunct" && detail1 == 1)) {
+    for (AtspiElement* element : remote_.table().untoldEnds(sender, path)) destroyed(element);
+    return;
+  }
   AtspiElement* element = remote_.table().find(sender, path);
-  if (!element && ends) element = remote_.table().findUntoldGone(sender, path);
   if (!element) return;  // nobody holds it, so nobody is subscribed to it
-  if (ends)
-    destroyed(element);
-  else if (member == "TextChanged" || (member == "PropertyChange" && detail == "accessible-value"))
+  if (member == "TextChanged" || (member == "PropertyChange" && detail == "accessible-value"))
     valueChanged(element);
   else if (member == "PropertyChange" && detail == "accessible-name" && isLabel(element))
     valueChanged(element);
   else if (member == "BoundsChanged")
     deliver_(element, kAXResizedNotification, element);
-}
-
-void AtspiEvents::desktopChanged(const std::string& detail, GVariant* parameters) {
-  VariantHandle child = eventDataIn(parameters);
-  if (!child || !g_variant_is_of_type(child.get(), G_VARIANT_TYPE("(so)"))) return;
-  const gchar* busName = nullptr;
-  g_variant_get(child.get(), "(&s&o)", &busName, nullptr);
-  if (detail == "add")
-    applicationAdded(busName);
-  else if (detail == "remove")
-    applicationRemoved(busName);
 }
 
 void AtspiEvents::applicationAdded(const std::string& busName) {
@@ -237,12 +214,11 @@ void AtspiEvents::windowShown(const std::string& busName, const std::string& pat
 void AtspiEvents::topLevelShowing(const std::string& busName, const std::string& path, bool showing) {
   if (!showing) {
     // Only a top-level announced as shown has subscriptions to its end.
-    AtspiElement* element = remote_.table().find(busName, path);
-    if (!element) element = remote_.table().findUntoldGone(busName, path);
-    if (!element || !element->creationDelivered || element->destructionDelivered) return;
-    Ref<AtspiElement> held = Ref<AtspiElement>::retain(element);
-    element->creationDelivered = false;
-    deliver_(element, kAXUIElementDestroyedNotification, element);
+    for (AtspiElement* element : remote_.table().untoldEnds(busName, path)) {
+      if (!element->creationDelivered || element->destructionDelivered) continue;
+      element->creationDelivered = false;
+      deliver_(element, kAXUIElementDestroyedNotification, element);
+    }
     return;
   }
   AtspiElement* application = remote_.table().find(busName, kRootPath);

@@ -17,8 +17,8 @@
 // - AXLayoutChanged (target: a watched window) from children-changed, state-changed:showing and
 //   new heights below it (AtspiLayout.h).
 // Listeners are registered with the registry when some subscription needs them, and ended
-// when the observers say so (keepOnly). The events come through AtspiEventsIntake.h, which
-// drops on the bus's thread what nobody holds.
+// when the observers say so (keepOnly). The events, the desktop's too, come through
+// AtspiEventsIntake.h, which drops on the bus's thread what nobody holds.
 
 #include <gio/gio.h>
 
@@ -33,7 +33,6 @@
 #include "platform/linux/AtspiEventsIntake.h"
 #include "platform/linux/AtspiLayout.h"
 #include "platform/linux/AtspiRemote.h"
-#include "platform/linux/FloodRelease.h"
 #include "platform/linux/GMainRunLoop.h"
 
 namespace platform::lnx {
@@ -65,10 +64,7 @@ class AtspiEvents {
     const char* member;
     bool operator<(const SignalKey& other) const;
   };
-  static void onDesktopSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                              GVariant* parameters, gpointer self);
   void translate(const BusEvent& event);
-  void desktopChanged(const std::string& detail, GVariant* child);
   void applicationAdded(const std::string& busName);
   void applicationRemoved(const std::string& busName);
   void windowShown(const std::string& busName, const std::string& path);
@@ -82,10 +78,8 @@ class AtspiEvents {
   GMainRunLoop& runLoop_;
   Deliver deliver_;
   AtspiLayout layout_;
-  FloodRelease floodRelease_;
   AtspiEventsIntake intake_;
   GCancellable* cancellable_;
-  guint desktopSubscription_ = 0;
   std::set<std::string> registered_;       // event types the registry sends us
   std::set<SignalKey> taken_;              // signals the intake takes
   std::vector<Ref<AtspiElement>> pendingValues_;

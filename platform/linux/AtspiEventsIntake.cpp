@@ -37,12 +37,14 @@ bool isEnd(const BusEvent& event) {
 
 std::string keyOf(const std::string& busName, const std::string& path) { return busName + '\n' + path; }
 
-std::string childIn(GVariant* body) {
+void childIn(GVariant* body, BusEvent* event) {
   VariantHandle child = eventDataIn(body);
-  if (!child || !g_variant_is_of_type(child.get(), G_VARIANT_TYPE("(so)"))) return {};
+  if (!child || !g_variant_is_of_type(child.get(), G_VARIANT_TYPE("(so)"))) return;
+  const gchar* busName = nullptr;
   const gchar* path = nullptr;
-  g_variant_get(child.get(), "(&s&o)", nullptr, &path);
-  return path;
+  g_variant_get(child.get(), "(&s&o)", &busName, &path);
+  event->childBusName = busName;
+  event->child = path;
 }
 
 std::optional<std::int32_t> heightIn(GVariant* body) {
@@ -56,18 +58,22 @@ std::optional<std::int32_t> heightIn(GVariant* body) {
 }  // namespace
 
 AtspiEventsIntake::AtspiEventsIntake(GDBusConnection* connection, std::string registryName,
-                                     std::shared_ptr<ElementTable> table, Take take)
-    : connection_(connection), take_(std::move(take)) {
+                                     std::shared_ptr<ElementTable> table, AtspiCache* cache, Take take)
+    : connection_(connection), cache_(cache), take_(std::move(take)) {
   shared_->registryName = std::move(registryName);
   shared_->table = std::move(table);
+  if (cache_) shared_->cache = cache_->feed();
   shared_->intake = this;
   filter_ = g_dbus_connection_add_filter(connection_, filter, new std::shared_ptr<Shared>(shared_),
                                          [](gpointer shared) { delete static_cast<std::shared_ptr<Shared>*>(shared); });
+  // Launches and exits are always followed: they are how applications come and go.
+  matchRule("AddMatch", desktopRule());
 }
 
 AtspiEventsIntake::~AtspiEventsIntake() {
   shared_->intake = nullptr;
   g_dbus_connection_remove_filter(connection_, filter_);
+  matchRule("RemoveMatch", desktopRule());
   std::set<std::string> members;
   {
     std::lock_guard<std::mutex> hold(shared_->lock);
@@ -102,22 +108,38 @@ bool AtspiEventsIntake::endIsComing(const std::string& busName, const std::strin
 }
 
 void AtspiEventsIntake::match(const char* method, const char* interface, const char* member) {
+  matchRule(method, std::string("type='signal',interface='") + interface + "',member='" + member + "'");
+}
+
+std::string AtspiEventsIntake::desktopRule() const {
+  return "type='signal',sender='" + shared_->registryName + "',interface='" + kObjectEvents +
+         "',member='ChildrenChanged',path='" + kRootPath + "'";
+}
+
+void AtspiEventsIntake::matchRule(const char* method, const std::string& rule) {
   // Sent before any later request on the connection, so the bus applies it first (the
   // registrations that follow count on it); not waited for.
-  std::string rule = std::string("type='signal',interface='") + interface + "',member='" + member + "'";
   g_dbus_connection_call(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
                          g_variant_new("(s)", rule.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
                          nullptr);
 }
 
 GDBusMessage* AtspiEventsIntake::filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
-  if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) return message;
+  if (!incoming) return message;
   const std::shared_ptr<Shared>& shared = *static_cast<std::shared_ptr<Shared>*>(data);
+  FloodRelease::arrived(shared->flood);
+  if (g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) return message;
+  // The order the cache's exactness rests on is kept here. GDBus runs this filter on each
+  // message in the order it arrived and hands none to the main thread before the filter
+  // returns, and an application sends the events of a change before it answers a later
+  // request: so the cache has queued what an event changes before the main thread sees any
+  // answer sent after it, and a read applies what is queued before it answers.
+  const bool cacheFed = shared->cache && shared->cache->take(message);
   std::optional<BusEvent> event = wantedEvent(*shared, message);
-  if (!event) return message;
+  if (!event && !cacheFed) return message;
   std::lock_guard<std::mutex> hold(shared->lock);
-  if (isEnd(*event)) ++shared->ends[keyOf(event->sender, event->path)];
-  shared->arrived.push_back(std::move(*event));
+  if (event && isEnd(*event)) ++shared->ends[keyOf(event->sender, event->path)];
+  if (event) shared->arrived.push_back(std::move(*event));
   if (!shared->due) {
     shared->due = true;
     turnSoon(shared);
@@ -132,14 +154,19 @@ std::optional<BusEvent> AtspiEventsIntake::wantedEvent(Shared& shared, GDBusMess
   const char* path = g_dbus_message_get_path(message);
   if (!interface || !member || !sender || !path) return std::nullopt;
   if (std::strcmp(interface, kWindowEvents) != 0 && std::strcmp(interface, kObjectEvents) != 0) return std::nullopt;
-  // The desktop's own (launches and exits) come through a subscription of their own.
-  if (shared.registryName == sender) return std::nullopt;
   BusEvent event;
   event.sender = sender;
   event.path = path;
   event.member = qualified(interface, member);
   GVariant* body = g_dbus_message_get_body(message);
   if (!eventDetailIn(body, &event.detail, &event.detail1)) return std::nullopt;
+  // The desktop's own: an application that came or went.
+  if (shared.registryName == sender) {
+    if (event.member != "ChildrenChanged" || std::strcmp(path, kRootPath) != 0) return std::nullopt;
+    event.member = kDesktopChanged;
+    childIn(body, &event);
+    return event.childBusName.empty() ? std::nullopt : std::optional<BusEvent>(std::move(event));
+  }
   if (!isTranslated(event.member, event.detail, event.detail1)) return std::nullopt;
   {
     std::lock_guard<std::mutex> hold(shared.lock);
@@ -147,7 +174,7 @@ std::optional<BusEvent> AtspiEventsIntake::wantedEvent(Shared& shared, GDBusMess
   }
   if (!shared.table->holdsAny(event.sender)) return std::nullopt;
   if (isOfTheElementOnly(event.member) && !shared.table->holds(event.sender, event.path)) return std::nullopt;
-  if (event.member == "ChildrenChanged") event.child = childIn(body);
+  if (event.member == "ChildrenChanged") childIn(body, &event);
   if (event.member == "BoundsChanged") event.height = heightIn(body);
   return event;
 }
@@ -166,16 +193,19 @@ gboolean AtspiEventsIntake::turn(gpointer data) {
   const std::shared_ptr<Shared> shared = *static_cast<std::shared_ptr<Shared>*>(data);
   AtspiEventsIntake* intake = shared->intake;
   if (!intake) return G_SOURCE_REMOVE;
+  bool ended = false;
   if (intake->taking_.empty()) {
     std::lock_guard<std::mutex> hold(shared->lock);
-    if (shared->arrived.empty()) {
-      shared->due = false;
-      return G_SOURCE_REMOVE;
-    }
+    ended = shared->arrived.empty();
+    if (ended) shared->due = false;
     intake->taking_.assign(std::make_move_iterator(shared->arrived.begin()),
                            std::make_move_iterator(shared->arrived.end()));
     std::vector<BusEvent>().swap(shared->arrived);
   }
+  // What the cache was fed before a turn ends is applied by it, what comes after by the next:
+  // the filter feeds the cache before it looks whether a turn is due.
+  if (intake->cache_) intake->cache_->drain();
+  if (ended) return G_SOURCE_REMOVE;
   // Taken in the order they arrived; taking one may end the intake.
   for (int taken = 0; taken < kEventsPerTurn && shared->intake && !intake->taking_.empty(); ++taken) {
     BusEvent event = std::move(intake->taking_.front());

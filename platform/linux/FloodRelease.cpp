@@ -9,20 +9,11 @@ namespace {
 constexpr std::uint64_t kFloodMessages = 4096;
 }  // namespace
 
-FloodRelease::FloodRelease(GDBusConnection* connection) : connection_(connection) {
-  filter_ = g_dbus_connection_add_filter(connection_, filter, new std::shared_ptr<Count>(count_), forget);
-}
-
-FloodRelease::~FloodRelease() { g_dbus_connection_remove_filter(connection_, filter_); }
-
-GDBusMessage* FloodRelease::filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
-  if (!incoming) return message;
-  const std::shared_ptr<Count>& count = *static_cast<std::shared_ptr<Count>*>(data);
+void FloodRelease::arrived(const std::shared_ptr<Count>& count) {
   // Looked at once a second on the main loop, from a flood's start to its end.
   if (count->messages.fetch_add(1, std::memory_order_relaxed) % kFloodMessages == kFloodMessages - 1 &&
       !count->watching.exchange(true))
     g_timeout_add_seconds_full(G_PRIORITY_LOW, 1, look, new std::shared_ptr<Count>(count), forget);
-  return message;
 }
 
 void FloodRelease::forget(gpointer count) { delete static_cast<std::shared_ptr<Count>*>(count); }

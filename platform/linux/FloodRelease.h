@@ -3,7 +3,7 @@
 // messages are read on the bus's own thread and freed on the main thread, and the allocators
 // keep what was freed: GLib's slice allocator (before GLib 2.76) for good, the C library's until
 // it is asked to trim (see SliceAllocation.h for the first). Quiet times cost nothing: nothing
-// runs until a flood comes.
+// runs until a flood comes. The bus's one filter (AtspiEventsIntake.h) counts what arrives.
 
 #include <gio/gio.h>
 
@@ -15,26 +15,20 @@ namespace platform::lnx {
 
 class FloodRelease {
  public:
-  // Counts what arrives on `connection`.
-  explicit FloodRelease(GDBusConnection* connection);
-  ~FloodRelease();
-  FloodRelease(const FloodRelease&) = delete;
-  FloodRelease& operator=(const FloodRelease&) = delete;
-
- private:
+  // What arrived, counted on the bus's thread and looked at on the main loop.
   struct Count {
     std::atomic<std::uint64_t> messages{0};
     std::atomic<bool> watching{false};
     // What had arrived at the last look. Main thread only.
     std::uint64_t looked = 0;
   };
-  static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer count);
+
+  // From the bus's thread: a message arrived.
+  static void arrived(const std::shared_ptr<Count>& count);
+
+ private:
   static gboolean look(gpointer count);
   static void forget(gpointer count);
-
-  GDBusConnection* connection_;
-  std::shared_ptr<Count> count_ = std::make_shared<Count>();
-  guint filter_ = 0;
 };
 
 }  // namespace platform::lnx

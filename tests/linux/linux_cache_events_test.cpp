@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -81,11 +82,11 @@ TEST(LinuxCacheEventsTest, ATextEventCarriesItsEdit) {
   g_object_unref(message);
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].fields, kTextField);
-  ASSERT_TRUE(changes[0].edit);
-  EXPECT_FALSE(changes[0].edit->insert);
-  EXPECT_EQ(changes[0].edit->offset, 2);
-  EXPECT_EQ(changes[0].edit->length, 3);
-  EXPECT_EQ(changes[0].edit->text, "für");
+  ASSERT_EQ(changes[0].edits.size(), 1u);
+  EXPECT_FALSE(changes[0].edits[0].insert);
+  EXPECT_EQ(changes[0].edits[0].offset, 2);
+  EXPECT_EQ(changes[0].edits[0].length, 3);
+  EXPECT_EQ(changes[0].edits[0].text, "für");
 }
 
 TEST(LinuxCacheEventsTest, ANameEventCarriesTheNewName) {
@@ -117,8 +118,10 @@ TEST(LinuxCacheEventsTest, AStateEventCarriesItsChange) {
     ASSERT_TRUE(changesOf(message, kRegistry, &changes));
     g_object_unref(message);
     ASSERT_EQ(changes.size(), 1u);
-    std::string carried =
-        changes[0].state ? std::to_string(changes[0].state->bit) + (changes[0].state->on ? " on" : " off") : "-";
+    const std::optional<CacheChange::StateEdit>& state = changes[0].state;
+    std::string carried = !state ? "-"
+                          : state->on ? std::to_string(std::countr_zero(state->on)) + " on"
+                                      : std::to_string(std::countr_zero(state->off)) + " off";
     EXPECT_EQ(carried, c.change);
   }
 }
@@ -153,6 +156,50 @@ TEST(LinuxCacheEventsTest, AnEditThatFitsTheKnownTextChangesIt) {
     SCOPED_TRACE(c.text + std::string(edit.insert ? " insert " : " delete ") + std::to_string(edit.offset) + " " +
                  std::to_string(edit.length) + " \"" + edit.text + "\"");
     EXPECT_EQ(editedText(c.text, edit).value_or(none), c.after);
+  }
+}
+
+// One element's field changes queued one after another merge into one, which does what each did
+// in its turn: a flood of a label's changes keeps one change waiting.
+TEST(LinuxCacheEventsTest, AnElementsChangesMergeIntoOneThatDoesWhatEachDid) {
+  const TextEdit deletion{false, 0, 3, "abc"}, insertion{true, 0, 2, "de"};
+  auto text = [](std::vector<TextEdit> edits) {
+    return CacheChange{CacheChange::kFields, kApplication, "/a", kTextField, std::move(edits)};
+  };
+  auto states = [](std::uint64_t on, std::uint64_t off) {
+    return CacheChange{CacheChange::kFields, kApplication, "/a", kStatesField, {}, std::nullopt, {{on, off}}};
+  };
+  auto name = [](const char* name) {
+    return CacheChange{CacheChange::kFields, kApplication, "/a", kNameField, {}, std::string(name)};
+  };
+  const CacheChange everything{CacheChange::kFields, kApplication, "/a", kEveryField};
+  auto described = [](const CacheChange& change) {
+    std::string edits;
+    for (const TextEdit& edit : change.edits) edits += (edit.insert ? "+" : "-") + edit.text;
+    std::string states = change.state ? std::to_string(change.state->on) + "/" + std::to_string(change.state->off) : "?";
+    return std::to_string(change.fields) + " " + edits + " " + change.name.value_or("?") + " " + states;
+  };
+  struct Case {
+    const char* what;
+    std::vector<CacheChange> changes;
+    std::string merged;
+  } cases[] = {
+      {"a label's new text", {text({deletion}), text({insertion})}, "128 -abc+de ? ?"},
+      {"an edit after one not told", {text({}), text({insertion})}, "128  ? ?"},
+      {"more edits than are kept", std::vector<CacheChange>(9, text({insertion})), "128  ? ?"},
+      {"a state on, then off", {states(2, 0), states(0, 2)}, "8  ? 0/2"},
+      {"two states", {states(2, 0), states(0, 4)}, "8  ? 2/4"},
+      {"a state after all were forgotten", {everything, states(2, 0)}, "511  ? ?"},
+      {"a name, then another", {name("a"), name("b")}, "2  b ?"},
+      {"a name after all were forgotten", {everything, name("b")}, "511  b ?"},
+      {"a name, then all forgotten", {name("a"), everything}, "511  ? ?"},
+      {"a name and a text", {name("a"), text({insertion})}, "130 +de a ?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CacheChange merged = c.changes.front();
+    for (std::size_t later = 1; later < c.changes.size(); ++later) merge(merged, c.changes[later]);
+    EXPECT_EQ(described(merged), c.merged);
   }
 }
 

@@ -140,14 +140,19 @@ TEST_F(LinuxEventsTest, DestructionOfAClosedWindowAndOfEverythingOfAnExitingAppl
   EXPECT_EQ(count(kAXUIElementDestroyedNotification, first.get()), 1u);
 }
 
-// A read may find a window gone before the events of its end are handled: the end is told all the same.
-TEST_F(LinuxEventsTest, AWindowAReadFoundGoneStillHasItsEndTold) {
+// A read may find a window gone before the events of its end are handled: the end is told all
+// the same, also where its layout is watched too, so that the events before its end (its hiding,
+// its children's going) name its path again and make a new handle of it.
+class LinuxEventsOfAWindowFoundGoneTest : public LinuxEventsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LinuxEventsOfAWindowFoundGoneTest, AWindowAReadFoundGoneStillHasItsEndTold) {
   auto fixture = startFixture();
   command(*fixture, "copy a \"First\"");
   Ref<Element> window = waitForWindow(fixture->pid(), "First");
   ASSERT_TRUE(window);
   observe(fixture->pid());
   subscribe(window.get(), kAXUIElementDestroyedNotification);
+  if (GetParam()) subscribe(window.get(), kAXLayoutChangedNotification);
   // The window closes while the main loop waits, so its events are handled only after the read.
   fixture->send("close a");
   ASSERT_TRUE(fixture->waitForLine("ok", tarnwick::testing::kDeadlineSeconds));
@@ -158,6 +163,11 @@ TEST_F(LinuxEventsTest, AWindowAReadFoundGoneStillHasItsEndTold) {
   EXPECT_TRUE(waitFor(kAXUIElementDestroyedNotification, window.get()));
   EXPECT_EQ(count(kAXUIElementDestroyedNotification, window.get()), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Watched, LinuxEventsOfAWindowFoundGoneTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithItsLayout" : "AloneForItsEnd";
+                         });
 
 TEST_F(LinuxEventsTest, NothingIsDeliveredAfterTheSourceIsRemoved) {
   auto fixture = startFixture();

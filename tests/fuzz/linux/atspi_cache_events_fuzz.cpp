@@ -32,11 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!message) return 0;
   std::vector<CacheChange> changes;
   changesOf(message.get(), kRegistry, &changes);
-  for (const CacheChange& change : changes) {
-    if (!change.edit) continue;
-    // The text an insertion made, and the text a deletion leaves: once with the edit's own text.
-    checkEdit("Copying “file00.bin” — 6.0 MiB of 300.0 MiB", *change.edit);
-    checkEdit(change.edit->text, *change.edit);
-  }
+  for (const CacheChange& change : changes)
+    for (const TextEdit& edit : change.edits) {
+      // The text an insertion made, and the text a deletion leaves: once with the edit's own text.
+      checkEdit("Copying “file00.bin” — 6.0 MiB of 300.0 MiB", edit);
+      checkEdit(edit.text, edit);
+    }
   return 0;
 }
