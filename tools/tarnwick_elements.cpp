@@ -288,10 +288,10 @@ int run(const Options& options, const Backend& backend) {
       std::fprintf(stderr, "tarnwick-inspect: no element there\n");
       return 1;
     }
-    print(options, "element",
-          {{"element", jsonString(lineOf(found.get()))},
-           {"lineage", jsonString(text(lineageDescriptionOfUIElement(found.get())))}},
-          text(lineageDescriptionOfUIElement(found.get())));
+    // The lineage `describe` begins with: titles alone, as `tree` shows them too.
+    std::string lineage = text(UIElementUtilities::lineageDescriptionOfUIElement(found.get()));
+    print(options, "element", {{"element", jsonString(lineOf(found.get()))}, {"lineage", jsonString(lineage)}},
+          lineage);
     return 0;
   }
   if (w.size() < 2) return kUsage;

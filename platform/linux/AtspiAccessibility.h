@@ -66,7 +66,7 @@ class AtspiAccessibility final : public AccessibilityService {
   AXError readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value);
   // The names listed for the element, in their order; held by the layer.
   AXError attributeNames(AtspiElement* element, const std::vector<const char*>** names);
-  AXError subroleOf(AtspiElement* element, std::uint32_t role, Ref<Object>* value);
+  AXError subroleOf(AtspiElement* element, Role role, Ref<Object>* value);
   AXError windowOf(AtspiElement* element, Ref<Object>* value);
   AXError windowsOf(AtspiElement* application, std::vector<Ref<AtspiElement>>* windows);
   // The element's actions under the interface's names.

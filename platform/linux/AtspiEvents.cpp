@@ -228,7 +228,7 @@ void AtspiEvents::windowShown(const std::string& busName, const std::string& pat
   if (!application || intake_.endIsComing(busName, path)) return;
   Ref<AtspiElement> holdApplication = Ref<AtspiElement>::retain(application);
   Ref<AtspiElement> window = remote_.table().copyElement(busName, path);
-  std::uint32_t role = 0;
+  Role role = Role::kInvalid;
   if (window->creationDelivered || remote_.role(window.get(), &role) || !isWindowRole(role)) return;
   window->creationDelivered = true;
   deliver_(application, kAXWindowCreatedNotification, window.get());
@@ -280,8 +280,8 @@ void AtspiEvents::valueChanged(AtspiElement* element) {
 }
 
 bool AtspiEvents::isLabel(AtspiElement* element) {
-  std::uint32_t role = 0;
-  return !remote_.role(element, &role) && axRoleOf(role) == kAXStaticTextRole;
+  Role role = Role::kInvalid;
+  return !remote_.role(element, &role) && isStaticTextRole(role);
 }
 
 }  // namespace platform::lnx

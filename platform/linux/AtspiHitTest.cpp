@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/AtspiRoles.h"
+#include "platform/linux/AtspiStates.h"
 
 namespace platform::lnx {
 
@@ -34,7 +34,7 @@ AXError AtspiAccessibility::topWindowAt(float x, float y, Ref<AtspiElement>* win
     for (const Ref<AtspiElement>& candidate : windows) {
       CGRect extents;
       std::uint64_t states = 0;
-      if (remote_->states(candidate.get(), &states) || !((states >> kStateShowing) & 1) ||
+      if (remote_->states(candidate.get(), &states) || !StateSet(states).has(State::kShowing) ||
           remote_->extents(candidate.get(), &extents) || !contains(extents, x, y))
         continue;
       std::string title;
