@@ -72,6 +72,9 @@ class AtspiAccessibility final : public AccessibilityService {
   // The element's actions under the interface's names.
   AXError actionsOf(Element* element, AtspiElement** remote, std::vector<RemoteAction>* actions);
   AXError topWindowAt(float x, float y, Ref<AtspiElement>* window);
+  // The showing menu, menu item or tooltip below `element` at the point, looking at `budget`
+  // elements at most; `inPopup`: `element` is in a menu or tooltip.
+  Ref<AtspiElement> shownPopupAt(AtspiElement* element, bool inPopup, float x, float y, int* budget);
   // The one way a notification reaches observers.
   void deliver(Element* target, const char* notification, Element* subject);
   // Soon (once the layer has ended what is ending now), ends the layout watches no subscription

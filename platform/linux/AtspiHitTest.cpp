@@ -1,10 +1,12 @@
 // The element at a screen point: the window under the point (for the system-wide element,
-// the frontmost by the X server's stacking order), then one level further per request
-// until the deepest element there.
+// the frontmost by the X server's stacking order, or an open menu or tooltip in front of
+// it), then one level further per request until the deepest element there.
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/AtspiRoles.h"
 #include "platform/linux/AtspiStates.h"
 
 namespace platform::lnx {
@@ -18,6 +20,8 @@ bool contains(const CGRect& rect, float x, float y) {
 
 // The depth beyond which a toolkit that keeps answering the same element is not followed.
 constexpr int kMaximumDepth = 64;
+// The elements looked at for an open menu: far more than a file manager shows at once.
+constexpr int kMostPopupSearch = 5000;
 
 }  // namespace
 
@@ -48,7 +52,43 @@ AXError AtspiAccessibility::topWindowAt(float x, float y, Ref<AtspiElement>* win
       }
     }
   }
+  // A menu or tooltip over the window is an X window of its own that no window of the service
+  // matches: GTK keeps the menu under its menu bar, Qt as a top level that is no window.
+  for (std::size_t i = 0; i < std::min(best, stacked.size()); ++i) {
+    if (!contains(stacked[i].frame, x, y) || stacked[i].pid < 0) continue;
+    for (const Ref<AtspiElement>& application : applications) {
+      pid_t pid = -1;
+      if (remote_->pidOf(application->busName(), &pid) || pid != stacked[i].pid) continue;
+      int budget = kMostPopupSearch;
+      if (Ref<AtspiElement> popup = shownPopupAt(application.get(), false, x, y, &budget)) {
+        *window = std::move(popup);
+        return kAXErrorSuccess;
+      }
+    }
+    break;
+  }
   return *window ? kAXErrorSuccess : kAXErrorNoValue;
+}
+
+// Only what shows is entered: a closed menu's items, and all a hidden window holds, are not.
+// GTK gives a menu the extents of its entry in the menu bar, its items those in the popup.
+Ref<AtspiElement> AtspiAccessibility::shownPopupAt(AtspiElement* element, bool inPopup, float x, float y,
+                                                   int* budget) {
+  std::vector<Ref<AtspiElement>> children;
+  if (remote_->children(element, &children)) return nullptr;
+  for (const Ref<AtspiElement>& child : children) {
+    if (--*budget < 0) return nullptr;
+    std::uint64_t states = 0;
+    Role role = Role::kInvalid;
+    if (remote_->states(child.get(), &states) || !StateSet(states).has(State::kShowing) ||
+        remote_->role(child.get(), &role))
+      continue;
+    CGRect extents;
+    bool popup = isPopupRole(role);
+    if ((inPopup || popup) && !remote_->extents(child.get(), &extents) && contains(extents, x, y)) return child;
+    if (Ref<AtspiElement> inside = shownPopupAt(child.get(), inPopup || popup, x, y, budget)) return inside;
+  }
+  return nullptr;
 }
 
 AXError AtspiAccessibility::copyElementAtPosition(Element* element, float x, float y, Element** out) {

@@ -188,5 +188,6 @@ bool isWindowRole(Role role) { return crossesInto(role, kAXWindowRole); }
 bool isStaticTextRole(Role role) { return crossesInto(role, kAXStaticTextRole); }
 bool isButtonRole(Role role) { return crossesInto(role, kAXButtonRole); }
 bool isProgressRole(Role role) { return crossesInto(role, kAXProgressIndicatorRole); }
+bool isPopupRole(Role role) { return role == Role::kMenu || role == Role::kPopupMenu || role == Role::kToolTip; }
 
 }  // namespace platform::lnx

@@ -41,5 +41,7 @@ bool isWindowRole(Role role);
 bool isStaticTextRole(Role role);
 bool isButtonRole(Role role);
 bool isProgressRole(Role role);
+// Menus and tooltips, which show over the window they belong to.
+bool isPopupRole(Role role);
 
 }  // namespace platform::lnx
