@@ -17,9 +17,9 @@ struct ActionEntry {
 
 // GTK's and Qt's names; a toggle button's and a check box's toggling is their press.
 constexpr ActionEntry kActions[] = {
-    {"click", kAXPressAction},         {"press", kAXPressAction},         {"toggle", kAXPressAction},
-    {"activate", kAXConfirmAction},    {"showmenu", kAXShowMenuAction},   {"menu", kAXShowMenuAction},
-    {"increase", kAXIncrementAction},  {"decrease", kAXDecrementAction},
+    {"click", kAXPressAction},        {"press", kAXPressAction},        {"toggle", kAXPressAction},
+    {"activate", kAXConfirmAction},   {"showmenu", kAXShowMenuAction},  {"menu", kAXShowMenuAction},
+    {"increase", kAXIncrementAction}, {"decrease", kAXDecrementAction},
 };
 
 // Toolkits name actions in any case ("click", "Click", "Press").
@@ -34,9 +34,8 @@ const char* interfaceName(const std::string& toolkitName) {
 void nameForInterface(std::vector<RemoteAction>* actions) {
   for (auto action = actions->begin(); action != actions->end(); ++action) {
     const char* name = interfaceName(action->name);
-    bool taken = name && std::any_of(actions->begin(), action, [&](const RemoteAction& earlier) {
-                   return earlier.name == name;
-                 });
+    bool taken = name && std::any_of(actions->begin(), action,
+                                     [&](const RemoteAction& earlier) { return earlier.name == name; });
     if (name && !taken) action->name = name;
   }
 }

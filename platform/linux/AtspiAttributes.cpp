@@ -103,9 +103,10 @@ AXError AtspiAccessibility::attributeNames(AtspiElement* element, const std::vec
   std::uint64_t bits = 0;
   StateSet states{remote_->states(element, &bits) ? 0 : bits};
   unsigned traits = (states.has(State::kSelectable) ? kSelectableTrait : 0) |
-                    (states.has(State::kExpandable) ? kExpandableTrait : 0) | (element->isApplication() ? kApplicationTrait : 0) | (isWindowRole(role) ? kWindowTrait : 0) |
-                    (isButtonRole(role) ? kButtonTrait : 0) |
-                    (interfaces & kValueInterface ? kValueTrait : 0) | (interfaces & kTextInterface ? kTextTrait : 0) |
+                    (states.has(State::kExpandable) ? kExpandableTrait : 0) |
+                    (element->isApplication() ? kApplicationTrait : 0) | (isWindowRole(role) ? kWindowTrait : 0) |
+                    (isButtonRole(role) ? kButtonTrait : 0) | (interfaces & kValueInterface ? kValueTrait : 0) |
+                    (interfaces & kTextInterface ? kTextTrait : 0) |
                     (interfaces & kComponentInterface ? kComponentTrait : 0);
   *names = &namesOf(traits);
   return kAXErrorSuccess;

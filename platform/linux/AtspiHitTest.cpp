@@ -70,23 +70,23 @@ AXError AtspiAccessibility::topWindowAt(float x, float y, Ref<AtspiElement>* win
   return *window ? kAXErrorSuccess : kAXErrorNoValue;
 }
 
-// Only what shows is entered: a closed menu's items, and all a hidden window holds, are not.
-// GTK gives a menu the extents of its entry in the menu bar, its items those in the popup.
-Ref<AtspiElement> AtspiAccessibility::shownPopupAt(AtspiElement* element, bool inPopup, float x, float y,
-                                                   int* budget) {
+// Only what shows is entered, and menus: Qt keeps an open menu under its menu bar even where
+// the window hides the bar. GTK gives a menu the extents of its entry in the menu bar, its
+// items those in the popup; a closed menu's items keep the extents they had.
+Ref<AtspiElement> AtspiAccessibility::shownPopupAt(AtspiElement* element, bool inPopup, float x, float y, int* budget) {
   std::vector<Ref<AtspiElement>> children;
   if (remote_->children(element, &children)) return nullptr;
   for (const Ref<AtspiElement>& child : children) {
     if (--*budget < 0) return nullptr;
     std::uint64_t states = 0;
     Role role = Role::kInvalid;
-    if (remote_->states(child.get(), &states) || !StateSet(states).has(State::kShowing) ||
-        remote_->role(child.get(), &role))
-      continue;
+    if (remote_->states(child.get(), &states) || remote_->role(child.get(), &role)) continue;
+    bool showing = StateSet(states).has(State::kShowing);
+    if (!showing && !isMenuRole(role)) continue;
+    bool popup = showing && (inPopup || isPopupRole(role));
     CGRect extents;
-    bool popup = isPopupRole(role);
-    if ((inPopup || popup) && !remote_->extents(child.get(), &extents) && contains(extents, x, y)) return child;
-    if (Ref<AtspiElement> inside = shownPopupAt(child.get(), inPopup || popup, x, y, budget)) return inside;
+    if (popup && !remote_->extents(child.get(), &extents) && contains(extents, x, y)) return child;
+    if (Ref<AtspiElement> inside = shownPopupAt(child.get(), popup, x, y, budget)) return inside;
   }
   return nullptr;
 }

@@ -188,6 +188,9 @@ bool isWindowRole(Role role) { return crossesInto(role, kAXWindowRole); }
 bool isStaticTextRole(Role role) { return crossesInto(role, kAXStaticTextRole); }
 bool isButtonRole(Role role) { return crossesInto(role, kAXButtonRole); }
 bool isProgressRole(Role role) { return crossesInto(role, kAXProgressIndicatorRole); }
+bool isMenuRole(Role role) {
+  return role == Role::kMenuBar || role == Role::kMenuItem || role == Role::kMenu || role == Role::kPopupMenu;
+}
 bool isPopupRole(Role role) { return role == Role::kMenu || role == Role::kPopupMenu || role == Role::kToolTip; }
 
 }  // namespace platform::lnx

@@ -18,6 +18,7 @@ enum class Role : std::uint32_t {
   kFrame = 23,
   kLabel = 29,
   kMenu = 33,
+  kMenuBar = 34,
   kMenuItem = 35,
   kPanel = 39,
   kPopupMenu = 41,
@@ -43,5 +44,7 @@ bool isButtonRole(Role role);
 bool isProgressRole(Role role);
 // Menus and tooltips, which show over the window they belong to.
 bool isPopupRole(Role role);
+// Menu bars, menus and their items.
+bool isMenuRole(Role role);
 
 }  // namespace platform::lnx

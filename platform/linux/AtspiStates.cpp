@@ -7,14 +7,28 @@ namespace platform::lnx {
 namespace {
 // As at-spi2-core names them, in the order of their numbers.
 constexpr const char* kStateNames[] = {
-    "invalid",     "active",         "armed",      "busy",        "checked",      "collapsed",
-    "defunct",     "editable",       "enabled",    "expandable",  "expanded",     "focusable",
-    "focused",     "has-tooltip",    "horizontal", "iconified",   "modal",        "multi-line",
-    "multiselectable", "opaque",     "pressed",    "resizable",   "selectable",   "selected",
-    "sensitive",   "showing",        "single-line", "stale",      "transient",    "vertical",
-    "visible",     "manages-descendants", "indeterminate", "required", "truncated", "animated",
-    "invalid-entry", "supports-autocompletion", "selectable-text", "is-default", "visited", "checkable",
-    "has-popup",   "read-only",
+    "invalid",         "active",
+    "armed",           "busy",
+    "checked",         "collapsed",
+    "defunct",         "editable",
+    "enabled",         "expandable",
+    "expanded",        "focusable",
+    "focused",         "has-tooltip",
+    "horizontal",      "iconified",
+    "modal",           "multi-line",
+    "multiselectable", "opaque",
+    "pressed",         "resizable",
+    "selectable",      "selected",
+    "sensitive",       "showing",
+    "single-line",     "stale",
+    "transient",       "vertical",
+    "visible",         "manages-descendants",
+    "indeterminate",   "required",
+    "truncated",       "animated",
+    "invalid-entry",   "supports-autocompletion",
+    "selectable-text", "is-default",
+    "visited",         "checkable",
+    "has-popup",       "read-only",
 };
 }  // namespace
 

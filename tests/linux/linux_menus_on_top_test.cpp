@@ -1,6 +1,7 @@
 // The element at a point over an open menu, under openbox on the headless desktop: the menu
 // item the user sees, not what lies under the menu, in thunar's and dolphin's menus.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,9 @@ constexpr double kStartSeconds = 60;
 
 struct OpenMenu {
   const char* fileManager;
-  const char* opener;  // the title of the menu (GTK) or the button (Qt) that opens it
+  const char* openerRole;  // of the menu bar's entry that opens it: GTK's a menu, Qt's a menu item
+  const char* opener;
+  const char* action;  // that opens it: GTK's "click", Qt's "ShowMenu"
   const char* item;    // an item of the menu that lies over the window
 };
 
@@ -29,6 +32,8 @@ class LinuxMenusOnTopTest : public LinuxDesktopTest, public ::testing::WithParam
   void SetUp() override {
     LinuxDesktopTest::SetUp();
     if (HasFatalFailure()) return;
+    if (!std::filesystem::exists(std::string("/usr/bin/") + GetParam().fileManager))
+      GTEST_SKIP() << GetParam().fileManager << " is missing (run tools/setup)";
     std::string problem;
     display = lnx::X11Display::open(&problem);
     ASSERT_TRUE(display) << problem;
@@ -47,7 +52,7 @@ class LinuxMenusOnTopTest : public LinuxDesktopTest, public ::testing::WithParam
     LinuxDesktopTest::TearDown();
   }
 
-  // The showing element titled `title` whose role is one of a menu's.
+  // The element of that role and title, once the application has one.
   Ref<Element> shown(const std::string& role, const std::string& title) {
     Ref<Element> found;
     runUntil(
@@ -80,68 +85,30 @@ CGPoint centreOf(Element* element) {
 }
 
 TEST_P(LinuxMenusOnTopTest, TheElementAtAMenuItemIsThatItem) {
-  Ref<Element> opener = shown(GetParam().fileManager == std::string("thunar") ? "AXMenu" : kAXButtonRole,
-                              GetParam().opener);
+  Ref<Element> opener = shown(GetParam().openerRole, GetParam().opener);
   ASSERT_TRUE(opener) << running->log();
-  ASSERT_TRUE(press(opener.get()) || AXUIElementPerformAction(opener.get(), str(kAXShowMenuAction)) == kAXErrorSuccess);
+  Ref<Array> actions;
+  AXUIElementCopyActionNames(opener.get(), actions.InitializeInto());
+  ASSERT_EQ(AXUIElementPerformAction(opener.get(), str(GetParam().action)), kAXErrorSuccess)
+      << "its actions: " << (actions ? actions->count() : 0);
   Ref<Element> item = shown("AXMenuItem", GetParam().item);
   ASSERT_TRUE(item) << running->log();
+  // The menu shows a moment after the press.
   CGPoint centre = centreOf(item.get());
-  Ref<Element> found;
-    runUntil(
-        [&] {
-          Ref<Element> application = running->application();
-          found = application ? findElement(application.get(),
-                                            [&](Element* element) {
-                                              return textOf(element, kAXRoleAttribute) == role &&
-                                                     textOf(element, kAXTitleAttribute) == title;
-                                            })
-                              : nullptr;
-          return found != nullptr;
-        },
-        kStartSeconds);
-    return found;
-  }
-
-  TempFolder folder;
-  std::unique_ptr<lnx::X11Display> display;
-  std::unique_ptr<ChildProcess> windowManager;
-  std::unique_ptr<RunningFileManager> running;
-};
-
-CGPoint centreOf(Element* element) {
-  CGPoint position;
-  CGSize size;
-  AXValueGetValue(attribute(element, kAXPositionAttribute).get(), &position);
-  AXValueGetValue(attribute(element, kAXSizeAttribute).get(), &size);
-  return {position.x + size.width / 2, position.y + size.height / 2};
-}
-
-TEST_P(LinuxMenusOnTopTest, TheElementAtAMenuItemIsThatItem) {
-  Ref<Element> opener = shown(GetParam().fileManager == std::string("thunar") ? "AXMenu" : kAXButtonRole,
-                              GetParam().opener);
-  ASSERT_TRUE(opener) << running->log();
-  ASSERT_TRUE(press(opener.get()) || AXUIElementPerformAction(opener.get(), str(kAXShowMenuAction)) == kAXErrorSuccess);
-  Ref<Element> item = shown("AXMenuItem", GetParam().item);
-  ASSERT_TRUE(item) << running->log();
-  CGPoint centre = centreOf(item.get());
-  for (const Ref<Element>& child : elementsOf(running->application().get(), kAXChildrenAttribute)) {
-    CGPoint c = centreOf(child.get());
-    fprintf(stderr, "DEBUG child %s '%s' centre %g,%g kids %zu\n", textOf(child.get(), kAXRoleAttribute).c_str(), textOf(child.get(), kAXTitleAttribute).c_str(), c.x, c.y, elementsOf(child.get(), kAXChildrenAttribute).size());
-  }
-  ::system("xwininfo -root -children | head -20 >&2; for w in $(xwininfo -root -children | grep -o '^ *0x[0-9a-f]*'); do echo $w; xprop -id $w _NET_WM_PID _NET_WM_NAME WM_STATE | head -3; done >&2");
-  Ref<Element> found;
   Ref<Element> systemWide = AXUIElementCreateSystemWide();
-  ASSERT_EQ(AXUIElementCopyElementAtPosition(systemWide.get(), float(centre.x), float(centre.y), found.InitializeInto()),
-            kAXErrorSuccess);
-  EXPECT_EQ(textOf(found.get(), kAXRoleAttribute) + " " + textOf(found.get(), kAXTitleAttribute),
-            std::string("AXMenuItem ") + GetParam().item)
-      << "at " << centre.x << "," << centre.y;
+  std::string found;
+  runUntil([&] {
+    Ref<Element> element;
+    AXUIElementCopyElementAtPosition(systemWide.get(), float(centre.x), float(centre.y), element.InitializeInto());
+    found = textOf(element.get(), kAXRoleAttribute) + " " + textOf(element.get(), kAXTitleAttribute);
+    return found == std::string("AXMenuItem ") + GetParam().item;
+  });
+  EXPECT_EQ(found, std::string("AXMenuItem ") + GetParam().item) << "at " << centre.x << "," << centre.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, LinuxMenusOnTopTest,
-                         ::testing::Values(OpenMenu{"thunar", "File", "New Window"},
-                                           OpenMenu{"dolphin", "Menu", "Configure Dolphin..."}),
+                         ::testing::Values(OpenMenu{"thunar", "AXMenu", "File", kAXPressAction, "New Window"},
+                                           OpenMenu{"dolphin", "AXMenuItem", "File", kAXShowMenuAction, "New Window"}),
                          [](const ::testing::TestParamInfo<OpenMenu>& info) { return info.param.fileManager; });
 
 }  // namespace
