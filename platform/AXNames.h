@@ -55,5 +55,11 @@ inline constexpr const char* kAXTitleChangedNotification = "AXTitleChanged";
 inline constexpr const char* kAXUIElementDestroyedNotification = "AXUIElementDestroyed";
 inline constexpr const char* kAXResizedNotification = "AXResized";
 inline constexpr const char* kAXLayoutChangedNotification = "AXLayoutChanged";
+inline constexpr const char* kAXSelectedChildrenChangedNotification = "AXSelectedChildrenChanged";
+inline constexpr const char* kAXFocusedUIElementChangedNotification = "AXFocusedUIElementChanged";
+inline constexpr const char* kAXRowExpandedNotification = "AXRowExpanded";
+inline constexpr const char* kAXRowCollapsedNotification = "AXRowCollapsed";
+inline constexpr const char* kAXMenuOpenedNotification = "AXMenuOpened";
+inline constexpr const char* kAXMenuClosedNotification = "AXMenuClosed";
 
 }  // namespace platform

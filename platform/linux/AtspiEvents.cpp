@@ -36,6 +36,14 @@ constexpr Need kNeeds[] = {
     {kAXLayoutChangedNotification, "object:children-changed", kObjectEvents, "ChildrenChanged"},
     {kAXLayoutChangedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
     {kAXLayoutChangedNotification, "object:bounds-changed", kObjectEvents, "BoundsChanged"},
+    {kAXTitleChangedNotification, "object:property-change:accessible-name", kObjectEvents, "PropertyChange"},
+    {kAXSelectedChildrenChangedNotification, "object:selection-changed", kObjectEvents, "SelectionChanged"},
+    {kAXSelectedChildrenChangedNotification, "object:state-changed:selected", kObjectEvents, "StateChanged"},
+    {kAXFocusedUIElementChangedNotification, "object:state-changed:focused", kObjectEvents, "StateChanged"},
+    {kAXRowExpandedNotification, "object:state-changed:expanded", kObjectEvents, "StateChanged"},
+    {kAXRowCollapsedNotification, "object:state-changed:expanded", kObjectEvents, "StateChanged"},
+    {kAXMenuOpenedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
+    {kAXMenuClosedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
 };
 
 }  // namespace
@@ -68,9 +76,18 @@ AtspiEvents::~AtspiEvents() {
 }
 
 const std::vector<std::string>& AtspiEvents::notifications() {
-  static const std::vector<std::string> names = {kAXWindowCreatedNotification, kAXValueChangedNotification,
-                                                 kAXUIElementDestroyedNotification, kAXResizedNotification,
-                                                 kAXLayoutChangedNotification};
+  static const std::vector<std::string> names = {kAXWindowCreatedNotification,
+                                                 kAXValueChangedNotification,
+                                                 kAXUIElementDestroyedNotification,
+                                                 kAXResizedNotification,
+                                                 kAXLayoutChangedNotification,
+                                                 kAXTitleChangedNotification,
+                                                 kAXSelectedChildrenChangedNotification,
+                                                 kAXFocusedUIElementChangedNotification,
+                                                 kAXRowExpandedNotification,
+                                                 kAXRowCollapsedNotification,
+                                                 kAXMenuOpenedNotification,
+                                                 kAXMenuClosedNotification};
   return names;
 }
 
@@ -146,6 +163,7 @@ void AtspiEvents::translate(const BusEvent& event) {
   const std::string& member = event.member;
   const std::string& detail = event.detail;
   const std::int32_t detail1 = event.detail1;
+  toldToApplication(event);
   if (member == "ChildrenChanged") {
     layout_.changed(sender, path);
     // GTK 4 names the application itself as the top-level it adds: its top-levels are looked
