@@ -495,9 +495,7 @@ Ref<Element> findElement(Element* root, const std::function<bool(Element*)>& mat
 }
 
 bool press(Element* element) {
-  AXError error = AXUIElementPerformAction(element, str(kAXPressAction));
-  if (error == kAXErrorActionUnsupported) error = AXUIElementPerformAction(element, str("Press"));
-  return error == kAXErrorSuccess;
+  return AXUIElementPerformAction(element, str(kAXPressAction)) == kAXErrorSuccess;
 }
 
 RunningFileManager::RunningFileManager(const FileManager& kind, const CopyRequest& copy, const std::string& logFile,
