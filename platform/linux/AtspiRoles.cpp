@@ -176,8 +176,6 @@ bool crossesInto(Role role, const char* axRole) {
 
 }  // namespace
 
-const char* atspiRoleName(Role role) { return entryOf(role) ? entryOf(role)->atspiName : "invalid"; }
-
 std::string axRoleOf(Role role) {
   const RoleEntry* entry = entryOf(role);
   if (!entry) return "AXUnknown";

@@ -12,27 +12,18 @@ namespace platform::lnx {
 enum class Role : std::uint32_t {
   kInvalid = 0,
   kAlert = 2,
-  kCheckBox = 7,
   kDialog = 16,
   kFiller = 20,
-  kFrame = 23,
-  kLabel = 29,
   kMenu = 33,
   kMenuBar = 34,
   kMenuItem = 35,
   kPanel = 39,
   kPopupMenu = 41,
-  kProgressBar = 42,
-  kPushButton = 43,
-  kToggleButton = 62,
   kToolTip = 64,
-  kWindow = 69,
 };
 
 constexpr Role roleFromBus(std::uint32_t number) { return static_cast<Role>(number); }
 
-// The role's AT-SPI name ("push button"); "invalid" for a number no role has.
-const char* atspiRoleName(Role role);
 // The interface's role ("AXButton"); a role without an equivalent is its AT-SPI name in
 // the interface's form ("AXTitleBar").
 std::string axRoleOf(Role role);

@@ -1,9 +1,7 @@
 #pragma once
-// AT-SPI states as a typed set, decoded from the bus's bit set, and their AT-SPI names for
-// what the interface has no attribute for.
+// AT-SPI states as a typed set, decoded from the bus's bit set.
 
 #include <cstdint>
-#include <string>
 
 namespace platform::lnx {
 
@@ -63,8 +61,6 @@ class StateSet {
   constexpr bool has(State state) const { return (bits_ >> static_cast<unsigned>(state)) & 1; }
   // Toolkits mark a control that takes input with either.
   constexpr bool enabled() const { return has(State::kEnabled) || has(State::kSensitive); }
-  // "selected, showing": the AT-SPI names of the states held, in their order.
-  std::string names() const;
 
  private:
   std::uint64_t bits_ = 0;
