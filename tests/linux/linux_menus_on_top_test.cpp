@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "accessibility/UIElement.h"
 #include "platform/AXNames.h"
 #include "platform/linux/X11Display.h"
 #include "tests/linux/support/FileManagers.h"
@@ -104,6 +105,25 @@ TEST_P(LinuxMenusOnTopTest, TheElementAtAMenuItemIsThatItem) {
     return found == std::string("AXMenuItem ") + GetParam().item;
   });
   EXPECT_EQ(found, std::string("AXMenuItem ") + GetParam().item) << "at " << centre.x << "," << centre.y;
+}
+
+// A context menu opens with its corner at the click, over the window.
+TEST_P(LinuxMenusOnTopTest, TheElementAtAContextMenuItemIsAMenuItem) {
+  // Qt's context menu shows (an X window of dolphin's at the click) where no element of its
+  // application's that shows is found yet.
+  if (GetParam().fileManager == std::string("dolphin")) GTEST_SKIP() << "dolphin's context menu is not found yet";
+  Ref<Element> window = elementsOf(running->application().get(), kAXWindowsAttribute).front();
+  CGPoint centre = centreOf(window.get());
+  ASSERT_EQ(mouseClick(str("right"), 1, str(""), float(centre.x), float(centre.y), 0.01f), 0);
+  Ref<Element> systemWide = AXUIElementCreateSystemWide();
+  std::string found;
+  EXPECT_TRUE(runUntil([&] {
+    Ref<Element> element;
+    AXUIElementCopyElementAtPosition(systemWide.get(), float(centre.x + 40), float(centre.y + 12),
+                                     element.InitializeInto());
+    found = textOf(element.get(), kAXRoleAttribute) + " " + textOf(element.get(), kAXTitleAttribute);
+    return found.rfind("AXMenuItem ", 0) == 0;
+  })) << found;
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, LinuxMenusOnTopTest,
