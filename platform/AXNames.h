@@ -24,6 +24,8 @@ inline constexpr const char* kAXFocusedAttribute = "AXFocused";
 inline constexpr const char* kAXMinValueAttribute = "AXMinValue";
 inline constexpr const char* kAXMaxValueAttribute = "AXMaxValue";
 inline constexpr const char* kAXTopLevelUIElementAttribute = "AXTopLevelUIElement";
+inline constexpr const char* kAXSelectedAttribute = "AXSelected";
+inline constexpr const char* kAXExpandedAttribute = "AXExpanded";
 
 // Roles and subroles.
 inline constexpr const char* kAXApplicationRole = "AXApplication";
@@ -41,6 +43,10 @@ inline constexpr const char* kAXDialogSubrole = "AXDialog";
 // Actions.
 inline constexpr const char* kAXRaiseAction = "AXRaise";
 inline constexpr const char* kAXPressAction = "AXPress";
+inline constexpr const char* kAXShowMenuAction = "AXShowMenu";
+inline constexpr const char* kAXConfirmAction = "AXConfirm";
+inline constexpr const char* kAXIncrementAction = "AXIncrement";
+inline constexpr const char* kAXDecrementAction = "AXDecrement";
 
 // Notifications.
 inline constexpr const char* kAXWindowCreatedNotification = "AXWindowCreated";
@@ -49,5 +55,11 @@ inline constexpr const char* kAXTitleChangedNotification = "AXTitleChanged";
 inline constexpr const char* kAXUIElementDestroyedNotification = "AXUIElementDestroyed";
 inline constexpr const char* kAXResizedNotification = "AXResized";
 inline constexpr const char* kAXLayoutChangedNotification = "AXLayoutChanged";
+inline constexpr const char* kAXSelectedChildrenChangedNotification = "AXSelectedChildrenChanged";
+inline constexpr const char* kAXFocusedUIElementChangedNotification = "AXFocusedUIElementChanged";
+inline constexpr const char* kAXRowExpandedNotification = "AXRowExpanded";
+inline constexpr const char* kAXRowCollapsedNotification = "AXRowCollapsed";
+inline constexpr const char* kAXMenuOpenedNotification = "AXMenuOpened";
+inline constexpr const char* kAXMenuClosedNotification = "AXMenuClosed";
 
 }  // namespace platform

@@ -240,9 +240,15 @@ int apps(const Options& options, const Backend& backend) {
 
 void watchCallback(Observer* observer, Element* element, String* notification, void* refcon);
 
+const Options* watchOptions = nullptr;
+// Whether the application's element is told its elements' values: then they are not watched
+// one by one too.
+bool valuesOfTheApplication = false;
+
 // Subscribes to what a watcher of the window wants: its destruction and every value in it.
 void watchWindow(Observer* observer, Element* window) {
   AXObserverAddNotification(observer, window, str(kAXUIElementDestroyedNotification), nullptr);
+  if (valuesOfTheApplication) return;
   walkTree(window, kDefaultDepth, [&](const Step& step) {
     ReleaseScope scope;
     if (step.cut == Cut::kNone &&
@@ -251,12 +257,34 @@ void watchWindow(Observer* observer, Element* window) {
   });
 }
 
-const Options* watchOptions = nullptr;
+// What an observer of the application is told of anything in it, beside its windows.
+constexpr const char* kChangesInTheApplication[] = {kAXTitleChangedNotification,
+                                                    kAXValueChangedNotification,
+                                                    kAXSelectedChildrenChangedNotification,
+                                                    kAXFocusedUIElementChangedNotification,
+                                                    kAXRowExpandedNotification,
+                                                    kAXRowCollapsedNotification,
+                                                    kAXMenuOpenedNotification,
+                                                    kAXMenuClosedNotification};
+
+// The states the interface has attributes for that hold now: "AXEnabled AXSelected".
+std::string statesOf(Element* element) {
+  std::string states;
+  for (const char* name : {kAXEnabledAttribute, kAXFocusedAttribute, kAXSelectedAttribute, kAXExpandedAttribute}) {
+    ReleaseScope scope;
+    const Number* on = asNumber(UIElementUtilities::valueOfAttribute_ofUIElement(str(name), element));
+    if (on && on->boolValue()) states += (states.empty() ? "" : " ") + std::string(name);
+  }
+  return states;
+}
 
 void watchCallback(Observer* observer, Element* element, String* notification, void*) {
+  std::string line = lineOf(element), states = statesOf(element);
   print(*watchOptions, "notification",
-        {{"notification", jsonString(notification->text())}, {"element", jsonString(lineOf(element))}},
-        notification->text() + "  " + lineOf(element));
+        {{"notification", jsonString(notification->text())},
+         {"element", jsonString(line)},
+         {"states", jsonString(states)}},
+        notification->text() + "  " + line + (states.empty() ? "" : "  [" + states + "]"));
   if (notification->text() == kAXWindowCreatedNotification) watchWindow(observer, element);
   std::fflush(stdout);
 }
@@ -270,6 +298,10 @@ int watch(const Options& options, const Backend& backend, Element* application, 
   }
   watchOptions = &options;
   AXObserverAddNotification(observer.get(), application, str(kAXWindowCreatedNotification), nullptr);
+  for (const char* change : kChangesInTheApplication)
+    if (!AXObserverAddNotification(observer.get(), application, str(change), nullptr) &&
+        change == kAXValueChangedNotification)
+      valuesOfTheApplication = true;
   if (Array* windows =
           as<Array>(UIElementUtilities::valueOfAttribute_ofUIElement(str(kAXWindowsAttribute), application)))
     for (const Ref<Object>& window : windows->items()) watchWindow(observer.get(), as<Element>(window.get()));
@@ -291,10 +323,10 @@ int run(const Options& options, const Backend& backend) {
       std::fprintf(stderr, "tarnwick-inspect: no element there\n");
       return 1;
     }
-    print(options, "element",
-          {{"element", jsonString(lineOf(found.get()))},
-           {"lineage", jsonString(text(lineageDescriptionOfUIElement(found.get())))}},
-          text(lineageDescriptionOfUIElement(found.get())));
+    // The lineage `describe` begins with: titles alone, as `tree` shows them too.
+    std::string lineage = text(UIElementUtilities::lineageDescriptionOfUIElement(found.get()));
+    print(options, "element", {{"element", jsonString(lineOf(found.get()))}, {"lineage", jsonString(lineage)}},
+          lineage);
     return 0;
   }
   if (command == "profile" && (w.size() == 2 || w.size() == 3))

@@ -66,15 +66,22 @@ class AtspiAccessibility final : public AccessibilityService {
   AXError readAttribute(AtspiElement* element, const std::string& attribute, Ref<Object>* value);
   // The attributes that depend on the element's interfaces (which isListed has read), and its
   // window; `role` is read where the attribute needs it.
-  AXError readByInterfaces(AtspiElement* element, const std::string& attribute, std::uint32_t role, Ref<Object>* value);
+  AXError readByInterfaces(AtspiElement* element, const std::string& attribute, Role role, Ref<Object>* value);
   // The names listed for the element, in their order; held by the layer.
   AXError attributeNames(AtspiElement* element, const std::vector<const char*>** names);
-  AXError subroleOf(AtspiElement* element, std::uint32_t role, Ref<Object>* value);
+  AXError subroleOf(AtspiElement* element, Role role, Ref<Object>* value);
   AXError windowOf(AtspiElement* element, Ref<Object>* value);
   AXError windowsOf(AtspiElement* application, std::vector<Ref<AtspiElement>>* windows);
   // The element's actions under the interface's names.
   AXError actionsOf(Element* element, AtspiElement** remote, std::vector<RemoteAction>* actions);
   AXError topWindowAt(float x, float y, Ref<AtspiElement>* window);
+  // An open menu or tooltip at the point of an application of the first `above` windows of
+  // `stacked` (those in front of the window found there).
+  Ref<AtspiElement> popupInFront(const std::vector<StackedWindow>& stacked, std::size_t above,
+                                 const std::vector<Ref<AtspiElement>>& applications, float x, float y);
+  // The showing menu, menu item or tooltip below `element` at the point, looking at `budget`
+  // elements at most; `inPopup`: `element` is in a menu or tooltip.
+  Ref<AtspiElement> shownPopupAt(AtspiElement* element, bool inPopup, float x, float y, int* budget);
   // The one way a notification reaches observers.
   void deliver(Element* target, const char* notification, Element* subject);
   // Soon (once the layer has ended what is ending now), ends the layout watches no subscription

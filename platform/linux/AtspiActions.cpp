@@ -1,5 +1,7 @@
-// Actions of AT-SPI elements: the Action interface's actions, "click" under the interface's
-// name for pressing.
+// Actions of AT-SPI elements: the Action interface's actions, under the interface's names
+// where it has one for what the toolkit's action does.
+
+#include <algorithm>
 
 #include "platform/AXNames.h"
 #include "platform/linux/AtspiAccessibility.h"
@@ -7,10 +9,37 @@
 namespace platform::lnx {
 
 namespace {
-// Toolkits name actions in any case ("click", "Click").
-std::string interfaceName(const std::string& atspiName) {
-  return g_ascii_strcasecmp(atspiName.c_str(), "click") == 0 ? kAXPressAction : atspiName;
+
+struct ActionEntry {
+  const char* toolkitName;
+  const char* axName;
+};
+
+// GTK's and Qt's names; a toggle button's and a check box's toggling is their press.
+constexpr ActionEntry kActions[] = {
+    {"click", kAXPressAction},        {"press", kAXPressAction},        {"toggle", kAXPressAction},
+    {"activate", kAXConfirmAction},   {"showmenu", kAXShowMenuAction},  {"menu", kAXShowMenuAction},
+    {"increase", kAXIncrementAction}, {"decrease", kAXDecrementAction},
+};
+
+// Toolkits name actions in any case ("click", "Click", "Press").
+const char* interfaceName(const std::string& toolkitName) {
+  for (const ActionEntry& entry : kActions)
+    if (g_ascii_strcasecmp(toolkitName.c_str(), entry.toolkitName) == 0) return entry.axName;
+  return nullptr;
 }
+
+// An element whose toolkit gives two actions one meaning keeps the second under its own name,
+// so that each name performs one action.
+void nameForInterface(std::vector<RemoteAction>* actions) {
+  for (auto action = actions->begin(); action != actions->end(); ++action) {
+    const char* name = interfaceName(action->name);
+    bool taken = name && std::any_of(actions->begin(), action,
+                                     [&](const RemoteAction& earlier) { return earlier.name == name; });
+    if (name && !taken) action->name = name;
+  }
+}
+
 }  // namespace
 
 AXError AtspiAccessibility::actionsOf(Element* element, AtspiElement** remote, std::vector<RemoteAction>* actions) {
@@ -22,7 +51,7 @@ AXError AtspiAccessibility::actionsOf(Element* element, AtspiElement** remote, s
   if ((error = remote_->interfaces(*remote, &interfaces))) return error;
   if (!(interfaces & kActionInterface)) return kAXErrorSuccess;
   if ((error = remote_->actions(*remote, actions))) return error;
-  for (RemoteAction& action : *actions) action.name = interfaceName(action.name);
+  nameForInterface(actions);
   return kAXErrorSuccess;
 }
 

@@ -1,13 +1,14 @@
 // Attributes of AT-SPI elements under the interface's names.
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/AXNames.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiRoles.h"
+#include "platform/linux/AtspiStates.h"
 
 namespace platform::lnx {
 
@@ -31,11 +32,15 @@ ValueRange normalised(const ValueRange& range) {
   return {(range.current - range.minimum) / (range.maximum - range.minimum), 0.0, 1.0};
 }
 
-bool isContainer(std::uint32_t role) {
-  return std::strcmp(atspiRoleName(role), "panel") == 0 || std::strcmp(atspiRoleName(role), "filler") == 0;
-}
+bool isContainer(Role role) { return role == Role::kPanel || role == Role::kFiller; }
 
-bool isProgress(std::uint32_t role) { return axRoleOf(role) == kAXProgressIndicatorRole; }
+// The attributes that are one state each.
+std::optional<State> stateOf(const std::string& attribute) {
+  if (attribute == kAXFocusedAttribute) return State::kFocused;
+  if (attribute == kAXSelectedAttribute) return State::kSelected;
+  if (attribute == kAXExpandedAttribute) return State::kExpanded;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -48,7 +53,9 @@ constexpr unsigned kButtonTrait = 1 << 2;
 constexpr unsigned kValueTrait = 1 << 3;
 constexpr unsigned kTextTrait = 1 << 4;
 constexpr unsigned kComponentTrait = 1 << 5;
-constexpr unsigned kEveryTrait = (1 << 6) - 1;
+constexpr unsigned kSelectableTrait = 1 << 6;
+constexpr unsigned kExpandableTrait = 1 << 7;
+constexpr unsigned kEveryTrait = (1 << 8) - 1;
 
 std::vector<const char*> namesWith(unsigned traits) {
   std::vector<const char*> names{kAXRoleAttribute,    kAXTitleAttribute,   kAXDescriptionAttribute,
@@ -61,6 +68,8 @@ std::vector<const char*> namesWith(unsigned traits) {
   if (traits & (kWindowTrait | kButtonTrait)) names.push_back(kAXSubroleAttribute);
   if (traits & (kValueTrait | kTextTrait)) names.push_back(kAXValueAttribute);
   if (traits & kValueTrait) names.insert(names.end(), {kAXMinValueAttribute, kAXMaxValueAttribute});
+  if (traits & kSelectableTrait) names.push_back(kAXSelectedAttribute);
+  if (traits & kExpandableTrait) names.push_back(kAXExpandedAttribute);
   if (traits & kComponentTrait) {
     names.insert(names.end(), {kAXPositionAttribute, kAXSizeAttribute});
     if (!(traits & kWindowTrait)) names.insert(names.end(), {kAXWindowAttribute, kAXTopLevelUIElementAttribute});
@@ -86,12 +95,18 @@ AXError AtspiAccessibility::attributeNames(AtspiElement* element, const std::vec
     *names = &systemWide;
     return kAXErrorSuccess;
   }
-  std::uint32_t role = 0, interfaces = 0;
+  Role role = Role::kInvalid;
+  std::uint32_t interfaces = 0;
   if (AXError error = remote_->role(element, &role)) return error;
   if (AXError error = remote_->interfaces(element, &interfaces)) return error;
-  unsigned traits = (element->isApplication() ? kApplicationTrait : 0) | (isWindowRole(role) ? kWindowTrait : 0) |
-                    (axRoleOf(role) == kAXButtonRole ? kButtonTrait : 0) |
-                    (interfaces & kValueInterface ? kValueTrait : 0) | (interfaces & kTextInterface ? kTextTrait : 0) |
+  // Whether an element can be selected or expanded stays with it; whether it is, changes.
+  std::uint64_t bits = 0;
+  StateSet states{remote_->states(element, &bits) ? 0 : bits};
+  unsigned traits = (states.has(State::kSelectable) ? kSelectableTrait : 0) |
+                    (states.has(State::kExpandable) ? kExpandableTrait : 0) |
+                    (element->isApplication() ? kApplicationTrait : 0) | (isWindowRole(role) ? kWindowTrait : 0) |
+                    (isButtonRole(role) ? kButtonTrait : 0) | (interfaces & kValueInterface ? kValueTrait : 0) |
+                    (interfaces & kTextInterface ? kTextTrait : 0) |
                     (interfaces & kComponentInterface ? kComponentTrait : 0);
   *names = &namesOf(traits);
   return kAXErrorSuccess;
@@ -102,7 +117,7 @@ AXError AtspiAccessibility::windowsOf(AtspiElement* application, std::vector<Ref
   if (AXError error = remote_->children(application, &children)) return error;
   windows->clear();
   for (Ref<AtspiElement>& child : children) {
-    std::uint32_t role = 0;
+    Role role = Role::kInvalid;
     if (!remote_->role(child.get(), &role) && isWindowRole(role)) windows->push_back(std::move(child));
   }
   return kAXErrorSuccess;
@@ -119,7 +134,7 @@ AXError AtspiAccessibility::windowOf(AtspiElement* element, Ref<Object>* value) 
     Ref<AtspiElement> ancestor;
     if (AXError error = remote_->parent(current, &ancestor)) return error;
     if (!ancestor || !seen.insert(ancestor.get()).second) break;
-    std::uint32_t role = 0;
+    Role role = Role::kInvalid;
     if (AXError error = remote_->role(ancestor.get(), &role)) return error;
     if (isWindowRole(role)) {
       *value = ancestor;
@@ -133,9 +148,9 @@ AXError AtspiAccessibility::windowOf(AtspiElement* element, Ref<Object>* value) 
 
 // A window's kind; a button is a close button when it is the one named so in a title bar
 // the toolkit draws itself: inside panels or fillers only, a few levels below the window.
-AXError AtspiAccessibility::subroleOf(AtspiElement* element, std::uint32_t role, Ref<Object>* value) {
+AXError AtspiAccessibility::subroleOf(AtspiElement* element, Role role, Ref<Object>* value) {
   if (isWindowRole(role)) {
-    bool dialog = std::strcmp(atspiRoleName(role), "dialog") == 0 || std::strcmp(atspiRoleName(role), "alert") == 0;
+    bool dialog = role == Role::kDialog || role == Role::kAlert;
     *value = Ref<Object>::retain(str(dialog ? kAXDialogSubrole : kAXStandardWindowSubrole));
     return kAXErrorSuccess;
   }
@@ -145,7 +160,7 @@ AXError AtspiAccessibility::subroleOf(AtspiElement* element, std::uint32_t role,
   Ref<AtspiElement> ancestor;
   if (AXError error = remote_->parent(element, &ancestor)) return error;
   for (int level = 0; ancestor && level < kTitleBarDepth; ++level) {
-    std::uint32_t ancestorRole = 0;
+    Role ancestorRole = Role::kInvalid;
     if (AXError error = remote_->role(ancestor.get(), &ancestorRole)) return error;
     if (isWindowRole(ancestorRole)) {
       if (level == 0) break;  // directly in the window: no title bar
@@ -181,7 +196,7 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
     return kAXErrorSuccess;
   }
   // The role is read once in an element's life, and only for the attributes that need it.
-  std::uint32_t role = 0;
+  Role role = Role::kInvalid;
   bool needsRole = attribute == kAXRoleAttribute || attribute == kAXSubroleAttribute ||
                    attribute == kAXValueAttribute || attribute == kAXMinValueAttribute ||
                    attribute == kAXMaxValueAttribute;
@@ -198,12 +213,11 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
     if (!error) *value = textValue(text);
     return error;
   }
-  if (attribute == kAXEnabledAttribute || attribute == kAXFocusedAttribute) {
-    std::uint64_t states = 0;
-    if (AXError error = remote_->states(element, &states)) return error;
-    bool on = attribute == kAXFocusedAttribute ? (states >> kStateFocused) & 1
-                                               : ((states >> kStateEnabled) & 1) || ((states >> kStateSensitive) & 1);
-    *value = Ref<Object>::retain(Number::boolean(on));
+  if (std::optional<State> state = stateOf(attribute); state || attribute == kAXEnabledAttribute) {
+    std::uint64_t bits = 0;
+    if (AXError error = remote_->states(element, &bits)) return error;
+    StateSet states{bits};
+    *value = Ref<Object>::retain(Number::boolean(state ? states.has(*state) : states.enabled()));
     return kAXErrorSuccess;
   }
   // An element's children are read without its other fields: a walk down to a few elements
@@ -218,7 +232,7 @@ AXError AtspiAccessibility::readAttribute(AtspiElement* element, const std::stri
   return readByInterfaces(element, attribute, role, value);
 }
 
-AXError AtspiAccessibility::readByInterfaces(AtspiElement* element, const std::string& attribute, std::uint32_t role,
+AXError AtspiAccessibility::readByInterfaces(AtspiElement* element, const std::string& attribute, Role role,
                                              Ref<Object>* value) {
   std::uint32_t interfaces = 0;
   if (AXError error = remote_->interfaces(element, &interfaces)) return error;
@@ -231,7 +245,7 @@ AXError AtspiAccessibility::readByInterfaces(AtspiElement* element, const std::s
   if (attribute == kAXValueAttribute || attribute == kAXMinValueAttribute || attribute == kAXMaxValueAttribute) {
     ValueRange range;
     if (AXError error = remote_->valueRange(element, &range)) return error;
-    if (isProgress(role)) range = normalised(range);
+    if (isProgressRole(role)) range = normalised(range);
     *value = Number::floating(attribute == kAXValueAttribute      ? range.current
                               : attribute == kAXMinValueAttribute ? range.minimum
                                                                   : range.maximum);
@@ -242,7 +256,7 @@ AXError AtspiAccessibility::readByInterfaces(AtspiElement* element, const std::s
     if (AXError error = windowsOf(element, &windows)) return error;
     for (const Ref<AtspiElement>& window : windows) {
       std::uint64_t states = 0;
-      if (!remote_->states(window.get(), &states) && (states & (1u << kStateActive))) {
+      if (!remote_->states(window.get(), &states) && StateSet(states).has(State::kActive)) {
         *value = window;
         return kAXErrorSuccess;
       }

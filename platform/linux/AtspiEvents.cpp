@@ -36,6 +36,14 @@ constexpr Need kNeeds[] = {
     {kAXLayoutChangedNotification, "object:children-changed", kObjectEvents, "ChildrenChanged"},
     {kAXLayoutChangedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
     {kAXLayoutChangedNotification, "object:bounds-changed", kObjectEvents, "BoundsChanged"},
+    {kAXTitleChangedNotification, "object:property-change:accessible-name", kObjectEvents, "PropertyChange"},
+    {kAXSelectedChildrenChangedNotification, "object:selection-changed", kObjectEvents, "SelectionChanged"},
+    {kAXSelectedChildrenChangedNotification, "object:state-changed:selected", kObjectEvents, "StateChanged"},
+    {kAXFocusedUIElementChangedNotification, "object:state-changed:focused", kObjectEvents, "StateChanged"},
+    {kAXRowExpandedNotification, "object:state-changed:expanded", kObjectEvents, "StateChanged"},
+    {kAXRowCollapsedNotification, "object:state-changed:expanded", kObjectEvents, "StateChanged"},
+    {kAXMenuOpenedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
+    {kAXMenuClosedNotification, "object:state-changed:showing", kObjectEvents, "StateChanged"},
 };
 
 }  // namespace
@@ -60,9 +68,18 @@ AtspiEvents::~AtspiEvents() {
 }
 
 const std::vector<std::string>& AtspiEvents::notifications() {
-  static const std::vector<std::string> names = {kAXWindowCreatedNotification, kAXValueChangedNotification,
-                                                 kAXUIElementDestroyedNotification, kAXResizedNotification,
-                                                 kAXLayoutChangedNotification};
+  static const std::vector<std::string> names = {kAXWindowCreatedNotification,
+                                                 kAXValueChangedNotification,
+                                                 kAXUIElementDestroyedNotification,
+                                                 kAXResizedNotification,
+                                                 kAXLayoutChangedNotification,
+                                                 kAXTitleChangedNotification,
+                                                 kAXSelectedChildrenChangedNotification,
+                                                 kAXFocusedUIElementChangedNotification,
+                                                 kAXRowExpandedNotification,
+                                                 kAXRowCollapsedNotification,
+                                                 kAXMenuOpenedNotification,
+                                                 kAXMenuClosedNotification};
   return names;
 }
 
@@ -134,6 +151,7 @@ void AtspiEvents::translate(const BusEvent& event) {
     if (detail == "remove") applicationRemoved(event.childBusName);
     return;
   }
+  toldToApplication(event);
   if (member == "ChildrenChanged") {
     layout_.changed(sender, path);
     // GTK 4 names the application itself as the top-level it adds: its top-levels are looked
@@ -205,7 +223,7 @@ void AtspiEvents::windowShown(const std::string& busName, const std::string& pat
   if (!application || intake_.endIsComing(busName, path)) return;
   Ref<AtspiElement> holdApplication = Ref<AtspiElement>::retain(application);
   Ref<AtspiElement> window = remote_.table().copyElement(busName, path);
-  std::uint32_t role = 0;
+  Role role = Role::kInvalid;
   if (window->creationDelivered || remote_.role(window.get(), &role) || !isWindowRole(role)) return;
   window->creationDelivered = true;
   deliver_(application, kAXWindowCreatedNotification, window.get());
@@ -256,8 +274,8 @@ void AtspiEvents::valueChanged(AtspiElement* element) {
 }
 
 bool AtspiEvents::isLabel(AtspiElement* element) {
-  std::uint32_t role = 0;
-  return !remote_.role(element, &role) && axRoleOf(role) == kAXStaticTextRole;
+  Role role = Role::kInvalid;
+  return !remote_.role(element, &role) && isStaticTextRole(role);
 }
 
 }  // namespace platform::lnx

@@ -73,6 +73,9 @@ class AtspiEvents {
   // Value changes of one element within a moment are one notification.
   void valueChanged(AtspiElement* element);
   bool isLabel(AtspiElement* element);
+  // What changed in an application, told to its element as the interface tells an observer
+  // of the application: names, values and text, mapped states, selections, menus.
+  void toldToApplication(const BusEvent& event);
 
   AtspiRemote& remote_;
   GMainRunLoop& runLoop_;

@@ -1,11 +1,13 @@
 // The element at a screen point: the window under the point (for the system-wide element,
-// the frontmost by the X server's stacking order), then one level further per request
-// until the deepest element there.
+// the frontmost by the X server's stacking order, or an open menu or tooltip in front of
+// it), then one level further per request until the deepest element there.
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/AtspiRoles.h"
+#include "platform/linux/AtspiStates.h"
 #include "platform/linux/WindowPlaces.h"
 
 namespace platform::lnx {
@@ -19,6 +21,8 @@ bool contains(const CGRect& rect, float x, float y) {
 
 // The depth beyond which a toolkit that keeps answering the same element is not followed.
 constexpr int kMaximumDepth = 64;
+// The elements looked at for an open menu: far more than a file manager shows at once.
+constexpr int kMostPopupSearch = 5000;
 
 }  // namespace
 
@@ -36,7 +40,7 @@ AXError AtspiAccessibility::topWindowAt(float x, float y, Ref<AtspiElement>* win
     for (const Ref<AtspiElement>& candidate : windows) {
       CGRect extents;
       std::uint64_t states = 0;
-      if (remote_->states(candidate.get(), &states) || !((states >> kStateShowing) & 1) ||
+      if (remote_->states(candidate.get(), &states) || !StateSet(states).has(State::kShowing) ||
           remote_->extents(candidate.get(), &extents) || !contains(extents, x, y))
         continue;
       std::string title;
@@ -51,6 +55,10 @@ AXError AtspiAccessibility::topWindowAt(float x, float y, Ref<AtspiElement>* win
       }
     }
   }
+  if (Ref<AtspiElement> popup = popupInFront(stacked, std::min(best, stacked.size()), applications, x, y)) {
+    *window = std::move(popup);
+    return kAXErrorSuccess;
+  }
   // Windows the X server does not stack (Wayland clients, also under Xwayland, which GTK places
   // at 0, 0) cannot be told apart: of several, one taken would be a guess, maybe one behind.
   if (*window && best == stacked.size() && unstacked > 1) {
@@ -58,6 +66,45 @@ AXError AtspiAccessibility::topWindowAt(float x, float y, Ref<AtspiElement>* win
     return kAXErrorCannotComplete;
   }
   return *window ? kAXErrorSuccess : kAXErrorNoValue;
+}
+
+// A menu or tooltip over the window is an X window of its own that no window of the service
+// matches: GTK keeps the menu under its menu bar, Qt as a top level that is no window.
+Ref<AtspiElement> AtspiAccessibility::popupInFront(const std::vector<StackedWindow>& stacked, std::size_t above,
+                                                   const std::vector<Ref<AtspiElement>>& applications, float x,
+                                                   float y) {
+  for (std::size_t i = 0; i < above; ++i) {
+    if (!contains(stacked[i].frame, x, y) || stacked[i].pid < 0) continue;
+    for (const Ref<AtspiElement>& application : applications) {
+      pid_t pid = -1;
+      if (remote_->pidOf(application->busName(), &pid) || pid != stacked[i].pid) continue;
+      int budget = kMostPopupSearch;
+      if (Ref<AtspiElement> popup = shownPopupAt(application.get(), false, x, y, &budget)) return popup;
+    }
+    break;
+  }
+  return nullptr;
+}
+
+// Only what shows is entered, and menus: Qt keeps an open menu under its menu bar even where
+// the window hides the bar. GTK gives a menu the extents of its entry in the menu bar, its
+// items those in the popup; a closed menu's items keep the extents they had.
+Ref<AtspiElement> AtspiAccessibility::shownPopupAt(AtspiElement* element, bool inPopup, float x, float y, int* budget) {
+  std::vector<Ref<AtspiElement>> children;
+  if (remote_->children(element, &children)) return nullptr;
+  for (const Ref<AtspiElement>& child : children) {
+    if (--*budget < 0) return nullptr;
+    std::uint64_t states = 0;
+    Role role = Role::kInvalid;
+    if (remote_->states(child.get(), &states) || remote_->role(child.get(), &role)) continue;
+    bool showing = StateSet(states).has(State::kShowing);
+    if (!showing && !isMenuRole(role)) continue;
+    bool popup = showing && (inPopup || isPopupRole(role));
+    CGRect extents;
+    if (popup && !remote_->extents(child.get(), &extents) && contains(extents, x, y)) return child;
+    if (Ref<AtspiElement> inside = shownPopupAt(child.get(), popup, x, y, budget)) return inside;
+  }
+  return nullptr;
 }
 
 AXError AtspiAccessibility::copyElementAtPosition(Element* element, float x, float y, Element** out) {

@@ -106,8 +106,9 @@ AXError AtspiRemote::readThrough(AtspiElement* element, std::optional<T> CachedE
   return error;
 }
 
-AXError AtspiRemote::role(AtspiElement* element, std::uint32_t* role) {
-  return readThrough<std::uint32_t>(element, &CachedElement::role, true, role, [&](std::uint32_t* out) {
+AXError AtspiRemote::role(AtspiElement* element, Role* role) {
+  std::uint32_t number = 0;
+  AXError error = readThrough<std::uint32_t>(element, &CachedElement::role, true, &number, [&](std::uint32_t* out) {
     if (!element->role || keeps(element)) {
       VariantHandle reply;
       if (AXError error = call(element, kAccessibleInterface, "GetRole", nullptr, "(u)", &reply)) return error;
@@ -116,6 +117,8 @@ AXError AtspiRemote::role(AtspiElement* element, std::uint32_t* role) {
     *out = *element->role;
     return kAXErrorSuccess;
   });
+  if (!error) *role = roleFromBus(number);
+  return error;
 }
 
 AXError AtspiRemote::interfaces(AtspiElement* element, std::uint32_t* interfaces) {
@@ -138,7 +141,7 @@ AXError AtspiRemote::name(AtspiElement* element, std::string* name) {
     return kAXErrorSuccess;
   };
   // A title its toolkit changes without a word is read afresh, once per snapshot.
-  std::uint32_t kind = 0;
+  Role kind = Role::kInvalid;
   if (keeps(element) && !toolkitOf(element->busName(), timeoutMs(element)).announcesTitles && !role(element, &kind) &&
       isWindowRole(kind)) {
     AtspiCache::Fresh* fresh = cache_->fresh(element->busName(), element->path());

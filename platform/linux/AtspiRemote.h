@@ -20,6 +20,7 @@
 #include "platform/linux/AtspiBus.h"
 #include "platform/linux/AtspiElement.h"
 #include "platform/linux/AtspiProperties.h"
+#include "platform/linux/AtspiRoles.h"
 #include "platform/linux/AtspiRemoteDirect.h"
 
 namespace platform::lnx {
@@ -75,7 +76,7 @@ class AtspiRemote {
   // The timeout of requests to the application at `busName` that no element makes.
   int timeoutMsOf(const std::string& busName) const;
 
-  AXError role(AtspiElement* element, std::uint32_t* role);
+  AXError role(AtspiElement* element, Role* role);
   AXError interfaces(AtspiElement* element, std::uint32_t* interfaces);
   AXError name(AtspiElement* element, std::string* name);
   AXError description(AtspiElement* element, std::string* description);

@@ -163,15 +163,32 @@ std::string prefixedName(const char* atspiName) {
   return name;
 }
 
-}  // namespace
-
-const char* atspiRoleName(std::uint32_t role) { return role < std::size(kRoles) ? kRoles[role].atspiName : "invalid"; }
-
-std::string axRoleOf(std::uint32_t role) {
-  if (role >= std::size(kRoles)) return "AXUnknown";
-  return kRoles[role].axName ? kRoles[role].axName : prefixedName(kRoles[role].atspiName);
+const RoleEntry* entryOf(Role role) {
+  auto number = static_cast<std::uint32_t>(role);
+  return number < std::size(kRoles) ? &kRoles[number] : nullptr;
 }
 
-bool isWindowRole(std::uint32_t role) { return role < std::size(kRoles) && kRoles[role].axName == kAXWindowRole; }
+// The table's entries name the interface's roles by its constants, so one is told by identity.
+bool crossesInto(Role role, const char* axRole) {
+  const RoleEntry* entry = entryOf(role);
+  return entry && entry->axName == axRole;
+}
+
+}  // namespace
+
+std::string axRoleOf(Role role) {
+  const RoleEntry* entry = entryOf(role);
+  if (!entry) return "AXUnknown";
+  return entry->axName ? entry->axName : prefixedName(entry->atspiName);
+}
+
+bool isWindowRole(Role role) { return crossesInto(role, kAXWindowRole); }
+bool isStaticTextRole(Role role) { return crossesInto(role, kAXStaticTextRole); }
+bool isButtonRole(Role role) { return crossesInto(role, kAXButtonRole); }
+bool isProgressRole(Role role) { return crossesInto(role, kAXProgressIndicatorRole); }
+bool isMenuRole(Role role) {
+  return role == Role::kMenuBar || role == Role::kMenuItem || role == Role::kMenu || role == Role::kPopupMenu;
+}
+bool isPopupRole(Role role) { return role == Role::kMenu || role == Role::kPopupMenu || role == Role::kToolTip; }
 
 }  // namespace platform::lnx

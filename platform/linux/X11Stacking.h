@@ -1,6 +1,7 @@
 #pragma once
 // The X server's top-level windows in stacking order, so that the system-wide element can
-// tell which window is in front at a point.
+// tell which window is in front at a point: a managed window by its manager's frame, a popup
+// (a menu, a tooltip) by itself, and each by the program that made it.
 
 #include <sys/types.h>
 
@@ -14,7 +15,7 @@ namespace platform::lnx {
 
 struct StackedWindow {
   XWindowId id = 0;
-  pid_t pid = -1;
+  pid_t pid = -1;  // -1: no program says it is its own
   std::string title;
   CGRect frame;  // screen coordinates, top-left origin
 };
@@ -27,6 +28,8 @@ class X11Stacking {
   std::vector<StackedWindow> frontToBack();
 
  private:
+  XWindowId clientOf(XWindowId window, int depth);
+
   X11Display& display_;
 };
 

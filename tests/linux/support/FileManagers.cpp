@@ -588,7 +588,6 @@ Ref<Element> findElement(Element* root, const std::function<bool(Element*)>& mat
 
 bool press(Element* element) {
   AXError error = AXUIElementPerformAction(element, str(kAXPressAction));
-  if (error == kAXErrorActionUnsupported) error = AXUIElementPerformAction(element, str("Press"));
   // GTK 2's menu items name their one action with an empty name.
   if (error == kAXErrorActionUnsupported) error = AXUIElementPerformAction(element, str(""));
   return error == kAXErrorSuccess;

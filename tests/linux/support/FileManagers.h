@@ -99,7 +99,7 @@ std::vector<platform::Ref<platform::Element>> elementsOf(platform::Element* elem
 // The first element under `root` (depth first, `root` excluded) for which `match` holds.
 platform::Ref<platform::Element> findElement(platform::Element* root,
                                              const std::function<bool(platform::Element*)>& match);
-// Presses the element through its accessibility action (GTK names it "click", Qt "Press").
+// Presses the element through its accessibility action (GTK's "click", Qt's "Press").
 bool press(platform::Element* element);
 // Whether nautilus's operations popover is open in `application`.
 bool operationsPopoverOpen(platform::Element* application);
