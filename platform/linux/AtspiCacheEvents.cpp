@@ -132,61 +132,56 @@ std::optional<std::string> editedText(const std::string& text, const TextEdit& e
   return text.substr(0, at) + text.substr(at + edit.text.size());
 }
 
-bool changesOf(GDBusMessage* message, const std::string& registryName, std::vector<CacheChange>* changes) {
-  const char* interface = g_dbus_message_get_interface(message);
-  const char* member = g_dbus_message_get_member(message);
-  const char* sender = g_dbus_message_get_sender(message);
-  const char* path = g_dbus_message_get_path(message);
-  if (!interface || !member || !sender || !path) return false;
-  GVariant* body = g_dbus_message_get_body(message);
-  auto fields = [&](const std::string& busName, const std::string& where, std::uint32_t bits) {
-    changes->push_back({CacheChange::kFields, busName, where, bits});
-  };
-  auto gone = [&](const std::string& busName, const std::string& where) {
-    changes->push_back({CacheChange::kGone, busName, where, 0});
-  };
+namespace {
+
+// The application's own cache: an element (re)entering it is read anew, and so are its parent's
+// children.
+bool cacheChangesOf(const char* member, GVariant* body, std::vector<CacheChange>* changes) {
   RemoteReference reference;
-  if (std::strcmp(interface, "org.a11y.atspi.Cache") == 0) {
-    // An element (re)entering the application's cache is read anew, and so are its parent's children.
-    if (!body || !g_variant_is_container(body) || g_variant_n_children(body) < 1) return false;
-    if (std::strcmp(member, "RemoveAccessible") == 0) {
-      if (!referenceAt(body, 0, &reference)) return false;
-      gone(reference.busName, reference.path);
-      return true;
-    }
-    VariantHandle item(g_variant_get_child_value(body, 0));
-    if (std::strcmp(member, "AddAccessible") != 0 || !referenceAt(item.get(), 0, &reference)) return false;
-    fields(reference.busName, reference.path, kEveryField);
-    if (referenceAt(item.get(), 2, &reference)) fields(reference.busName, reference.path, kChildrenField);
+  if (!body || !g_variant_is_container(body) || g_variant_n_children(body) < 1) return false;
+  if (std::strcmp(member, "RemoveAccessible") == 0) {
+    if (!referenceAt(body, 0, &reference)) return false;
+    changes->push_back({CacheChange::kGone, reference.busName, reference.path, 0});
     return true;
   }
+  VariantHandle item(g_variant_get_child_value(body, 0));
+  if (std::strcmp(member, "AddAccessible") != 0 || !referenceAt(item.get(), 0, &reference)) return false;
+  changes->push_back({CacheChange::kFields, reference.busName, reference.path, kEveryField});
+  if (referenceAt(item.get(), 2, &reference))
+    changes->push_back({CacheChange::kFields, reference.busName, reference.path, kChildrenField});
+  return true;
+}
+
+bool windowChangesOf(const char* member, const char* sender, const char* path, std::vector<CacheChange>* changes) {
+  if (std::strcmp(member, "Create") == 0) {
+    changes->push_back({CacheChange::kShown, sender, path, 0});
+    return true;
+  }
+  if (std::strcmp(member, "Destroy") != 0) return false;
+  changes->push_back({CacheChange::kWindowGone, sender, path, 0});
+  return true;
+}
+
+bool objectChangesOf(const char* member, const char* sender, const char* path, GVariant* body,
+                     const std::string& registryName, std::vector<CacheChange>* changes) {
   std::string detail;
   gint32 detail1 = 0;
-  if (std::strcmp(interface, "org.a11y.atspi.Event.Window") == 0) {
-    if (std::strcmp(member, "Create") == 0) {
-      changes->push_back({CacheChange::kShown, sender, path, 0});
-      return true;
-    }
-    if (std::strcmp(member, "Destroy") != 0) return false;
-    changes->push_back({CacheChange::kWindowGone, sender, path, 0});
-    return true;
-  }
-  if (std::strcmp(interface, "org.a11y.atspi.Event.Object") != 0 || !eventDetailIn(body, &detail, &detail1))
-    return false;
+  if (!eventDetailIn(body, &detail, &detail1)) return false;
   if (std::strcmp(member, "ChildrenChanged") == 0) {
+    RemoteReference reference;
     bool hasChild = referenceAt(body, 3, &reference);
     if (sender == registryName) {
       // The desktop's: an application that left takes everything known of it along.
       if (detail == "remove" && hasChild) changes->push_back({CacheChange::kApplicationGone, reference.busName, "", 0});
       return hasChild;
     }
-    fields(sender, path, kChildrenField);
-    if (hasChild) fields(reference.busName, reference.path, kParentField);
+    changes->push_back({CacheChange::kFields, sender, path, kChildrenField});
+    if (hasChild) changes->push_back({CacheChange::kFields, reference.busName, reference.path, kParentField});
     return true;
   }
   if (std::strcmp(member, "StateChanged") == 0) {
     if (detail == "defunct" && detail1 == 1)
-      gone(sender, path);
+      changes->push_back({CacheChange::kGone, sender, path, 0});
     else
       changes->push_back(
           {CacheChange::kFields, sender, path, kStatesField, {}, std::nullopt, stateEditOf(detail, detail1)});
@@ -208,6 +203,23 @@ bool changesOf(GDBusMessage* message, const std::string& registryName, std::vect
         return true;
       }
   }
+  return false;
+}
+
+}  // namespace
+
+bool changesOf(GDBusMessage* message, const std::string& registryName, std::vector<CacheChange>* changes) {
+  const char* interface = g_dbus_message_get_interface(message);
+  const char* member = g_dbus_message_get_member(message);
+  const char* sender = g_dbus_message_get_sender(message);
+  const char* path = g_dbus_message_get_path(message);
+  if (!interface || !member || !sender || !path) return false;
+  GVariant* body = g_dbus_message_get_body(message);
+  if (std::strcmp(interface, "org.a11y.atspi.Cache") == 0) return cacheChangesOf(member, body, changes);
+  if (std::strcmp(interface, "org.a11y.atspi.Event.Window") == 0)
+    return windowChangesOf(member, sender, path, changes);
+  if (std::strcmp(interface, "org.a11y.atspi.Event.Object") == 0)
+    return objectChangesOf(member, sender, path, body, registryName, changes);
   return false;
 }
 

@@ -115,8 +115,8 @@ bool answer(Element* error, const std::vector<std::string>& answers) {
 
 bool keepWindowOpen(Element* copyWindow) {
   Ref<Element> box = findDescendant(copyWindow, "AXCheckBox", "Keep this window open after transfer is complete");
-  // Qt offers a check box's toggle as "Toggle", not as a press.
-  return box && AXUIElementPerformAction(box.get(), str("Toggle")) == kAXErrorSuccess;
+  // Qt's "Toggle" is the check box's press.
+  return box && AXUIElementPerformAction(box.get(), str(kAXPressAction)) == kAXErrorSuccess;
 }
 
 }  // namespace tarnwick::testing
