@@ -104,7 +104,10 @@ void TarnwickAppDelegate::showAXAPIMessage(const char* message, Color color) {
 void TarnwickAppDelegate::showFileManagers() {
   const std::string unfollowed = unfollowedFileManagersMessage();
   const std::string followed = fileManagersMessage();
-  const std::string message = followed + (unfollowed.empty() || followed.empty() ? "" : "\n") + unfollowed;
+  std::string message = followed + (unfollowed.empty() || followed.empty() ? "" : "\n") + unfollowed;
+  // Profiles refused at the start are logged then; the window keeps saying so.
+  for (const std::string& problem : copyWindowProfileProblems())
+    message += (message.empty() ? "" : "\n") + ("File manager profile refused: " + problem);
   if (auto* field = dynamic_cast<TextField*>(fileManagersTextField))
     field->setStringValue(String::create(message).get());
   // Each application's launch and end shows it again; the log tells only what changed.

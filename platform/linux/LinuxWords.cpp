@@ -23,6 +23,9 @@ constexpr Words same(const char* text) { return {text, text}; }
 constexpr const char* kPatterns[] = {
     marked("File managers followed: %s. Running: %s."),
     marked("File managers followed: %s. None is running."),
+    marked("Running without a profile, not followed: %s. To follow one, add a profile in "
+           "~/.config/tarnwick/profiles/, see docs/profiles.md."),
+    marked("File manager profile refused: %s"),
 };
 
 constexpr Words kWords[] = {
@@ -98,13 +101,25 @@ std::string filledIn(std::string pattern, const std::vector<std::string>& names)
 
 }  // namespace
 
-std::string desktopWords(std::string_view text) {
+namespace {
+
+std::string lineInDesktopWords(std::string_view text) {
   for (const Words& words : kWords)
     if (words.text == text) return translated(words.onLinux);
   for (const char* pattern : kPatterns)
     if (std::optional<std::vector<std::string>> names = namesIn(pattern, text))
       return filledIn(translated(pattern), *names);
   return std::string(text);
+}
+
+}  // namespace
+
+// Line by line: a window's message may tell of several things, one a line.
+std::string desktopWords(std::string_view text) {
+  std::string words;
+  for (std::size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+    words += lineInDesktopWords(text.substr(0, end)) + "\n";
+  return words + lineInDesktopWords(text);
 }
 
 }  // namespace platform::lnx
