@@ -50,8 +50,11 @@ class LinuxCopyNotificationsTest : public LinuxDesktopTest {
     std::string problem;
     display = lnx::X11Display::open(&problem);
     ASSERT_TRUE(display) << problem;
-    windowManager = startWindowManager(*display);
-    ASSERT_TRUE(windowManager);
+    // A Wayland session has no X window manager to start.
+    if (display->connected()) {
+      windowManager = startWindowManager(*display);
+      ASSERT_TRUE(windowManager);
+    }
     server = startNotificationServer();
     ASSERT_TRUE(runUntil(notificationServerRunsOnTheSession));
   }
@@ -141,7 +144,8 @@ TEST_F(LinuxCopyNotificationsTest, ProgressThenCompleteAndAClickBringsTheFileMan
   EXPECT_EQ(server->output().find("File Copy Stopped"), std::string::npos) << server->output();
 }
 
-// As on Wayland, where no window manager of X can raise the file manager.
+// As on Wayland, where no window manager of X can raise the file manager (the test runs on the
+// Wayland session too).
 TEST_F(LinuxCopyNotificationsTest, WithoutAWindowManagerAClickPassesItsTokenToTheFileManagersActivation) {
   windowManager.reset();
   server.reset();
