@@ -49,7 +49,7 @@ std::string environment(const char* name, const std::string& fallback) {
 int runOnLinux(int argc, char* argv[]) {
   platform::lnx::LinuxSystemOptions options;
   options.resourcesPath = environment("TARNWICK_RESOURCES", platform::common::resourcesFolder(TARNWICK_RESOURCES));
-  // Which executable stands for which identifier, for tests until the copy-window profiles exist.
+  // Which executable stands for which identifier: the tests' fixture stands for a file manager.
   options.identifierMapping = environment("TARNWICK_APPLICATION_IDENTIFIERS", "");
   std::string problem;
   std::unique_ptr<platform::lnx::LinuxSystem> system = platform::lnx::LinuxSystem::start(options, &problem);
