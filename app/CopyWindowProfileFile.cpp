@@ -204,8 +204,10 @@ std::optional<CopyWindowProfile> parseCopyWindowProfile(std::string_view text, c
   if (!object) return refuse(positions.stoppedAt, "not a JSON object: it cannot be read from here");
   if (notUtf8) return refuse(0, "a text is not UTF-8");
   CopyWindowProfile profile;
-  for (const auto& [key, value] : object->entries()) {
-    auto member = std::find_if(members().begin(), members().end(), [&](const Member& m) { return key == m.key; });
+  for (const auto& entry : object->entries()) {
+    const auto& [key, value] = entry;
+    auto member =
+        std::find_if(members().begin(), members().end(), [&](const Member& m) { return entry.first == m.key; });
     std::size_t at = positions.members[key];
     if (member == members().end()) return refuse(at, "unknown key \"" + key + "\"");
     std::string wrong;
