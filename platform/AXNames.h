@@ -61,5 +61,15 @@ inline constexpr const char* kAXRowExpandedNotification = "AXRowExpanded";
 inline constexpr const char* kAXRowCollapsedNotification = "AXRowCollapsed";
 inline constexpr const char* kAXMenuOpenedNotification = "AXMenuOpened";
 inline constexpr const char* kAXMenuClosedNotification = "AXMenuClosed";
+// What may change in an element, beside windows coming, going and resizing: what an observer
+// of a whole application is told of anything in it.
+inline constexpr const char* kAXElementChangeNotifications[] = {kAXTitleChangedNotification,
+                                                                kAXValueChangedNotification,
+                                                                kAXSelectedChildrenChangedNotification,
+                                                                kAXFocusedUIElementChangedNotification,
+                                                                kAXRowExpandedNotification,
+                                                                kAXRowCollapsedNotification,
+                                                                kAXMenuOpenedNotification,
+                                                                kAXMenuClosedNotification};
 
 }  // namespace platform

@@ -257,15 +257,6 @@ void watchWindow(Observer* observer, Element* window) {
   });
 }
 
-// What an observer of the application is told of anything in it, beside its windows.
-constexpr const char* kChangesInTheApplication[] = {kAXTitleChangedNotification,
-                                                    kAXValueChangedNotification,
-                                                    kAXSelectedChildrenChangedNotification,
-                                                    kAXFocusedUIElementChangedNotification,
-                                                    kAXRowExpandedNotification,
-                                                    kAXRowCollapsedNotification,
-                                                    kAXMenuOpenedNotification,
-                                                    kAXMenuClosedNotification};
 
 // The states the interface has attributes for that hold now: "AXEnabled AXSelected".
 std::string statesOf(Element* element) {
@@ -298,7 +289,7 @@ int watch(const Options& options, const Backend& backend, Element* application, 
   }
   watchOptions = &options;
   AXObserverAddNotification(observer.get(), application, str(kAXWindowCreatedNotification), nullptr);
-  for (const char* change : kChangesInTheApplication)
+  for (const char* change : kAXElementChangeNotifications)
     if (!AXObserverAddNotification(observer.get(), application, str(change), nullptr) &&
         change == kAXValueChangedNotification)
       valuesOfTheApplication = true;

@@ -68,18 +68,12 @@ AtspiEvents::~AtspiEvents() {
 }
 
 const std::vector<std::string>& AtspiEvents::notifications() {
-  static const std::vector<std::string> names = {kAXWindowCreatedNotification,
-                                                 kAXValueChangedNotification,
-                                                 kAXUIElementDestroyedNotification,
-                                                 kAXResizedNotification,
-                                                 kAXLayoutChangedNotification,
-                                                 kAXTitleChangedNotification,
-                                                 kAXSelectedChildrenChangedNotification,
-                                                 kAXFocusedUIElementChangedNotification,
-                                                 kAXRowExpandedNotification,
-                                                 kAXRowCollapsedNotification,
-                                                 kAXMenuOpenedNotification,
-                                                 kAXMenuClosedNotification};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all = {kAXWindowCreatedNotification, kAXUIElementDestroyedNotification,
+                                    kAXResizedNotification, kAXLayoutChangedNotification};
+    all.insert(all.end(), std::begin(kAXElementChangeNotifications), std::end(kAXElementChangeNotifications));
+    return all;
+  }();
   return names;
 }
 
